@@ -1,0 +1,3 @@
+#include "cli/main_routine.h"
+
+int main(int argc, char** argv) { return quillmere::main_routine(argc, argv); }
