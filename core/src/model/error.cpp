@@ -29,13 +29,19 @@ CoreError CoreError::input_command_failed(std::string command, std::uint32_t sta
                                           std::string stderr_text) {
   return {InputCommandFailed{std::move(command), status, std::move(stderr_text)}};
 }
+CoreError CoreError::input_command_signaled(std::string command, int signal,
+                                            std::string stderr_text) {
+  return {InputCommandFailed{std::move(command), 0, std::move(stderr_text), signal}};
+}
 CoreError CoreError::invalid_spec(std::string at, std::string message) {
   return {InvalidSpec{std::move(at), std::move(message)}};
 }
 CoreError CoreError::invalid_config(std::string message) { return {InvalidConfig{std::move(message)}}; }
 CoreError CoreError::message(std::string message) { return {Message{std::move(message)}}; }
 
-static std::string status_text(std::uint32_t status) {
+static std::string status_text(const CoreError::InputCommandFailed& e) {
+  if (e.signal) return fmt::format("signal: {}", *e.signal);
+  const std::uint32_t status = e.status;
   if (status & 0x80000000u) return fmt::format("exit code: 0x{:x}", status);
   return fmt::format("exit code: {}", status);
 }
@@ -55,7 +61,7 @@ std::string CoreError::display() const {
           },
           [](const InputCommandFailed& e) {
             return fmt::format("input command {} failed with {}: {}", debug_string(e.command),
-                               status_text(e.status), e.stderr_text);
+                               status_text(e), e.stderr_text);
           },
           [](const InvalidSpec& e) { return fmt::format("invalid spec at {}: {}", e.at, e.message); },
           [](const InvalidConfig& e) { return fmt::format("invalid configuration: {}", e.message); },

@@ -2,6 +2,7 @@
 // The one error type of loading, lowering, naming, configuring, emitting and
 // writing.  The variant order is fixed: exit codes are indexed by it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -29,6 +30,9 @@ struct CoreError {
     std::string command;  // program and arguments joined by single blanks
     std::uint32_t status = 0;
     std::string stderr_text;
+    // Set when the command was killed by a signal; the status text then
+    // reads "signal: N" instead of an exit code.
+    std::optional<int> signal;
   };
   struct InvalidSpec {
     std::string at;
@@ -53,6 +57,8 @@ struct CoreError {
   static CoreError unsupported_version(std::string version);
   static CoreError input_command_failed(std::string command, std::uint32_t status,
                                         std::string stderr_text);
+  static CoreError input_command_signaled(std::string command, int signal,
+                                          std::string stderr_text);
   static CoreError invalid_spec(std::string at, std::string message);
   static CoreError invalid_config(std::string message);
   static CoreError message(std::string message);
