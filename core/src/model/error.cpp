@@ -27,7 +27,7 @@ CoreError CoreError::unsupported_version(std::string version) {
 }
 CoreError CoreError::input_command_failed(std::string command, std::uint32_t status,
                                           std::string stderr_text) {
-  return {InputCommandFailed{std::move(command), status, std::move(stderr_text)}};
+  return {InputCommandFailed{std::move(command), status, std::move(stderr_text), std::nullopt}};
 }
 CoreError CoreError::input_command_signaled(std::string command, int signal,
                                             std::string stderr_text) {
