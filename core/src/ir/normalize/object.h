@@ -1,0 +1,29 @@
+#pragma once
+// Object schemas (properties and additionalProperties) and the
+// discriminator of a `oneOf` schema.
+#include <optional>
+#include <string>
+
+#include "ir/normalize/context.h"
+#include "quillmere/core/document.h"
+#include "quillmere/core/error.h"
+#include "quillmere/core/model.h"
+
+namespace quillmere {
+
+// The object kind of a schema mapping whose `type` is "object".
+[[nodiscard]] Result<TypeKind> lower_object(const DocumentValue& mapping, const NamingPath& path,
+                                            const std::string& location,
+                                            const LowerContext& context);
+
+// The same with a path that is extended in place and restored.
+[[nodiscard]] Result<TypeKind> lower_object_in_place(const DocumentValue& mapping,
+                                                     NamingPath& path,
+                                                     const std::string& location,
+                                                     const LowerContext& context);
+
+// The `discriminator` of a `oneOf` schema, when it is a mapping.
+[[nodiscard]] Result<std::optional<Discriminator>> lower_discriminator(
+    const DocumentValue& mapping, const std::string& location);
+
+}  // namespace quillmere
