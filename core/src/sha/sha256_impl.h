@@ -1,0 +1,29 @@
+#pragma once
+// The two block functions behind sha256_compress, exposed so tests can drive
+// each one directly and compare them.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "quillmere/core/sha256.h"
+
+namespace quillmere::sha256_detail {
+
+using CompressFn = void (*)(Sha256State&, const std::uint8_t*, std::size_t);
+
+// The 64 rounds on 32-bit words; always available.
+void compress_portable(Sha256State& state, const std::uint8_t* blocks, std::size_t count);
+
+// Whether this build contains the x86 SHA-extension block function.
+bool extensions_built();
+// Whether the processor supports it (SHA, SSE2, SSSE3, SSE4.1); asked once
+// per process, the answer is kept.
+bool extensions_supported();
+// The SHA-extension block function.  Only call it when both of the above
+// are true.
+void compress_extensions(Sha256State& state, const std::uint8_t* blocks, std::size_t count);
+
+// The digest computed with a given block function (padding as usual).
+std::array<std::uint8_t, 32> digest_with(std::string_view bytes, CompressFn compress);
+
+}  // namespace quillmere::sha256_detail
