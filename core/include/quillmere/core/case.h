@@ -20,4 +20,7 @@ std::string to_lower_camel_case(std::string_view text);
 // First character replaced by its full upper-case mapping ("ß" -> "SS").
 std::string upper_first(std::string_view text);
 
+// upper_first of each segment, concatenated without separator.
+std::string pascal_join(const std::vector<std::string>& segments);
+
 }  // namespace quillmere

@@ -1,0 +1,229 @@
+#include "quillmere/core/case.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <array>
+#include <cstddef>
+
+#include "text/utf8.h"
+
+namespace quillmere {
+namespace {
+
+constexpr char32_t kCapitalSigma = 0x03A3;
+constexpr char32_t kFinalSigma = 0x03C2;
+
+bool is_alphanumeric(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  const auto u = static_cast<UChar32>(c);
+  if (u_hasBinaryProperty(u, UCHAR_ALPHABETIC)) return true;
+  switch (u_charType(u)) {
+    case U_DECIMAL_DIGIT_NUMBER:
+    case U_LETTER_NUMBER:
+    case U_OTHER_NUMBER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_upper(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z';
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
+}
+
+bool is_lower(char32_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z';
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
+}
+
+// The full case mapping of one code point in the root locale (which may be
+// several code points, as "ß" -> "SS"), appended as UTF-8.
+enum class Mapping { Upper, Lower };
+void append_mapped(std::string& out, char32_t c, Mapping mapping) {
+  if (c < 0x80) {
+    char b = static_cast<char>(c);
+    if (mapping == Mapping::Upper && b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+    if (mapping == Mapping::Lower && b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    out += b;
+    return;
+  }
+  std::array<UChar, 2> src{};
+  int32_t src_len = 0;
+  U16_APPEND_UNSAFE(src.data(), src_len, static_cast<UChar32>(c));
+  std::array<UChar, 16> dst{};  // full mappings of one code point stay far below this
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t len =
+      mapping == Mapping::Upper
+          ? u_strToUpper(dst.data(), static_cast<int32_t>(dst.size()), src.data(), src_len, "", &status)
+          : u_strToLower(dst.data(), static_cast<int32_t>(dst.size()), src.data(), src_len, "", &status);
+  if (U_FAILURE(status) || len > static_cast<int32_t>(dst.size())) {
+    utf8::append(out, c);
+    return;
+  }
+  for (int32_t i = 0; i < len;) {
+    UChar32 m = 0;
+    U16_NEXT_UNSAFE(dst.data(), i, m);
+    utf8::append(out, static_cast<char32_t>(m));
+  }
+}
+
+std::vector<char32_t> decode(std::string_view text) {
+  std::vector<char32_t> out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) out.push_back(utf8::next(text, i));
+  return out;
+}
+
+bool is_cased(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASED); }
+bool is_case_ignorable(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASE_IGNORABLE);
+}
+
+// Unicode's Final_Sigma condition within one word: a cased letter (then any
+// case-ignorables) before position i, and no cased letter after it (past any
+// case-ignorables).  The per-character mapping cannot see this context.
+bool is_final_sigma(const std::vector<char32_t>& cps, std::size_t i) {
+  bool preceded = false;
+  for (std::size_t j = i; j-- > 0;) {
+    if (is_case_ignorable(cps[j])) continue;
+    preceded = is_cased(cps[j]);
+    break;
+  }
+  if (!preceded) return false;
+  for (std::size_t j = i + 1; j < cps.size(); ++j) {
+    if (is_case_ignorable(cps[j])) continue;
+    return !is_cased(cps[j]);
+  }
+  return true;
+}
+
+// Appends the word with its first `upper_count` code points upper-cased and
+// the rest lower-cased.
+void append_word(std::string& out, std::string_view word, std::size_t upper_count) {
+  const std::vector<char32_t> cps = decode(word);
+  for (std::size_t i = 0; i < cps.size(); ++i) {
+    if (i < upper_count) {
+      append_mapped(out, cps[i], Mapping::Upper);
+    } else if (cps[i] == kCapitalSigma && is_final_sigma(cps, i)) {
+      utf8::append(out, kFinalSigma);
+    } else {
+      append_mapped(out, cps[i], Mapping::Lower);
+    }
+  }
+}
+
+void append_lower(std::string& out, std::string_view word) { append_word(out, word, 0); }
+void append_capitalized(std::string& out, std::string_view word) { append_word(out, word, 1); }
+void append_upper(std::string& out, std::string_view word) {
+  std::size_t i = 0;
+  while (i < word.size()) append_mapped(out, utf8::next(word, i), Mapping::Upper);
+}
+
+std::string join(std::string_view text, std::string_view separator,
+                 void (*append)(std::string&, std::string_view)) {
+  std::string out;
+  bool first = true;
+  for (const std::string& word : split_words(text)) {
+    if (!first) out += separator;
+    first = false;
+    append(out, word);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> split_words(std::string_view text) {
+  enum class State { Empty, Lower, Upper };
+  std::vector<std::string> words;
+
+  // Decode once, remembering each code point's byte offset; a word is then a
+  // byte range of the original text.
+  struct Cp {
+    char32_t c;
+    std::size_t at;
+  };
+  std::vector<Cp> cps;
+  cps.reserve(text.size() + 1);
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    cps.push_back({utf8::next(text, i), at});
+  }
+
+  std::size_t i = 0;
+  while (i < cps.size()) {
+    // One piece: a maximal run of alphanumeric characters.
+    while (i < cps.size() && !is_alphanumeric(cps[i].c)) ++i;
+    std::size_t end = i;
+    while (end < cps.size() && is_alphanumeric(cps[end].c)) ++end;
+    if (i == end) break;
+    const std::size_t piece_end_byte = end < cps.size() ? cps[end].at : text.size();
+
+    State state = State::Empty;
+    std::size_t word_start = cps[i].at;
+    for (std::size_t k = i; k + 1 < end; ++k) {
+      const char32_t c = cps[k].c;
+      const char32_t next = cps[k + 1].c;
+      const State own = is_lower(c) ? State::Lower : is_upper(c) ? State::Upper : state;
+      if (own == State::Lower && is_upper(next)) {
+        // fooBar, get2FA: the word ends after this character.
+        words.emplace_back(text.substr(word_start, cps[k + 1].at - word_start));
+        word_start = cps[k + 1].at;
+        state = State::Empty;
+      } else if (state == State::Upper && is_upper(c) && is_lower(next)) {
+        // XMLParser: an acronym keeps all but its last capital.
+        words.emplace_back(text.substr(word_start, cps[k].at - word_start));
+        word_start = cps[k].at;
+        state = State::Empty;
+      } else {
+        state = own;
+      }
+    }
+    words.emplace_back(text.substr(word_start, piece_end_byte - word_start));
+    i = end;
+  }
+  return words;
+}
+
+std::string to_snake_case(std::string_view text) { return join(text, "_", append_lower); }
+std::string to_kebab_case(std::string_view text) { return join(text, "-", append_lower); }
+std::string to_shouty_snake_case(std::string_view text) { return join(text, "_", append_upper); }
+std::string to_upper_camel_case(std::string_view text) { return join(text, "", append_capitalized); }
+
+std::string to_lower_camel_case(std::string_view text) {
+  std::string out;
+  bool first = true;
+  for (const std::string& word : split_words(text)) {
+    if (first) {
+      append_lower(out, word);
+    } else {
+      append_capitalized(out, word);
+    }
+    first = false;
+  }
+  return out;
+}
+
+std::string upper_first(std::string_view text) {
+  if (text.empty()) return {};
+  std::size_t i = 0;
+  const char32_t c = utf8::next(text, i);
+  // A first byte that is not valid UTF-8 has no case; keep the bytes as they are.
+  if (c == utf8::kReplacement && i != 3) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 2);
+  append_mapped(out, c, Mapping::Upper);
+  out.append(text.substr(i));
+  return out;
+}
+
+std::string pascal_join(const std::vector<std::string>& segments) {
+  std::string out;
+  for (const std::string& s : segments) out += upper_first(s);
+  return out;
+}
+
+}  // namespace quillmere
