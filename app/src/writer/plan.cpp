@@ -1,0 +1,62 @@
+#include "writer/plan.h"
+
+#include <algorithm>
+
+#include "writer/output_dir.h"
+#include "writer/relative_path.h"
+
+namespace quillmere {
+
+std::string outside_entry_warning(std::string_view path) {
+  return "manifest entry " + debug_string(path) +
+         " is not a relative path inside the output directory; left alone";
+}
+
+WritePlan plan_changes(const OutputDir& dir, const FileHashes& fresh, const FileHashes& old,
+                       bool force) {
+  WritePlan plan;
+  Outcome& outcome = plan.outcome;
+  for (const auto& [path, fresh_hash] : fresh) {
+    const DiskFile disk = dir.hash_file(path);
+    if (disk.state == DiskFile::State::Present && disk.sha256 == fresh_hash) {
+      outcome.unchanged.push_back(path);
+      continue;
+    }
+    if (disk.state == DiskFile::State::Missing) {
+      plan.to_write.push_back(path);
+      continue;
+    }
+    const auto recorded = old.find(path);
+    const bool as_recorded = disk.state == DiskFile::State::Present && recorded != old.end() &&
+                             recorded->second == disk.sha256;
+    if (as_recorded || force) {
+      plan.to_write.push_back(path);
+    } else {
+      outcome.blocked.push_back(path);
+    }
+  }
+  for (const auto& [path, recorded_hash] : old) {
+    if (fresh.count(path) != 0) continue;
+    if (!is_contained_path(path)) {
+      outcome.warnings.push_back(outside_entry_warning(path));
+      continue;
+    }
+    const DiskFile disk = dir.hash_file(path);
+    if (disk.state == DiskFile::State::Missing) continue;
+    const bool as_recorded =
+        disk.state == DiskFile::State::Present && disk.sha256 == recorded_hash;
+    if (as_recorded || force) {
+      plan.to_delete.push_back(path);
+    } else {
+      outcome.blocked.push_back(path);
+    }
+  }
+  // Both passes walk byte-ordered maps, so every list but `blocked` (which
+  // merges the two passes) is already sorted.
+  std::sort(outcome.blocked.begin(), outcome.blocked.end());
+  outcome.written = plan.to_write;
+  outcome.deleted = plan.to_delete;
+  return plan;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,33 @@
+#pragma once
+// The change plan: what a write does with every generated and every
+// previously recorded file, decided from three hashes per path.
+#include <string>
+#include <vector>
+
+#include "writer/manifest.h"
+#include "writer/outcome.h"
+
+namespace quillmere {
+
+class OutputDir;
+
+struct WritePlan {
+  Outcome outcome;                     // written/deleted copy to_write/to_delete
+  std::vector<std::string> to_write;   // ascending path order
+  std::vector<std::string> to_delete;  // ascending path order
+};
+
+// Plans the write of `fresh` (path to hash of the generated text) over what
+// `old` (the old manifest) recorded.  A file on disk is overwritten or deleted
+// only when it still holds what the manifest recorded, or with `force`.  A
+// file that exists but cannot be read matches no hash; only a missing file
+// counts as absent.  Old entries that are not plain relative paths are left
+// alone, each with a warning.  Reads the disk, writes nothing.
+WritePlan plan_changes(const OutputDir& dir, const FileHashes& fresh, const FileHashes& old,
+                       bool force);
+
+// "manifest entry {path} is not a relative path inside the output directory;
+// left alone", the path in double quotes with escapes.
+std::string outside_entry_warning(std::string_view path);
+
+}  // namespace quillmere

@@ -1,0 +1,23 @@
+#pragma once
+// The one shape of path the writer acts on: relative to the output directory,
+// "/"-separated, every component a plain name.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere {
+
+// True when `path` is non-empty, does not start with "/", holds no backslash
+// and no NUL, and none of its "/"-separated components is empty, "." or "..".
+// Only such a path, joined to the output directory, stays inside it.
+bool is_contained_path(std::string_view path);
+
+// The components of a path accepted by is_contained_path.
+std::vector<std::string_view> path_components(std::string_view path);
+
+// The temporary sibling's file name: the extension (after the last ".",
+// unless that "." is the name's first character) replaced by "quillmere-tmp",
+// or ".quillmere-tmp" appended when there is none.
+std::string temporary_name(std::string_view file_name);
+
+}  // namespace quillmere

@@ -1,0 +1,132 @@
+#include "writer/writer.h"
+
+#include <sys/file.h>
+
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <string_view>
+#include <thread>
+
+#include "quillmere/core/sha256.h"
+#include "writer/output_dir.h"
+#include "writer/plan.h"
+#include "writer/relative_path.h"
+
+namespace quillmere {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kLockWait = std::chrono::seconds(30);
+constexpr auto kLockPause = std::chrono::milliseconds(100);
+
+// Takes the exclusive lock of the output directory, waiting up to 30 s.  The
+// lock lasts as long as the returned descriptor stays open.
+Result<UniqueFd> take_lock(const OutputDir& dir) {
+  UniqueFd fd = QM_TRY(dir.open_lock_file(kLockName));
+  const std::string lock_path = dir.join(kLockName).string();
+  const auto deadline = Clock::now() + kLockWait;
+  while (true) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return fd;
+    const int err = errno;
+    if (err == EINTR) continue;
+    if (err != EWOULDBLOCK) return CoreError::io_errno(lock_path, err);
+    if (Clock::now() >= deadline) {
+      return CoreError::message("timed out after 30s waiting for the lock at " + lock_path);
+    }
+    std::this_thread::sleep_for(kLockPause);
+  }
+}
+
+// What a write that failed part-way has done, so the manifest can follow it.
+struct Progress {
+  std::vector<std::string_view> settled;  // files now holding generated text
+  std::vector<std::string_view> deleted;
+};
+
+// After a failure, rewrites the manifest as the old one updated for what this
+// call did: files it wrote or found already generated are recorded as they
+// now stand, deleted files leave it.  Without this the next run would take
+// the generator's own files for hand edits.  The original error is what the
+// caller reports, so a failure here is dropped.
+void record_progress(const OutputDir& dir, FileHashes recorded, const Progress& progress,
+                     const ManifestSource& source, Timestamp generated_at, Language language) {
+  for (std::string_view path : progress.deleted) {
+    const auto it = recorded.find(path);
+    if (it != recorded.end()) recorded.erase(it);
+  }
+  for (std::string_view path : progress.settled) {
+    DiskFile disk = dir.hash_file(path);
+    if (disk.state == DiskFile::State::Present) {
+      recorded.insert_or_assign(std::string(path), std::move(disk.sha256));
+    } else if (const auto it = recorded.find(path); it != recorded.end()) {
+      recorded.erase(it);
+    }
+  }
+  (void)write_manifest(dir, recorded, source, generated_at, language);
+}
+
+}  // namespace
+
+std::string refused_path_message(std::string_view path) {
+  return "refusing to write generated path " + debug_string(path) +
+         ": it must be a relative path inside the output directory";
+}
+
+Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
+                              const std::vector<GeneratedFile>& files,
+                              const ManifestSource& source, Timestamp generated_at, bool force,
+                              bool dry_run, const std::optional<PostEmitHook>& hook,
+                              Language language) {
+  // Every path is checked before anything touches the disk: an emitter's path
+  // built from a bad package name must never reach outside the directory.
+  FileHashes fresh;
+  std::map<std::string_view, std::string_view> contents;  // later entries win
+  for (const GeneratedFile& file : files) {
+    if (!is_contained_path(file.path)) return CoreError::message(refused_path_message(file.path));
+    fresh.insert_or_assign(file.path, sha256_hex(file.contents));
+    contents.insert_or_assign(file.path, file.contents);
+  }
+
+  if (dry_run) {
+    const OutputDir dir = OutputDir::open_existing(output_dir);
+    return plan_changes(dir, fresh, read_manifest(dir), force).outcome;
+  }
+
+  const OutputDir dir = QM_TRY(OutputDir::create(output_dir));
+  const UniqueFd lock = QM_TRY(take_lock(dir));
+  const FileHashes old = read_manifest(dir);
+  WritePlan plan = plan_changes(dir, fresh, old, force);
+  if (!plan.outcome.blocked.empty()) return std::move(plan.outcome);
+
+  Progress progress;
+  for (const std::string& path : plan.outcome.unchanged) progress.settled.push_back(path);
+  auto fail = [&](CoreError error) -> Result<Outcome> {
+    record_progress(dir, old, progress, source, generated_at, language);
+    return error;
+  };
+
+  for (const std::string& path : plan.to_write) {
+    if (auto written = dir.atomic_write(path, contents.at(path)); !written) {
+      return fail(std::move(written).error());
+    }
+    progress.settled.push_back(path);
+  }
+  for (const std::string& path : plan.to_delete) {
+    if (auto removed = dir.remove_file(path); !removed) return fail(std::move(removed).error());
+    progress.deleted.push_back(path);
+    dir.prune_above(path);
+  }
+
+  FileHashes record = std::move(fresh);
+  if (hook) {
+    if (auto ran = run_post_emit_hook(*hook, output_dir); !ran) return fail(std::move(ran).error());
+    Rehashed rehashed = rehash_after_hook(dir, record);
+    record = std::move(rehashed.files);
+    for (std::string& w : rehashed.warnings) plan.outcome.warnings.push_back(std::move(w));
+  }
+  QM_TRY_VOID(write_manifest(dir, record, source, generated_at, language));
+  return std::move(plan.outcome);
+}
+
+}  // namespace quillmere
