@@ -1,11 +1,57 @@
 #include "cli/main_routine.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "lib/commands.h"
 
 namespace quillmere {
+namespace {
 
-int main_routine(int, char**) {
-  std::fputs("quillmere: not built yet\n", stderr);
+// One whole line (or block) per call, so nothing of ours interleaves with
+// another writer mid-line.
+void write_all(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+// The file name of argv[0], shown in usage lines; the fixed name when the
+// path gives none.
+std::string program_name(int argc, char** argv) {
+  if (argc < 1 || argv[0] == nullptr) return "quillmere";
+  std::string_view path = argv[0];
+  const std::size_t slash = path.find_last_of('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  if (path.empty()) return "quillmere";
+  return lossy_utf8(path);
+}
+
+}  // namespace
+
+int main_routine(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
+
+  ParseOutcome parsed = parse_command_line(args, program_name(argc, argv));
+  if (!parsed) {
+    const CliError& stop = parsed.error();
+    write_all(stop.use_stdout() ? stdout : stderr, stop.text);
+    return stop.exit_code();
+  }
+
+  Result<Outcome> outcome = run(parsed->subcommand);
+  // Whatever run printed comes first.
+  std::fflush(stdout);
+  if (!outcome) {
+    write_all(stderr, "error: " + outcome.error().display() + "\n");
+    return outcome.error().exit_code();
+  }
+  if (outcome->blocked.empty()) return 0;
+  write_all(stderr, "error: refusing to overwrite hand-edited files (use --force):\n");
+  for (const std::string& path : outcome->blocked) write_all(stderr, "  ! " + path + "\n");
   return 1;
 }
 
