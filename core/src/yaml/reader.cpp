@@ -1,0 +1,485 @@
+// The YAML reader: libfyaml's event stream feeding our own tree builder.
+// No library document layer is used, so "<<" keys stay ordinary keys and
+// every alias becomes a copy of its anchored node.
+#include <fmt/format.h>
+#include <libfyaml.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "quillmere/core/overloaded.h"
+#include "quillmere/core/yaml.h"
+#include "yaml/scalar.h"
+
+namespace quillmere {
+namespace {
+
+// Deeper documents are refused; every recursive walk over a tree (copying,
+// comparing, destroying, the canonical writer, the upconversion) relies on
+// this bound to stay well inside the stack.
+constexpr std::size_t kMaxDepth = 1000;
+// Alias expansion may create at most this many nodes, or ten times the
+// nodes written in the text when that is more.
+constexpr std::uint64_t kMinNodeBudget = 1'000'000;
+constexpr std::uint64_t kBudgetFactor = 10;
+
+constexpr std::string_view kCoreTagPrefix = "tag:yaml.org,2002:";
+
+struct Pos {
+  int line = 1;
+  int column = 1;
+};
+
+std::string located(std::string_view message, Pos pos) {
+  return fmt::format("{} at line {} column {}", message, pos.line, pos.column);
+}
+
+// Offset of the first byte that does not belong to a valid UTF-8 sequence
+// (overlong forms, surrogates and values above U+10FFFF refused), or npos.
+std::size_t first_invalid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // ASCII runs dominate spec files; skip them eight bytes at a time.
+    while (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    const unsigned char b0 = p[i];
+    if (b0 < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      len = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      len = 3;
+      if (b0 == 0xE0) lo = 0xA0;
+      if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      len = 4;
+      if (b0 == 0xF0) lo = 0x90;
+      if (b0 == 0xF4) hi = 0x8F;
+    } else {
+      return i;
+    }
+    if (i + len > n) return i;
+    if (p[i + 1] < lo || p[i + 1] > hi) return i;
+    for (std::size_t k = 2; k < len; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return i;
+    i += len;
+  }
+  return std::string_view::npos;
+}
+
+Pos position_of_offset(std::string_view s, std::size_t offset) {
+  Pos pos;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (s[i] == '\n') {
+      ++pos.line;
+      line_start = i + 1;
+    }
+  }
+  // Columns count characters; the prefix of the line is valid UTF-8.
+  for (std::size_t i = line_start; i < offset; ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ++pos.column;
+  return pos;
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  return (h ^ v) * 0x100000001B3ULL + (h >> 29);
+}
+
+// Structural hash of a key, consistent with DocumentValue's equality.  Keys
+// are bounded in depth like every node, so the recursion is bounded too.
+std::uint64_t key_hash(const DocumentValue& k) {
+  std::uint64_t h = mix(0xCBF29CE484222325ULL, k.v.index());
+  std::visit(Overloaded{
+                 [&](std::monostate) {},
+                 [&](bool b) { h = mix(h, b); },
+                 [&](std::uint64_t u) { h = mix(h, u); },
+                 [&](std::int64_t i) { h = mix(h, static_cast<std::uint64_t>(i)); },
+                 [&](double d) { h = mix(h, d == 0.0 ? 0 : std::bit_cast<std::uint64_t>(d)); },
+                 [&](const std::string& s) { h = mix(h, std::hash<std::string_view>{}(s)); },
+                 [&](const DocumentValue::Sequence& seq) {
+                   for (const auto& e : seq) h = mix(h, key_hash(e));
+                 },
+                 [&](const DocumentValue::Mapping& m) {
+                   for (const auto& [ek, ev] : m) h = mix(mix(h, key_hash(ek)), key_hash(ev));
+                 },
+                 [&](const Box<DocumentValue::Tagged>& t) {
+                   h = mix(mix(h, std::hash<std::string_view>{}(t->tag)), key_hash(t->value));
+                 },
+             },
+             k.v);
+  return h;
+}
+
+std::string_view token_text(fy_token* t) {
+  if (!t) return {};
+  std::size_t len = 0;
+  const char* s = fy_token_get_text(t, &len);
+  return s ? std::string_view(s, len) : std::string_view();
+}
+
+// The short form of a core tag ("!!int"), else the tag as resolved.
+std::string tag_display(std::string_view tag) {
+  if (tag.starts_with(kCoreTagPrefix)) return "!!" + std::string(tag.substr(kCoreTagPrefix.size()));
+  return std::string(tag);
+}
+
+struct ParserDeleter {
+  void operator()(fy_parser* p) const { fy_parser_destroy(p); }
+};
+struct DiagDeleter {
+  void operator()(fy_diag* d) const { fy_diag_destroy(d); }
+};
+
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(std::string_view text) : text_(text) {}
+
+  Expected<DocumentValue, std::string> run();
+
+ private:
+  struct Anchor {
+    bool open = true;  // its node has started and not yet ended
+    DocumentValue value;
+    std::uint64_t size = 0;  // nodes in the anchored subtree
+    std::size_t height = 0;  // nesting levels of collections in it
+  };
+
+  struct Frame {
+    bool is_map = false;
+    DocumentValue node;
+    std::string tag;  // wrapped around the node when it closes; empty: none
+    std::optional<std::string> anchor;
+    Pos pos;
+    std::uint64_t nodes_at_start = 0;
+    std::size_t height = 0;  // highest child
+    bool has_key = false;
+    DocumentValue key;
+    std::vector<std::uint64_t> key_hashes;  // one per entry
+    std::unique_ptr<std::unordered_multimap<std::uint64_t, std::uint32_t>> key_index;
+  };
+
+  using Step = std::optional<std::string>;  // an error message, or nothing
+
+  Step handle(fy_event* e);
+  Step on_scalar(fy_event* e);
+  Step on_alias(fy_event* e);
+  Step on_collection_start(fy_event* e, bool is_map);
+  Step on_collection_end();
+  Step add(DocumentValue value, std::size_t height, Pos pos);
+  Step add_key(Frame& f, DocumentValue key, Pos pos);
+  Step charge(std::uint64_t copies);
+  void define_anchor(const std::string& name, const DocumentValue& value, std::uint64_t size,
+                     std::size_t height);
+
+  Pos event_pos(fy_event* e) {
+    if (const fy_mark* m = fy_event_start_mark(e)) last_pos_ = Pos{m->line + 1, m->column + 1};
+    return last_pos_;
+  }
+
+  // Where a node's text begins: its anchor or tag when it has one, the
+  // opening quote of a quoted scalar, the "*" of an alias.
+  Pos node_pos(fy_event* e, fy_token* anchor, fy_token* tag, int lead) {
+    Pos pos = event_pos(e);
+    const fy_mark* first = nullptr;
+    for (fy_token* t : {anchor, tag}) {
+      if (!t) continue;
+      const fy_mark* m = fy_token_start_mark(t);
+      if (m && (!first || m->input_pos < first->input_pos)) first = m;
+    }
+    if (first) return Pos{first->line + 1, first->column + 1};
+    pos.column = std::max(1, pos.column - lead);
+    return pos;
+  }
+
+  std::string_view text_;
+  std::vector<Frame> frames_;
+  std::unordered_map<std::string, Anchor> anchors_;
+  std::optional<DocumentValue> root_;
+  int documents_ = 0;
+  Pos last_pos_;
+  std::uint64_t text_nodes_ = 0;  // nodes written in the text, aliases included
+  std::uint64_t tree_nodes_ = 0;  // nodes in the tree being built
+  std::uint64_t copied_ = 0;      // nodes created by copying anchored nodes
+};
+
+Expected<DocumentValue, std::string> TreeBuilder::run() {
+  if (auto bad = first_invalid_utf8(text_); bad != std::string_view::npos)
+    return unexpected(located("invalid UTF-8", position_of_offset(text_, bad)));
+
+  fy_diag_cfg dcfg;
+  fy_diag_cfg_default(&dcfg);
+  dcfg.fp = nullptr;
+  dcfg.level = FYET_ERROR;
+  std::unique_ptr<fy_diag, DiagDeleter> diag(fy_diag_create(&dcfg));
+  if (!diag) return unexpected(std::string("cannot start the YAML reader"));
+  fy_diag_set_collect_errors(diag.get(), true);
+
+  fy_parse_cfg cfg{};
+  cfg.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_DEFAULT_VERSION_1_2 |
+                                              FYPCF_JSON_NONE | FYPCF_DISABLE_RECYCLING);
+  cfg.diag = diag.get();
+  std::unique_ptr<fy_parser, ParserDeleter> parser(fy_parser_create(&cfg));
+  if (!parser) return unexpected(std::string("cannot start the YAML reader"));
+  // An empty text: libfyaml wants a valid pointer even for no bytes.
+  static constexpr char kEmpty[] = "";
+  if (fy_parser_set_string(parser.get(), text_.empty() ? kEmpty : text_.data(), text_.size()) != 0)
+    return unexpected(std::string("cannot start the YAML reader"));
+
+  while (fy_event* e = fy_parser_parse(parser.get())) {
+    Step err = handle(e);
+    fy_parser_event_free(parser.get(), e);
+    if (err) return unexpected(std::move(*err));
+  }
+  if (fy_parser_get_stream_error(parser.get())) {
+    void* it = nullptr;
+    while (fy_diag_error* de = fy_diag_errors_iterate(diag.get(), &it)) {
+      if (de->type >= FYET_ERROR && de->msg)
+        return unexpected(located(de->msg, Pos{std::max(de->line, 1), std::max(de->column, 1)}));
+    }
+    return unexpected(located("invalid YAML", last_pos_));
+  }
+  if (!root_) return DocumentValue();
+  return std::move(*root_);
+}
+
+TreeBuilder::Step TreeBuilder::handle(fy_event* e) {
+  switch (e->type) {
+    case FYET_DOCUMENT_START:
+      if (++documents_ > 1) return located("more than one document in the stream", event_pos(e));
+      return std::nullopt;
+    case FYET_SCALAR:
+      return on_scalar(e);
+    case FYET_ALIAS:
+      return on_alias(e);
+    case FYET_SEQUENCE_START:
+      return on_collection_start(e, false);
+    case FYET_MAPPING_START:
+      return on_collection_start(e, true);
+    case FYET_SEQUENCE_END:
+    case FYET_MAPPING_END:
+      event_pos(e);
+      return on_collection_end();
+    default:
+      return std::nullopt;
+  }
+}
+
+TreeBuilder::Step TreeBuilder::on_scalar(fy_event* e) {
+  ++text_nodes_;
+  ++tree_nodes_;
+  const std::string_view text = token_text(e->scalar.value);
+  const fy_scalar_style style = fy_token_scalar_style(e->scalar.value);
+  const bool plain = style == FYSS_PLAIN;
+  const bool quoted = style == FYSS_SINGLE_QUOTED || style == FYSS_DOUBLE_QUOTED;
+  const Pos pos = node_pos(e, e->scalar.anchor, e->scalar.tag, quoted ? 1 : 0);
+  DocumentValue value;
+  if (e->scalar.tag == nullptr) {
+    value = plain ? yaml::resolve_plain(text) : DocumentValue(std::string(text));
+  } else {
+    const std::string_view tag = token_text(e->scalar.tag);
+    if (tag == "!") {
+      value = DocumentValue(std::string(text));
+    } else if (tag.starts_with(kCoreTagPrefix) &&
+               (tag.substr(kCoreTagPrefix.size()) == "str" ||
+                tag.substr(kCoreTagPrefix.size()) == "int" ||
+                tag.substr(kCoreTagPrefix.size()) == "float" ||
+                tag.substr(kCoreTagPrefix.size()) == "bool" ||
+                tag.substr(kCoreTagPrefix.size()) == "null" ||
+                tag.substr(kCoreTagPrefix.size()) == "seq" ||
+                tag.substr(kCoreTagPrefix.size()) == "map")) {
+      const std::string_view kind = tag.substr(kCoreTagPrefix.size());
+      std::optional<DocumentValue> v;
+      if (kind == "str") v = DocumentValue(std::string(text));
+      else if (kind == "int") v = yaml::resolve_int(text);
+      else if (kind == "float") v = yaml::resolve_float(text);
+      else if (kind == "bool") v = yaml::resolve_bool(text);
+      else if (kind == "null") v = yaml::resolve_null(text);
+      if (!v) {
+        if (kind == "seq" || kind == "map")
+          return located(fmt::format("tag {} cannot apply to a scalar", tag_display(tag)), pos);
+        return located(fmt::format("value {:?} cannot be read as {}", std::string(text),
+                                   tag_display(tag)),
+                       pos);
+      }
+      value = std::move(*v);
+    } else {
+      value = DocumentValue::tagged(
+          std::string(tag), plain ? yaml::resolve_plain(text) : DocumentValue(std::string(text)));
+    }
+  }
+  if (fy_token* anchor = e->scalar.anchor) {
+    define_anchor(std::string(token_text(anchor)), value, 1, 0);
+    if (auto err = charge(1)) return located(*err, pos);
+  }
+  return add(std::move(value), 0, pos);
+}
+
+TreeBuilder::Step TreeBuilder::on_alias(fy_event* e) {
+  const Pos pos = node_pos(e, nullptr, nullptr, 1);
+  ++text_nodes_;
+  const std::string name(token_text(e->alias.anchor));
+  auto it = anchors_.find(name);
+  if (it == anchors_.end()) return located(fmt::format("undefined alias {:?}", name), pos);
+  const Anchor& a = it->second;
+  if (a.open)
+    return located(fmt::format("alias {:?} refers to a node that is still open", name), pos);
+  if (frames_.size() + a.height > kMaxDepth)
+    return located(fmt::format("nesting deeper than {} levels", kMaxDepth), pos);
+  if (auto err = charge(a.size)) return located(*err, pos);
+  tree_nodes_ += a.size;
+  return add(a.value, a.height, pos);
+}
+
+TreeBuilder::Step TreeBuilder::on_collection_start(fy_event* e, bool is_map) {
+  fy_token* tag_token = is_map ? e->mapping_start.tag : e->sequence_start.tag;
+  fy_token* anchor_token = is_map ? e->mapping_start.anchor : e->sequence_start.anchor;
+  const Pos pos = node_pos(e, anchor_token, tag_token, 0);
+  if (frames_.size() + 1 > kMaxDepth)
+    return located(fmt::format("nesting deeper than {} levels", kMaxDepth), pos);
+  Frame f;
+  f.is_map = is_map;
+  f.pos = pos;
+  f.nodes_at_start = tree_nodes_;
+  ++text_nodes_;
+  ++tree_nodes_;
+  if (is_map) f.node = DocumentValue(DocumentValue::Mapping{});
+  else f.node = DocumentValue(DocumentValue::Sequence{});
+  if (tag_token) {
+    const std::string_view tag = token_text(tag_token);
+    const std::string_view own = is_map ? "map" : "seq";
+    if (tag.starts_with(kCoreTagPrefix)) {
+      const std::string_view kind = tag.substr(kCoreTagPrefix.size());
+      if (kind == own) {
+        // The collection's own kind: nothing to record.
+      } else if (kind == "str" || kind == "int" || kind == "float" || kind == "bool" ||
+                 kind == "null" || kind == "seq" || kind == "map") {
+        return located(fmt::format("tag {} cannot apply to a {}", tag_display(tag),
+                                   is_map ? "mapping" : "sequence"),
+                       pos);
+      } else {
+        f.tag = std::string(tag);
+      }
+    } else if (tag != "!") {
+      f.tag = std::string(tag);
+    }
+  }
+  if (anchor_token) {
+    std::string name(token_text(anchor_token));
+    // Redefining an anchor hides the earlier node from later aliases; until
+    // this node ends, an alias to the name refers to a node still open.
+    anchors_[name] = Anchor{};
+    f.anchor = std::move(name);
+  }
+  frames_.push_back(std::move(f));
+  return std::nullopt;
+}
+
+TreeBuilder::Step TreeBuilder::on_collection_end() {
+  Frame f = std::move(frames_.back());
+  frames_.pop_back();
+  const std::size_t height = f.height + 1;
+  const std::uint64_t size = tree_nodes_ - f.nodes_at_start;
+  DocumentValue node = f.tag.empty() ? std::move(f.node)
+                                     : DocumentValue::tagged(std::move(f.tag), std::move(f.node));
+  if (f.anchor) {
+    define_anchor(*f.anchor, node, size, height);
+    if (auto err = charge(size)) return located(*err, f.pos);
+  }
+  return add(std::move(node), height, f.pos);
+}
+
+void TreeBuilder::define_anchor(const std::string& name, const DocumentValue& value,
+                                std::uint64_t size, std::size_t height) {
+  Anchor& a = anchors_[name];
+  a.open = false;
+  a.value = value;
+  a.size = size;
+  a.height = height;
+}
+
+// Counts nodes created by copying against the budget.
+TreeBuilder::Step TreeBuilder::charge(std::uint64_t copies) {
+  copied_ += copies;
+  const std::uint64_t budget = std::max(kMinNodeBudget, kBudgetFactor * text_nodes_);
+  if (copied_ > budget)
+    return fmt::format("alias expansion exceeds the budget of {} nodes", budget);
+  return std::nullopt;
+}
+
+TreeBuilder::Step TreeBuilder::add(DocumentValue value, std::size_t height, Pos pos) {
+  if (frames_.empty()) {
+    root_ = std::move(value);
+    return std::nullopt;
+  }
+  Frame& f = frames_.back();
+  f.height = std::max(f.height, height);
+  if (!f.is_map) {
+    std::get<DocumentValue::Sequence>(f.node.v).push_back(std::move(value));
+    return std::nullopt;
+  }
+  if (!f.has_key) return add_key(f, std::move(value), pos);
+  auto& m = std::get<DocumentValue::Mapping>(f.node.v);
+  m.emplace_back(std::move(f.key), std::move(value));
+  f.has_key = false;
+  return std::nullopt;
+}
+
+TreeBuilder::Step TreeBuilder::add_key(Frame& f, DocumentValue key, Pos pos) {
+  // Small mappings compare hashes in a row; larger ones switch to a hash
+  // index so that a mapping of many keys stays linear.
+  constexpr std::size_t kIndexFrom = 16;
+  auto& m = std::get<DocumentValue::Mapping>(f.node.v);
+  const std::uint64_t h = key_hash(key);
+  bool duplicate = false;
+  if (f.key_index) {
+    auto [lo, hi] = f.key_index->equal_range(h);
+    for (auto it = lo; it != hi && !duplicate; ++it) duplicate = m[it->second].first == key;
+  } else {
+    for (std::size_t i = 0; i < f.key_hashes.size() && !duplicate; ++i)
+      duplicate = f.key_hashes[i] == h && m[i].first == key;
+  }
+  if (duplicate) {
+    if (const auto* s = key.plain_string())
+      return located(fmt::format("duplicate mapping key {:?}", *s), pos);
+    return located("duplicate mapping key", pos);
+  }
+  f.key_hashes.push_back(h);
+  if (f.key_index) {
+    f.key_index->emplace(h, static_cast<std::uint32_t>(m.size()));
+  } else if (f.key_hashes.size() > kIndexFrom) {
+    f.key_index = std::make_unique<std::unordered_multimap<std::uint64_t, std::uint32_t>>();
+    for (std::size_t i = 0; i < f.key_hashes.size(); ++i)
+      f.key_index->emplace(f.key_hashes[i], static_cast<std::uint32_t>(i));
+  }
+  f.key = std::move(key);
+  f.has_key = true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Expected<DocumentValue, std::string> parse_document(std::string_view text) {
+  return TreeBuilder(text).run();
+}
+
+}  // namespace quillmere
