@@ -1,0 +1,88 @@
+#include "lib/report.h"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "quillmere/core/json_text.h"
+
+namespace quillmere {
+namespace {
+
+void append_string_array(std::string& out, const std::vector<std::string>& items) {
+  out += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i != 0) out += ',';
+    append_json_string(out, items[i]);
+  }
+  out += ']';
+}
+
+}  // namespace
+
+std::vector<ReportLine> report_lines(const Outcome& outcome, bool dry_run) {
+  const std::string would = dry_run ? "would " : "";
+  std::vector<ReportLine> lines;
+  for (const auto& path : outcome.written) {
+    lines.push_back({ReportStream::Out, "  + " + would + "write " + path + "\n"});
+  }
+  for (const auto& path : outcome.deleted) {
+    lines.push_back({ReportStream::Out, "  - " + would + "delete " + path + "\n"});
+  }
+  for (const auto& path : outcome.blocked) {
+    lines.push_back({ReportStream::Out, "  ! " + path + " (hand-edited; needs --force)\n"});
+  }
+  for (const auto& warning : outcome.warnings) {
+    lines.push_back({ReportStream::Err, "  warning: " + warning + "\n"});
+  }
+  lines.push_back({ReportStream::Out,
+                   fmt::format("{} written, {} deleted, {} blocked, {} unchanged\n",
+                               outcome.written.size(), outcome.deleted.size(),
+                               outcome.blocked.size(), outcome.unchanged.size())});
+  return lines;
+}
+
+std::string json_status(const Outcome& outcome) {
+  std::string out = "{\"blocked\":";
+  append_string_array(out, outcome.blocked);
+  out += ",\"changed\":";
+  append_string_array(out, outcome.written);
+  out += ",\"deleted\":";
+  append_string_array(out, outcome.deleted);
+  out += ",\"errors\":[],\"status\":";
+  out += outcome.blocked.empty() ? "\"ok\"" : "\"blocked\"";
+  out += ",\"warnings\":";
+  append_string_array(out, outcome.warnings);
+  out += "}\n";
+  return out;
+}
+
+std::string check_text(std::size_t operations, std::size_t schemas) {
+  return fmt::format("ok: {} operations, {} schemas\n", operations, schemas);
+}
+
+std::string check_json(std::size_t operations, std::size_t schemas) {
+  return fmt::format("{{\"operations\":{},\"schemas\":{},\"status\":\"ok\"}}\n", operations,
+                     schemas);
+}
+
+void print_report(const Outcome& outcome, bool json, bool dry_run) {
+  if (json) {
+    std::fputs(json_status(outcome).c_str(), stdout);
+    std::fflush(stdout);
+    return;
+  }
+  for (const auto& line : report_lines(outcome, dry_run)) {
+    // Flush stdout before each warning so the two streams interleave in
+    // printing order on a shared terminal.
+    if (line.stream == ReportStream::Err) {
+      std::fflush(stdout);
+      std::fwrite(line.text.data(), 1, line.text.size(), stderr);
+    } else {
+      std::fwrite(line.text.data(), 1, line.text.size(), stdout);
+    }
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace quillmere

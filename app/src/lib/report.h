@@ -1,0 +1,39 @@
+#pragma once
+// What a run tells the user once it has written (or planned) its files: the
+// text report or the JSON status object, and check's own status object.
+// Everything here builds text; print_report and print_check_status only
+// hand that text to the console.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "writer/outcome.h"
+
+namespace quillmere {
+
+enum class ReportStream : unsigned char { Out, Err };
+
+struct ReportLine {
+  ReportStream stream = ReportStream::Out;
+  std::string text;  // with its line end
+  friend bool operator==(const ReportLine&, const ReportLine&) = default;
+};
+
+// The text report, line by line in printing order: the written, deleted and
+// blocked entries and the summary on standard output, the warnings on
+// standard error (between the entries and the summary).
+std::vector<ReportLine> report_lines(const Outcome& outcome, bool dry_run);
+
+// The JSON status object, compact with sorted keys, and its line end.
+std::string json_status(const Outcome& outcome);
+
+// check's result: "ok: N operations, M schemas" or, with json, the compact
+// object {"operations":N,"schemas":M,"status":"ok"}; each with a line end.
+std::string check_text(std::size_t operations, std::size_t schemas);
+std::string check_json(std::size_t operations, std::size_t schemas);
+
+// Prints the report of a run: the JSON status with `json`, else the text
+// report.
+void print_report(const Outcome& outcome, bool json, bool dry_run);
+
+}  // namespace quillmere

@@ -1,0 +1,83 @@
+// The text report, the JSON status object and check's status object.
+#include <gtest/gtest.h>
+
+#include "lib/report.h"
+
+namespace quillmere {
+namespace {
+
+std::string stream_text(const std::vector<ReportLine>& lines, ReportStream stream) {
+  std::string out;
+  for (const auto& line : lines)
+    if (line.stream == stream) out += line.text;
+  return out;
+}
+
+TEST(Report, TextForm) {
+  struct Case {
+    Outcome outcome;
+    bool dry_run;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{}, false, "0 written, 0 deleted, 0 blocked, 0 unchanged\n", ""},
+      {{{}, {}, {}, {"a", "b", "c", "d", "e", "f", "g"}, {}},
+       true,
+       "0 written, 0 deleted, 0 blocked, 7 unchanged\n",
+       ""},
+      {{{"client/models/pet.py"}, {}, {}, {"x", "y", "z"}, {}},
+       false,
+       "  + write client/models/pet.py\n1 written, 0 deleted, 0 blocked, 3 unchanged\n",
+       ""},
+      {{{"client/models/pet.py"}, {}, {}, {"x", "y", "z"}, {}},
+       true,
+       "  + would write client/models/pet.py\n1 written, 0 deleted, 0 blocked, 3 unchanged\n",
+       ""},
+      {{{"a", "b"}, {"old.py"}, {"hand.py"}, {"u"}, {"post-emit hook removed x; dropped from manifest"}},
+       true,
+       "  + would write a\n  + would write b\n  - would delete old.py\n"
+       "  ! hand.py (hand-edited; needs --force)\n2 written, 1 deleted, 1 blocked, 1 unchanged\n",
+       "  warning: post-emit hook removed x; dropped from manifest\n"},
+      {{{}, {"gone"}, {"h1", "h2"}, {}, {"w1", "w2"}},
+       false,
+       "  - delete gone\n  ! h1 (hand-edited; needs --force)\n  ! h2 (hand-edited; needs --force)\n"
+       "0 written, 1 deleted, 2 blocked, 0 unchanged\n",
+       "  warning: w1\n  warning: w2\n"},
+  };
+  for (const auto& c : cases) {
+    const auto lines = report_lines(c.outcome, c.dry_run);
+    EXPECT_EQ(stream_text(lines, ReportStream::Out), c.out);
+    EXPECT_EQ(stream_text(lines, ReportStream::Err), c.err);
+    // The summary is the last line printed.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().stream, ReportStream::Out);
+  }
+}
+
+TEST(Report, JsonStatus) {
+  const std::pair<Outcome, const char*> cases[] = {
+      {{}, "{\"blocked\":[],\"changed\":[],\"deleted\":[],\"errors\":[],\"status\":\"ok\",\"warnings\":[]}\n"},
+      {{{"a.py", "b.py"}, {"c.py"}, {}, {"u.py"}, {"w"}},
+       "{\"blocked\":[],\"changed\":[\"a.py\",\"b.py\"],\"deleted\":[\"c.py\"],\"errors\":[],"
+       "\"status\":\"ok\",\"warnings\":[\"w\"]}\n"},
+      {{{}, {}, {"h.py"}, {}, {}},
+       "{\"blocked\":[\"h.py\"],\"changed\":[],\"deleted\":[],\"errors\":[],\"status\":\"blocked\","
+       "\"warnings\":[]}\n"},
+      // JSON escapes for quotes, backslashes and controls; the rest as is.
+      {{{"q\"b\\s\n\x01/é"}, {}, {}, {}, {}},
+       "{\"blocked\":[],\"changed\":[\"q\\\"b\\\\s\\n\\u0001/é\"],\"deleted\":[],\"errors\":[],"
+       "\"status\":\"ok\",\"warnings\":[]}\n"},
+  };
+  for (const auto& [outcome, expected] : cases) EXPECT_EQ(json_status(outcome), expected);
+}
+
+TEST(Report, CheckStatus) {
+  EXPECT_EQ(check_text(1, 0), "ok: 1 operations, 0 schemas\n");
+  EXPECT_EQ(check_text(3, 5), "ok: 3 operations, 5 schemas\n");
+  EXPECT_EQ(check_json(3, 5), "{\"operations\":3,\"schemas\":5,\"status\":\"ok\"}\n");
+  EXPECT_EQ(check_json(0, 1234567), "{\"operations\":0,\"schemas\":1234567,\"status\":\"ok\"}\n");
+}
+
+}  // namespace
+}  // namespace quillmere
