@@ -1,6 +1,8 @@
 #include "cli/main_routine.h"
 
 #include <cstdio>
+#include <exception>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,16 +44,30 @@ int main_routine(int argc, char** argv) {
     return stop.exit_code();
   }
 
-  Result<Outcome> outcome = run(parsed->subcommand);
-  // Whatever run printed comes first.
-  std::fflush(stdout);
+  try {
+    const Result<Outcome> outcome = run(parsed->subcommand);
+    // Whatever run printed comes first.
+    std::cout.flush();
+    std::fflush(stdout);
+    return finish_run(outcome, stderr);
+  } catch (const std::exception& e) {
+    // Failures travel as values; an exception escaping a road (allocation,
+    // a library throwing) still ends with a message rather than an abort.
+    std::cout.flush();
+    std::fflush(stdout);
+    write_all(stderr, std::string("error: ") + e.what() + "\n");
+    return 1;
+  }
+}
+
+int finish_run(const Result<Outcome>& outcome, std::FILE* err) {
   if (!outcome) {
-    write_all(stderr, "error: " + outcome.error().display() + "\n");
+    write_all(err, "error: " + outcome.error().display() + "\n");
     return outcome.error().exit_code();
   }
   if (outcome->blocked.empty()) return 0;
-  write_all(stderr, "error: refusing to overwrite hand-edited files (use --force):\n");
-  for (const std::string& path : outcome->blocked) write_all(stderr, "  ! " + path + "\n");
+  write_all(err, "error: refusing to overwrite hand-edited files (use --force):\n");
+  for (const std::string& path : outcome->blocked) write_all(err, "  ! " + path + "\n");
   return 1;
 }
 
