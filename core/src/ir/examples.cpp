@@ -1,0 +1,273 @@
+// Example values.  The walk follows the model's own nesting; named references
+// are cut by a guard of the names on the current path, so recursion depth is
+// bounded by the model's nesting times its number of schemas on one path.
+#include "quillmere/core/examples.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace quillmere {
+
+namespace {
+
+using Bindings = OrderedMap<TypeRef>;
+
+const Bindings& no_bindings() {
+  static const Bindings empty;
+  return empty;
+}
+
+struct ExampleContext {
+  const ApiModel& model;
+  std::unordered_set<std::string> guard;  // named schemas on the current path
+};
+
+JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings& bindings);
+JsonValue example_for_kind(const TypeKind& kind, ExampleContext& cx, const Bindings& bindings);
+
+// Saturating double -> int64: NaN is 0, out-of-range values stick to the
+// ends.  A plain cast would be undefined for them.
+std::int64_t saturate_to_i64(double x) {
+  constexpr double kTwo63 = 9223372036854775808.0;  // exactly representable
+  if (std::isnan(x)) return 0;
+  if (x >= kTwo63) return std::numeric_limits<std::int64_t>::max();
+  if (x < -kTwo63) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(x);
+}
+
+JsonValue integer_example(const NumericConstraints& c) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  std::int64_t value = 0;
+  if (c.minimum) {
+    value = saturate_to_i64(std::ceil(*c.minimum));
+  } else if (c.exclusive_minimum) {
+    const std::int64_t floor = saturate_to_i64(std::floor(*c.exclusive_minimum));
+    // No int64 lies above the largest one; stay on it.
+    value = floor == kMax ? kMax : floor + 1;
+  }
+  if (c.multiple_of) {
+    const std::int64_t divisor = saturate_to_i64(std::round(*c.multiple_of));
+    if (divisor >= 1) {
+      const std::int64_t rest = value % divisor;  // sign of value
+      if (rest > 0) {
+        const std::int64_t step = divisor - rest;
+        // Near the top the next multiple does not exist; take the one below.
+        value = value > kMax - step ? value - rest : value + step;
+      } else if (rest < 0) {
+        value -= rest;  // towards zero is upwards: -7 with 5 gives -5
+      }
+    }
+  }
+  return JsonValue(value);
+}
+
+JsonValue number_example(const NumericConstraints& c) {
+  double value = 0.0;
+  if (c.minimum) {
+    value = *c.minimum;
+  } else if (c.exclusive_minimum) {
+    value = std::floor(*c.exclusive_minimum) + 1.0;
+  }
+  if (!std::isfinite(value)) return JsonValue(nullptr);
+  return JsonValue(value);
+}
+
+JsonValue string_example(const kind::String& s) {
+  if (s.format) {
+    switch (*s.format) {
+      case StringFormat::DateTime: return JsonValue("2024-01-01T00:00:00Z");
+      case StringFormat::Date: return JsonValue("2024-01-01");
+      case StringFormat::Time: return JsonValue("00:00:00");
+      case StringFormat::Duration: return JsonValue("P1D");
+      case StringFormat::Email: return JsonValue("user@example.com");
+      case StringFormat::Hostname: return JsonValue("example.com");
+      case StringFormat::Ipv4: return JsonValue("192.0.2.1");
+      case StringFormat::Ipv6: return JsonValue("2001:db8::1");
+      case StringFormat::Uri:
+      case StringFormat::UriReference: return JsonValue("https://example.com");
+      case StringFormat::Uuid: return JsonValue("00000000-0000-0000-0000-000000000000");
+      case StringFormat::Byte:
+      case StringFormat::Binary: return JsonValue("");
+      case StringFormat::Password: break;
+    }
+  }
+  std::uint32_t n = 6;
+  if (s.constraints.min_length && *s.constraints.min_length > n) n = *s.constraints.min_length;
+  if (s.constraints.max_length && *s.constraints.max_length < n) n = *s.constraints.max_length;
+  if (n == 6) return JsonValue("string");
+  return JsonValue(std::string(n, 'x'));
+}
+
+bool accepts_null_ref(const TypeRef& ref, const ApiModel& model,
+                      std::unordered_set<std::string_view>& on_path);
+
+bool accepts_null_kind(const TypeKind& kind, const ApiModel& model,
+                       std::unordered_set<std::string_view>& on_path) {
+  auto any_variant = [&](const std::vector<TypeRef>& variants) {
+    for (const auto& v : variants)
+      if (accepts_null_ref(v, model, on_path)) return true;
+    return false;
+  };
+  if (kind.get_if<kind::Nullable>() || kind.get_if<kind::Any>() || kind.get_if<kind::Null>())
+    return true;
+  if (const auto* one = kind.get_if<kind::OneOf>()) return any_variant(one->variants);
+  if (const auto* any = kind.get_if<kind::AnyOf>()) return any_variant(any->variants);
+  return false;
+}
+
+bool accepts_null_ref(const TypeRef& ref, const ApiModel& model,
+                      std::unordered_set<std::string_view>& on_path) {
+  return std::visit(
+      Overloaded{
+          [&](const NamedRef& named) {
+            const Schema* schema = model.schemas.find(named.name);
+            if (!schema) return true;
+            // Met again through its own variants: this path adds nothing new,
+            // and following it would never end.
+            if (!on_path.insert(named.name).second) return false;
+            const bool result = accepts_null_kind(schema->kind, model, on_path);
+            on_path.erase(named.name);
+            return result;
+          },
+          [&](const InlineRef& inl) { return accepts_null_kind(inl.schema->kind, model, on_path); },
+          [&](const TypeInstance&) { return false; },
+      },
+      ref.v);
+}
+
+JsonValue array_example(const kind::Array& a, ExampleContext& cx, const Bindings& bindings) {
+  const auto& c = a.constraints;
+  std::uint32_t n = 1;
+  if (c.min_items && *c.min_items > 0) n = *c.min_items;
+  if (c.max_items) {
+    const std::uint32_t cap = *c.max_items == 0 ? 1 : *c.max_items;
+    if (n > cap) n = cap;
+  }
+  // Every element is the same example; compute it once.
+  JsonValue element = example_for_ref(a.items, cx, bindings);
+  if (element.is_null() && (!c.min_items || *c.min_items == 0)) {
+    std::unordered_set<std::string_view> on_path;
+    if (!accepts_null_ref(a.items, cx.model, on_path)) return JsonValue(JsonValue::Array{});
+  }
+  JsonValue::Array items(n, element);
+  return JsonValue(std::move(items));
+}
+
+// A property whose type is directly a one-value enum (named or inline; not
+// through aliases or nullable) always gets its example.
+bool is_single_value_enum(const TypeRef& ref, const ApiModel& model) {
+  const Schema* schema = nullptr;
+  if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
+    schema = model.schemas.find(named->name);
+  } else if (const auto* inl = std::get_if<InlineRef>(&ref.v)) {
+    schema = inl->schema.get();
+  }
+  if (!schema) return false;
+  const auto* e = schema->kind.get_if<kind::Enum>();
+  return e && e->variants.size() == 1;
+}
+
+JsonValue object_example(const kind::Object& o, ExampleContext& cx, const Bindings& bindings) {
+  JsonValue::Object members;
+  for (const auto& [name, property] : o.properties) {
+    if (property.required || is_single_value_enum(property.schema, cx.model)) {
+      members.insert_or_assign(name, example_for_ref(property.schema, cx, bindings));
+    } else if (property.default_value) {
+      members.insert_or_assign(name, *property.default_value);
+    }
+  }
+  return JsonValue(std::move(members));
+}
+
+JsonValue first_non_null(const std::vector<TypeRef>& variants, ExampleContext& cx,
+                         const Bindings& bindings) {
+  for (const auto& v : variants) {
+    JsonValue example = example_for_ref(v, cx, bindings);
+    if (!example.is_null()) return example;
+  }
+  return JsonValue(nullptr);
+}
+
+JsonValue example_for_kind(const TypeKind& kind, ExampleContext& cx, const Bindings& bindings) {
+  return std::visit(
+      Overloaded{
+          [&](const kind::Bool&) { return JsonValue(true); },
+          [&](const kind::Integer& k) { return integer_example(k.constraints); },
+          [&](const kind::Number& k) { return number_example(k.constraints); },
+          [&](const kind::String& k) { return string_example(k); },
+          [&](const kind::Array& k) { return array_example(k, cx, bindings); },
+          [&](const kind::Object& k) { return object_example(k, cx, bindings); },
+          [&](const kind::Enum& k) {
+            if (!k.variants.empty()) return k.variants.front().value;
+            return example_for_kind(*k.base, cx, bindings);
+          },
+          [&](const kind::OneOf& k) { return first_non_null(k.variants, cx, bindings); },
+          [&](const kind::AnyOf& k) { return first_non_null(k.variants, cx, bindings); },
+          [&](const kind::AllOf& k) {
+            JsonValue::Object merged;
+            for (const auto& part : k.parts) {
+              JsonValue example = example_for_ref(part, cx, bindings);
+              if (auto* members = std::get_if<JsonValue::Object>(&example.v)) {
+                for (auto& [key, value] : *members) merged.insert_or_assign(key, std::move(value));
+              }
+            }
+            return JsonValue(std::move(merged));
+          },
+          [&](const kind::Alias& k) { return example_for_ref(k.target, cx, bindings); },
+          [&](const kind::Nullable& k) { return example_for_kind(*k.inner, cx, bindings); },
+          [&](const kind::Any&) { return JsonValue(nullptr); },
+          [&](const kind::Never&) { return JsonValue(nullptr); },
+          [&](const kind::Null&) { return JsonValue(nullptr); },
+          [&](const kind::Tuple& k) {
+            JsonValue::Array items;
+            items.reserve(k.items.size());
+            for (const auto& item : k.items) items.push_back(example_for_ref(item, cx, bindings));
+            return JsonValue(std::move(items));
+          },
+          [&](const kind::TypeParam& k) {
+            const TypeRef* bound = bindings.find(k.name);
+            if (!bound) return JsonValue(nullptr);
+            return example_for_ref(*bound, cx, no_bindings());
+          },
+      },
+      kind.v);
+}
+
+JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings& bindings) {
+  return std::visit(
+      Overloaded{
+          [&](const NamedRef& named) {
+            if (!cx.guard.insert(named.name).second) return JsonValue(nullptr);
+            JsonValue result;
+            if (const Schema* schema = cx.model.schemas.find(named.name))
+              result = example_for_kind(schema->kind, cx, no_bindings());
+            cx.guard.erase(named.name);
+            return result;
+          },
+          [&](const InlineRef& inl) { return example_for_kind(inl.schema->kind, cx, bindings); },
+          [&](const TypeInstance& instance) {
+            const Schema* envelope = cx.model.schemas.find(instance.target);
+            if (!envelope) return JsonValue(nullptr);
+            return example_for_kind(envelope->kind, cx, instance.args);
+          },
+      },
+      ref.v);
+}
+
+}  // namespace
+
+JsonValue example_for(const TypeRef& ref, const ApiModel& model) {
+  ExampleContext cx{model, {}};
+  return example_for_ref(ref, cx, no_bindings());
+}
+
+bool accepts_null(const TypeRef& ref, const ApiModel& model) {
+  std::unordered_set<std::string_view> on_path;
+  return accepts_null_ref(ref, model, on_path);
+}
+
+}  // namespace quillmere

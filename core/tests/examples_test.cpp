@@ -1,0 +1,392 @@
+#include "quillmere/core/examples.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "quillmere/core/json_text.h"
+
+namespace quillmere {
+namespace {
+
+// ---------------------------------------------------------------- builders
+
+TypeKind k(auto kind) { return TypeKind{std::move(kind)}; }
+
+TypeRef inl(TypeKind kind) {
+  Schema s;
+  s.id = "Inline";
+  s.kind = std::move(kind);
+  return TypeRef::inline_schema(std::move(s));
+}
+
+TypeRef named(std::string name) { return TypeRef::named(std::move(name)); }
+
+void add(ApiModel& m, const std::string& name, TypeKind kind) {
+  Schema s;
+  s.id = name;
+  s.kind = std::move(kind);
+  m.schemas.insert_or_assign(name, std::move(s));
+}
+
+Property prop(TypeRef ref, bool required) {
+  Property p;
+  p.schema = std::move(ref);
+  p.required = required;
+  return p;
+}
+
+kind::Object object(std::vector<std::pair<std::string, Property>> props) {
+  kind::Object o;
+  for (auto& [name, p] : props) o.properties.insert_or_assign(name, std::move(p));
+  return o;
+}
+
+kind::Array array_of(TypeRef items, std::optional<std::uint32_t> min_items = std::nullopt,
+                     std::optional<std::uint32_t> max_items = std::nullopt) {
+  kind::Array a;
+  a.items = std::move(items);
+  a.constraints.min_items = min_items;
+  a.constraints.max_items = max_items;
+  return a;
+}
+
+kind::Enum enum_of(std::vector<JsonValue> values, TypeKind base = TypeKind{kind::String{}}) {
+  kind::Enum e;
+  for (auto& v : values) e.variants.push_back(EnumVariant{std::move(v), std::nullopt, std::nullopt});
+  e.base = Box<TypeKind>(std::move(base));
+  return e;
+}
+
+std::string example_text(const TypeKind& kind, const ApiModel& m = ApiModel{}) {
+  return json_compact(example_for(inl(kind), m));
+}
+
+std::string example_text(const std::string& name, const ApiModel& m) {
+  return json_compact(example_for(named(name), m));
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// ---------------------------------------------------------------- scalars
+
+TEST(Examples, IntegerRule) {
+  struct Case {
+    NumericConstraints c;
+    const char* expected;
+  };
+  auto nc = [](std::optional<double> min, std::optional<double> xmin, std::optional<double> mult) {
+    NumericConstraints c;
+    c.minimum = min;
+    c.exclusive_minimum = xmin;
+    c.multiple_of = mult;
+    c.maximum = -100.0;  // never consulted
+    return c;
+  };
+  const Case cases[] = {
+      {NumericConstraints{}, "0"},
+      {nc(2.5, std::nullopt, std::nullopt), "3"},
+      {nc(std::nullopt, 2.0, std::nullopt), "3"},
+      {nc(std::nullopt, 2.5, std::nullopt), "3"},
+      {nc(3.0, 100.0, 5.0), "5"},  // minimum wins over exclusive_minimum
+      {nc(-7.0, std::nullopt, 5.0), "-5"},
+      {nc(-10.0, std::nullopt, 5.0), "-10"},
+      {nc(-2.5, std::nullopt, std::nullopt), "-2"},
+      {nc(1.0, std::nullopt, 0.25), "1"},   // divisor below 1 is ignored
+      {nc(1.0, std::nullopt, 2.5), "3"},    // rounds half away from zero
+      {nc(1.0, std::nullopt, 2.4), "2"},
+      {nc(1.0, std::nullopt, kNaN), "1"},
+      {nc(1.0, std::nullopt, -5.0), "1"},
+      // Saturating conversions, no overflow anywhere.
+      {nc(kNaN, std::nullopt, std::nullopt), "0"},
+      {nc(1e300, std::nullopt, std::nullopt), "9223372036854775807"},
+      {nc(kInf, std::nullopt, std::nullopt), "9223372036854775807"},
+      {nc(-1e300, std::nullopt, std::nullopt), "-9223372036854775808"},
+      {nc(-kInf, std::nullopt, 7.0), "-9223372036854775807"},  // -2^63 = -1 mod 7
+      {nc(std::nullopt, 1e19, std::nullopt), "9223372036854775807"},
+      {nc(std::nullopt, kNaN, std::nullopt), "1"},
+      {nc(std::nullopt, -1e300, std::nullopt), "-9223372036854775807"},
+      // No multiple of 10 above the start fits; the one below is taken.
+      {nc(9223372036854775807.0, std::nullopt, 10.0), "9223372036854775800"},
+      {nc(1.0, std::nullopt, 1e300), "9223372036854775807"},
+      {nc(2.0, std::nullopt, 1e300), "9223372036854775807"},
+  };
+  for (const auto& c : cases) {
+    kind::Integer i;
+    i.constraints = c.c;
+    EXPECT_EQ(example_text(k(i)), c.expected);
+  }
+  // Zero and positive integers are unsigned, negative ones signed.
+  kind::Integer neg;
+  neg.constraints.minimum = -3.0;
+  EXPECT_TRUE(std::holds_alternative<std::int64_t>(example_for(inl(k(neg)), ApiModel{}).v));
+  EXPECT_TRUE(std::holds_alternative<std::uint64_t>(example_for(inl(k(kind::Integer{})), ApiModel{}).v));
+}
+
+TEST(Examples, NumberRule) {
+  struct Case {
+    std::optional<double> min, xmin;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, "0.0"},
+      {0.5, std::nullopt, "0.5"},
+      {std::nullopt, 0.5, "1.0"},
+      {std::nullopt, -0.5, "0.0"},
+      {std::nullopt, 3.0, "4.0"},
+      {1.25, 7.0, "1.25"},
+      {kInf, std::nullopt, "null"},
+      {-kInf, std::nullopt, "null"},
+      {kNaN, std::nullopt, "null"},
+      {std::nullopt, kInf, "null"},
+  };
+  for (const auto& c : cases) {
+    kind::Number n;
+    n.constraints.minimum = c.min;
+    n.constraints.exclusive_minimum = c.xmin;
+    n.constraints.multiple_of = 7.0;  // never consulted
+    EXPECT_EQ(example_text(k(n)), c.expected);
+  }
+}
+
+TEST(Examples, StringRule) {
+  struct Case {
+    std::optional<StringFormat> format;
+    std::optional<std::uint32_t> min, max;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, std::nullopt, "string"},
+      {std::nullopt, 10, std::nullopt, "xxxxxxxxxx"},
+      {std::nullopt, std::nullopt, 3, "xxx"},
+      {std::nullopt, std::nullopt, 0, ""},
+      {std::nullopt, 4, std::nullopt, "string"},
+      {std::nullopt, 10, 8, "xxxxxxxx"},
+      {std::nullopt, 7, std::nullopt, "xxxxxxx"},
+      {StringFormat::Password, 8, std::nullopt, "xxxxxxxx"},
+      {StringFormat::Uuid, std::nullopt, 5, "00000000-0000-0000-0000-000000000000"},
+      {StringFormat::DateTime, 100, std::nullopt, "2024-01-01T00:00:00Z"},
+      {StringFormat::Date, std::nullopt, std::nullopt, "2024-01-01"},
+      {StringFormat::Time, std::nullopt, std::nullopt, "00:00:00"},
+      {StringFormat::Duration, std::nullopt, std::nullopt, "P1D"},
+      {StringFormat::Byte, 5, std::nullopt, ""},
+      {StringFormat::Binary, std::nullopt, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    kind::String s;
+    s.format = c.format;
+    s.constraints.min_length = c.min;
+    s.constraints.max_length = c.max;
+    s.constraints.pattern = "^[0-9]+$";  // never consulted
+    EXPECT_EQ(example_for(inl(k(s)), ApiModel{}), JsonValue(c.expected));
+  }
+  // Fixed texts of the documentation-reserved kinds, by their stated lengths.
+  const std::pair<StringFormat, std::size_t> fixed[] = {
+      {StringFormat::Email, 16}, {StringFormat::Hostname, 11}, {StringFormat::Ipv4, 9},
+      {StringFormat::Ipv6, 11},  {StringFormat::Uri, 19},      {StringFormat::UriReference, 19}};
+  for (const auto& [format, length] : fixed) {
+    kind::String s;
+    s.format = format;
+    const JsonValue v = example_for(inl(k(s)), ApiModel{});
+    ASSERT_TRUE(std::holds_alternative<std::string>(v.v));
+    EXPECT_EQ(std::get<std::string>(v.v).size(), length) << std::get<std::string>(v.v);
+  }
+}
+
+TEST(Examples, SimpleKinds) {
+  EXPECT_EQ(example_text(k(kind::Bool{})), "true");
+  EXPECT_EQ(example_text(k(kind::Any{})), "null");
+  EXPECT_EQ(example_text(k(kind::Never{})), "null");
+  EXPECT_EQ(example_text(k(kind::Null{})), "null");
+  EXPECT_EQ(example_text(k(enum_of({JsonValue("b"), JsonValue("a")}))), "\"b\"");
+  EXPECT_EQ(example_text(k(enum_of({}))), "\"string\"");
+  EXPECT_EQ(example_text(k(enum_of({}, k(kind::Integer{})))), "0");
+  EXPECT_EQ(example_text(k(kind::Nullable{Box<TypeKind>(k(kind::Bool{}))})), "true");
+  EXPECT_EQ(example_text(k(kind::Nullable{Box<TypeKind>(k(kind::Null{}))})), "null");
+  EXPECT_EQ(example_text(k(kind::Tuple{})), "[]");
+  EXPECT_EQ(example_text(k(kind::Tuple{{inl(k(kind::Bool{})), inl(k(kind::Null{}))}})), "[true,null]");
+  EXPECT_EQ(example_text(k(kind::TypeParam{"T"})), "null");
+  EXPECT_EQ(example_text(k(kind::AllOf{})), "{}");
+  EXPECT_EQ(example_text(k(kind::OneOf{})), "null");
+  EXPECT_EQ(example_text(k(kind::Alias{named("Missing")})), "null");
+}
+
+// ---------------------------------------------------------------- structure
+
+TEST(Examples, ReferencesAndCycles) {
+  ApiModel m;
+  add(m, "Node", k(object({{"next", prop(named("Node"), true)}, {"label", prop(inl(k(kind::String{})), true)}})));
+  add(m, "Pet", k(object({{"name", prop(inl(k(kind::String{})), true)}})));
+  add(m, "Owner", k(object({{"a", prop(named("Pet"), true)}, {"b", prop(named("Pet"), true)}})));
+  add(m, "Tree", k(array_of(named("Tree"))));
+  add(m, "Forest", k(array_of(named("Forest"), 2)));
+  add(m, "Choice", k(kind::OneOf{{named("Choice"), inl(k(kind::String{}))}, std::nullopt}));
+  add(m, "Ping", k(object({{"pong", prop(named("Pong"), true)}})));
+  add(m, "Pong", k(object({{"ping", prop(named("Ping"), true)}})));
+  struct Case {
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Node", R"({"label":"string","next":null})"},
+      {"Owner", R"({"a":{"name":"string"},"b":{"name":"string"}})"},
+      {"Tree", "[]"},
+      {"Forest", "[null,null]"},
+      {"Choice", "\"string\""},
+      {"Ping", R"({"pong":{"ping":null}})"},
+      {"Missing", "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(example_text(c.name, m), c.expected) << c.name;
+  // The guard is per path and per call: the second call sees a fresh one.
+  EXPECT_EQ(example_text("Node", m), R"({"label":"string","next":null})");
+}
+
+TEST(Examples, ArrayRule) {
+  ApiModel m;
+  add(m, "Empty", k(object({{"opt", prop(inl(k(kind::String{})), false)}})));
+  struct Case {
+    TypeKind kind;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {k(array_of(named("Empty"))), "[{}]"},
+      {k(array_of(inl(k(kind::Bool{})), 3)), "[true,true,true]"},
+      {k(array_of(inl(k(kind::Bool{})), 0)), "[true]"},
+      {k(array_of(inl(k(kind::Bool{})), std::nullopt, 0)), "[true]"},
+      {k(array_of(inl(k(kind::Bool{})), 5, 2)), "[true,true]"},
+      {k(array_of(inl(k(kind::Bool{})), 5, 0)), "[true]"},
+      // Null elements: kept when the items accept null, else dropped.
+      {k(array_of(inl(k(kind::Null{})))), "[null]"},
+      {k(array_of(inl(k(kind::Never{})))), "[]"},
+      {k(array_of(inl(k(kind::Never{})), 0)), "[]"},
+      {k(array_of(inl(k(kind::Never{})), 2)), "[null,null]"},
+      {k(array_of(named("Missing"))), "[null]"},  // an unknown name accepts null
+      {k(array_of(TypeRef::instance("Missing", {}))), "[]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(example_text(c.kind, m), c.expected);
+}
+
+TEST(Examples, ObjectRule) {
+  ApiModel m;
+  add(m, "Only", k(enum_of({JsonValue("only")})));
+  add(m, "Two", k(enum_of({JsonValue("x"), JsonValue("y")})));
+  add(m, "OnlyAlias", k(kind::Alias{named("Only")}));
+  Property with_default = prop(inl(k(kind::Integer{})), false);
+  with_default.default_value = JsonValue(JsonValue::Array{JsonValue(-1), JsonValue(2.5)});
+  Property required_default = prop(inl(k(kind::Integer{})), true);
+  required_default.default_value = JsonValue(9);
+  kind::Object o = object({
+      {"z_named_enum", prop(named("Only"), false)},
+      {"y_inline_enum", prop(inl(k(enum_of({JsonValue(7)}, k(kind::Integer{})))), false)},
+      {"x_two_values", prop(named("Two"), false)},
+      {"w_through_alias", prop(named("OnlyAlias"), false)},
+      {"v_nullable_enum",
+       prop(inl(k(kind::Nullable{Box<TypeKind>(k(enum_of({JsonValue("n")})))})), false)},
+      {"u_default", with_default},
+      {"t_plain", prop(inl(k(kind::String{})), false)},
+      {"s_required_default", required_default},
+  });
+  o.additional.v = AdditionalProperties::Schema{inl(k(kind::Bool{}))};  // adds nothing
+  EXPECT_EQ(example_text(k(o), m),
+            R"({"s_required_default":0,"u_default":[-1,2.5],"y_inline_enum":7,"z_named_enum":"only"})");
+}
+
+TEST(Examples, Unions) {
+  ApiModel m;
+  add(m, "A", k(object({{"shared", prop(inl(k(kind::Bool{})), true)}, {"a", prop(inl(k(kind::Bool{})), true)}})));
+  add(m, "B", k(object({{"shared", prop(inl(k(kind::String{})), true)}, {"b", prop(inl(k(kind::Null{})), true)}})));
+  EXPECT_EQ(example_text(k(kind::AllOf{{named("A"), inl(k(kind::String{})), named("B")}}), m),
+            R"({"a":true,"b":null,"shared":"string"})");
+  EXPECT_EQ(example_text(k(kind::AnyOf{{inl(k(kind::Null{})), named("Missing"), inl(k(kind::Bool{}))}}), m),
+            "true");
+  EXPECT_EQ(example_text(k(kind::OneOf{{inl(k(kind::Null{}))}, std::nullopt}), m), "null");
+}
+
+TEST(Examples, InstancesBindTypeParameters) {
+  ApiModel m;
+  kind::Object env = object({
+      {"value", prop(inl(k(kind::TypeParam{"T"})), true)},
+      {"items", prop(inl(k(array_of(inl(k(kind::TypeParam{"U"}))))), true)},
+      {"missing", prop(inl(k(kind::TypeParam{"V"})), true)},
+  });
+  add(m, "Env", k(env));
+  m.schemas.find("Env")->type_params = {"T", "U"};
+  add(m, "Holder", k(object({{"inner", prop(inl(k(kind::TypeParam{"T"})), true)}})));
+  add(m, "Pet", k(object({{"name", prop(inl(k(kind::String{})), true)}})));
+
+  OrderedMap<TypeRef> args;
+  args.insert_or_assign("T", inl(k(kind::Integer{})));
+  args.insert_or_assign("U", named("Pet"));
+  EXPECT_EQ(json_compact(example_for(TypeRef::instance("Env", args), m)),
+            R"({"items":[{"name":"string"}],"missing":null,"value":0})");
+
+  // A bound reference is walked with empty bindings: a type parameter inside
+  // it stands for nothing.
+  OrderedMap<TypeRef> nested;
+  nested.insert_or_assign("T", inl(k(kind::TypeParam{"T"})));
+  EXPECT_EQ(json_compact(example_for(TypeRef::instance("Env", nested), m)),
+            R"({"items":[],"missing":null,"value":null})");
+
+  // An instance nested as an argument of another.
+  OrderedMap<TypeRef> outer;
+  OrderedMap<TypeRef> inner_args;
+  inner_args.insert_or_assign("T", inl(k(kind::Bool{})));
+  outer.insert_or_assign("T", TypeRef::instance("Holder", inner_args));
+  EXPECT_EQ(json_compact(example_for(TypeRef::instance("Holder", outer), m)),
+            R"({"inner":{"inner":true}})");
+
+  EXPECT_EQ(json_compact(example_for(TypeRef::instance("Nope", args), m)), "null");
+}
+
+// ---------------------------------------------------------------- accepts_null
+
+TEST(AcceptsNull, Table) {
+  ApiModel m;
+  add(m, "Maybe", k(kind::Nullable{Box<TypeKind>(k(kind::Bool{}))}));
+  add(m, "AliasToMaybe", k(kind::Alias{named("Maybe")}));
+  add(m, "UnionWithNull", k(kind::AnyOf{{inl(k(kind::Bool{})), named("Maybe")}}));
+  add(m, "Self", k(kind::OneOf{{named("Self")}, std::nullopt}));
+  add(m, "SelfOrNull", k(kind::OneOf{{named("SelfOrNull"), inl(k(kind::Null{}))}, std::nullopt}));
+  add(m, "P", k(kind::OneOf{{named("Q")}, std::nullopt}));
+  add(m, "Q", k(kind::AnyOf{{named("P"), inl(k(kind::Bool{}))}}));
+  struct Case {
+    TypeRef ref;
+    bool expected;
+  };
+  const Case cases[] = {
+      {named("Missing"), true},
+      {TypeRef::instance("Maybe", {}), false},
+      {named("Maybe"), true},
+      {inl(k(kind::Any{})), true},
+      {inl(k(kind::Null{})), true},
+      {inl(k(kind::Never{})), false},
+      {inl(k(kind::Object{})), false},
+      {named("AliasToMaybe"), false},
+      {inl(k(kind::AllOf{{named("Maybe")}})), false},
+      {named("UnionWithNull"), true},
+      // Self-referencing unions terminate.
+      {named("Self"), false},
+      {named("SelfOrNull"), true},
+      {named("P"), false},
+      {named("Q"), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(accepts_null(c.ref, m), c.expected) << json_compact(example_for(c.ref, m));
+}
+
+TEST(AcceptsNull, SelfReferencingUnionUnderArrayTerminates) {
+  // A: {oneOf: [$ref A]} reached from an array: the element is null and
+  // deciding whether A accepts null must not recurse forever.
+  ApiModel m;
+  add(m, "A", k(kind::OneOf{{named("A")}, std::nullopt}));
+  add(m, "List", k(array_of(named("A"))));
+  EXPECT_EQ(example_text("List", m), "[]");
+  add(m, "B", k(kind::OneOf{{named("B"), inl(k(kind::Null{}))}, std::nullopt}));
+  add(m, "ListB", k(array_of(named("B"))));
+  EXPECT_EQ(example_text("ListB", m), "[null]");
+}
+
+}  // namespace
+}  // namespace quillmere
