@@ -1,0 +1,493 @@
+#include "ir/dynamic/envelopes.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "ir/dynamic/instantiate.h"
+#include "ir/normalize/refs.h"
+#include "quillmere/core/case.h"
+
+namespace quillmere {
+
+namespace {
+
+CoreError role_error(const ComponentRole& role, std::string message) {
+  return CoreError::invalid_spec(role.pointer, std::move(message));
+}
+
+// Visits the sub-schema positions that schema lowering reads, in the order
+// it reads them, without recursion: documents nest up to the reader's depth
+// limit.  The value handed in is walked but not visited.
+template <class Visitor>
+void walk_schema_positions(const DocumentValue& root, Visitor&& visit) {
+  struct Item {
+    const DocumentValue* value;
+    // The string that replaces `type` in the copy a `type` union is walked as.
+    const DocumentValue* type_override;
+    bool visit;
+  };
+  std::vector<Item> stack{{&root, nullptr, false}};
+  std::vector<const DocumentValue*> children;
+  while (!stack.empty()) {
+    Item item = stack.back();
+    stack.pop_back();
+    if (item.visit) visit(*item.value);
+
+    const DocumentValue& value = *item.value;
+    if (!value.as_mapping()) continue;
+    if (value.get("$ref") != nullptr) continue;
+
+    children.clear();
+    const DocumentValue* members = nullptr;
+    for (std::string_view keyword : {"oneOf", "anyOf", "allOf"}) {
+      const DocumentValue* m = value.get(keyword);
+      if (m && m->as_sequence()) {
+        members = m;
+        break;
+      }
+    }
+    if (members != nullptr) {
+      for (const auto& member : *members->as_sequence()) children.push_back(&member);
+    } else {
+      const DocumentValue* type = item.type_override ? item.type_override : value.get("type");
+      if (type != nullptr && type->as_sequence()) {
+        const DocumentValue* only = nullptr;
+        std::size_t count = 0;
+        for (const auto& name : *type->as_sequence()) {
+          const std::string* s = name.as_string();
+          if (s == nullptr || *s == "null") continue;
+          ++count;
+          only = &name;
+        }
+        if (count == 1) stack.push_back({&value, only, false});
+        continue;
+      }
+      if (value.get("const") != nullptr) continue;
+      if (const DocumentValue* e = value.get("enum"); e && e->as_sequence()) continue;
+      const std::string* name = type ? type->as_string() : nullptr;
+      if (name == nullptr) continue;
+      if (*name == "object") {
+        if (const DocumentValue* props = value.get("properties"); props && props->as_mapping())
+          for (const auto& entry : *props->as_mapping()) children.push_back(&entry.second);
+        if (const DocumentValue* extra = value.get("additionalProperties");
+            extra && !extra->as_bool())
+          children.push_back(extra);
+      } else if (*name == "array") {
+        if (const DocumentValue* prefix = value.get("prefixItems"); prefix && prefix->as_sequence()) {
+          for (const auto& member : *prefix->as_sequence()) children.push_back(&member);
+        } else if (const DocumentValue* items = value.get("items")) {
+          children.push_back(items);
+        }
+      }
+    }
+    // Reversed onto the stack, so they come off in document order, each
+    // walked completely before the next.
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      stack.push_back({*it, nullptr, true});
+  }
+}
+
+// The `$ref` strings of the value itself and of every position below it.
+std::vector<std::string_view> collect_ref_strings(const DocumentValue& value) {
+  std::vector<std::string_view> out;
+  auto push_ref_string = [&out](const DocumentValue& position) {
+    if (!position.as_mapping()) return;
+    if (const DocumentValue* ref = position.get("$ref"); ref && ref->as_string())
+      out.push_back(*ref->as_string());
+  };
+  push_ref_string(value);
+  walk_schema_positions(value, push_ref_string);
+  return out;
+}
+
+enum class DefKind { DeclaredAnchor, Binding, Other };
+
+DefKind classify_def(const DocumentValue& entry) {
+  const auto* m = entry.as_mapping();
+  if (m == nullptr) return DefKind::Other;
+  const DocumentValue* anchor = entry.get("$dynamicAnchor");
+  if (anchor == nullptr || !anchor->as_string()) return DefKind::Other;
+  if (m->size() == 1) return DefKind::DeclaredAnchor;
+  const DocumentValue* ref = entry.get("$ref");
+  if (m->size() == 2 && ref != nullptr && ref->as_string()) return DefKind::Binding;
+  return DefKind::Other;
+}
+
+ComponentRole make_role(std::string_view key, const DocumentValue& value) {
+  ComponentRole role;
+  role.pointer = component_pointer(key);
+  role.key = key;
+  role.value = &value;
+  if (value.as_mapping()) {
+    if (const DocumentValue* id = value.get("$id"); id && id->as_string())
+      role.component_id = resolve_component_id(key, *id->as_string());
+    if (const DocumentValue* defs = value.get("$defs"); defs && defs->as_mapping()) {
+      for (const auto& [def_key, entry] : *defs->as_mapping()) {
+        switch (classify_def(entry)) {
+          case DefKind::DeclaredAnchor: {
+            const std::string& name = *entry.get("$dynamicAnchor")->as_string();
+            if (std::find(role.declared_anchors.begin(), role.declared_anchors.end(), name) ==
+                role.declared_anchors.end())
+              role.declared_anchors.push_back(name);
+            break;
+          }
+          case DefKind::Binding:
+            role.bindings.insert_or_assign(*entry.get("$dynamicAnchor")->as_string(),
+                                           *entry.get("$ref")->as_string());
+            break;
+          case DefKind::Other:
+            ++role.other_defs;
+            break;
+        }
+      }
+    }
+  }
+  auto push_dynamic_ref_name = [&role](const DocumentValue& position) {
+    if (auto name = dynamic_ref_name(position)) role.dynamic_refs.emplace_back(*name);
+  };
+  push_dynamic_ref_name(value);
+  walk_schema_positions(value, push_dynamic_ref_name);
+
+  // An instantiation candidate holds exactly `$id`, `$ref` and `$defs`, and
+  // its `$defs` only bindings.
+  if (const auto* m = value.as_mapping(); m && m->size() == 3) {
+    const DocumentValue* id = value.get("$id");
+    const DocumentValue* ref = value.get("$ref");
+    const DocumentValue* defs = value.get("$defs");
+    if (id && id->as_string() && ref && ref->as_string() && defs && defs->as_mapping() &&
+        !role.bindings.empty() && role.declared_anchors.empty() && role.other_defs == 0)
+      role.instantiation_ref = *ref->as_string();
+  }
+  return role;
+}
+
+Status reject_stray_dynamic_keyword(const ComponentRole& role, std::string_view keyword,
+                                    std::size_t allowed) {
+  if (count_key_occurrences(*role.value, keyword) <= allowed) return Ok{};
+  return unexpected(role_error(
+      role, fmt::format("component {0} uses {1} in a position quillmere does not recognise; a {1} "
+                        "is only understood in a generic envelope or in an instantiation of one",
+                        debug_string(role.key), keyword)));
+}
+
+// A generic envelope or an instantiation needs its schema name for itself:
+// the instantiations are looked up by that name, and a plain component of
+// the same name would silently take its place.
+Status reject_shared_generic_names(const std::vector<ComponentRole>& roles,
+                                   const std::vector<std::string>& names) {
+  auto describe = [](const ComponentRole& role) -> std::string_view {
+    if (role.is_envelope()) return "generic envelope";
+    if (role.instantiation_ref) return "instantiation";
+    return "component";
+  };
+  std::unordered_map<std::string_view, std::size_t> first;
+  for (std::size_t i = 0; i < roles.size(); ++i) {
+    auto [it, inserted] = first.try_emplace(names[i], i);
+    if (inserted) continue;
+    const ComponentRole& earlier = roles[it->second];
+    const ComponentRole& later = roles[i];
+    if (describe(earlier) == "component" && describe(later) == "component") continue;
+    return unexpected(role_error(
+        later, fmt::format("{} {} and {} {} both take the schema name {}; a generic envelope or an "
+                           "instantiation must not share its schema name with another component, "
+                           "so rename one of them",
+                           describe(earlier), debug_string(earlier.key), describe(later),
+                           debug_string(later.key), debug_string(names[i]))));
+  }
+  return Ok{};
+}
+
+// Nodes that lie on a cycle of the graph (a self-edge included), found with
+// an iterative Tarjan walk so that long reference chains cannot exhaust the
+// stack.  Every node is a schema name; edges to names without a node are
+// leaves.
+std::unordered_set<std::size_t> cyclic_nodes(const std::vector<std::vector<std::size_t>>& edges) {
+  const std::size_t n = edges.size();
+  constexpr std::size_t kUnvisited = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> order(n, kUnvisited), low(n, 0);
+  std::vector<bool> on_stack(n, false);
+  std::vector<std::size_t> scc_stack;
+  std::unordered_set<std::size_t> cyclic;
+  std::size_t counter = 0;
+  struct Frame {
+    std::size_t node;
+    std::size_t next_edge;
+  };
+  std::vector<Frame> frames;
+  for (std::size_t start = 0; start < n; ++start) {
+    if (order[start] != kUnvisited) continue;
+    frames.push_back({start, 0});
+    order[start] = low[start] = counter++;
+    scc_stack.push_back(start);
+    on_stack[start] = true;
+    while (!frames.empty()) {
+      Frame& frame = frames.back();
+      const std::size_t v = frame.node;
+      if (frame.next_edge < edges[v].size()) {
+        const std::size_t w = edges[v][frame.next_edge++];
+        if (w == v) {
+          cyclic.insert(v);
+        } else if (order[w] == kUnvisited) {
+          order[w] = low[w] = counter++;
+          scc_stack.push_back(w);
+          on_stack[w] = true;
+          frames.push_back({w, 0});
+        } else if (on_stack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      if (low[v] == order[v]) {
+        std::size_t size = 0;
+        std::size_t first = scc_stack.size();
+        do {
+          --first;
+          ++size;
+        } while (scc_stack[first] != v);
+        for (std::size_t i = first; i < scc_stack.size(); ++i) {
+          on_stack[scc_stack[i]] = false;
+          if (size > 1) cyclic.insert(scc_stack[i]);
+        }
+        scc_stack.resize(first);
+      }
+      frames.pop_back();
+      if (!frames.empty()) {
+        const std::size_t parent = frames.back().node;
+        low[parent] = std::min(low[parent], low[v]);
+      }
+    }
+  }
+  return cyclic;
+}
+
+}  // namespace
+
+std::optional<std::string_view> dynamic_ref_name(const DocumentValue& value) {
+  if (!value.as_mapping()) return std::nullopt;
+  const DocumentValue* ref = value.get("$dynamicRef");
+  const std::string* text = ref ? ref->as_string() : nullptr;
+  if (text == nullptr || text->size() < 2 || text->front() != '#') return std::nullopt;
+  std::string_view name = std::string_view(*text).substr(1);
+  if (name.find('/') != std::string_view::npos) return std::nullopt;
+  return name;
+}
+
+Result<std::optional<TypeKind>> lower_dynamic_ref(const DocumentValue& value,
+                                                  const std::vector<std::string>& type_params,
+                                                  const std::string& location) {
+  auto name = dynamic_ref_name(value);
+  if (!name) return std::optional<TypeKind>();
+  if (std::find(type_params.begin(), type_params.end(), *name) != type_params.end())
+    return std::optional<TypeKind>(TypeKind{kind::TypeParam{std::string(*name)}});
+  return unexpected(CoreError::invalid_spec(
+      location, fmt::format("$dynamicRef {} names no $dynamicAnchor declared by the enclosing "
+                            "component, whose type parameters are {}",
+                            debug_string(fmt::format("#{}", *name)),
+                            debug_string_list(type_params))));
+}
+
+std::size_t count_key_occurrences(const DocumentValue& value, std::string_view key) {
+  std::size_t count = 0;
+  std::vector<const DocumentValue*> stack{&value};
+  while (!stack.empty()) {
+    const DocumentValue* node = stack.back();
+    stack.pop_back();
+    // Tags are not looked through: a tagged value counts nothing.
+    if (const auto* m = std::get_if<DocumentValue::Mapping>(&node->v)) {
+      for (const auto& [k, v] : *m) {
+        if (const std::string* s = k.plain_string(); s && *s == key) ++count;
+        stack.push_back(&v);
+      }
+    } else if (const auto* seq = std::get_if<DocumentValue::Sequence>(&node->v)) {
+      for (const auto& element : *seq) stack.push_back(&element);
+    }
+  }
+  return count;
+}
+
+void type_ref_names(const TypeRef& ref, std::vector<std::string>& names) {
+  std::vector<const TypeRef*> stack{&ref};
+  while (!stack.empty()) {
+    const TypeRef* r = stack.back();
+    stack.pop_back();
+    if (const auto* named = std::get_if<NamedRef>(&r->v)) {
+      names.push_back(named->name);
+    } else if (const auto* instance = std::get_if<TypeInstance>(&r->v)) {
+      names.push_back(instance->target);
+      for (auto it = instance->args.end(); it != instance->args.begin();) {
+        --it;
+        stack.push_back(&it->second);
+      }
+    }
+  }
+}
+
+std::vector<ComponentRole> component_roles(const DocumentValue& document) {
+  std::vector<ComponentRole> roles;
+  const DocumentValue::Mapping* schemas = component_schemas_of(document);
+  if (schemas == nullptr) return roles;
+  roles.reserve(schemas->size());
+  for (const auto& [key, value] : *schemas) {
+    if (const std::string* k = key.as_string()) roles.push_back(make_role(*k, value));
+  }
+  return roles;
+}
+
+Result<SettledComponents> resolve_envelopes(const DocumentValue& document, LowerContext& context) {
+  const std::vector<ComponentRole> roles = component_roles(document);
+  SettledComponents settled;
+  if (roles.empty()) return settled;
+
+  std::vector<std::string> names;  // upper_first of each key
+  names.reserve(roles.size());
+  std::unordered_map<std::string_view, std::size_t> role_by_key;
+  std::unordered_map<std::string, std::size_t> role_by_name;
+  std::unordered_map<std::string, std::size_t> candidate_by_name;
+  for (std::size_t i = 0; i < roles.size(); ++i) {
+    names.push_back(upper_first(roles[i].key));
+    role_by_key.try_emplace(roles[i].key, i);
+    role_by_name.try_emplace(names[i], i);
+    if (roles[i].instantiation_ref) candidate_by_name.try_emplace(names[i], i);
+  }
+
+  for (const ComponentRole& role : roles) {
+    const bool may_use_dynamic_ref = role.component_id && !role.declared_anchors.empty();
+    QM_TRY_VOID(reject_stray_dynamic_keyword(role, "$dynamicRef",
+                                             may_use_dynamic_ref ? role.dynamic_refs.size() : 0));
+    const bool may_use_anchor = role.is_envelope() || role.instantiation_ref.has_value();
+    QM_TRY_VOID(reject_stray_dynamic_keyword(
+        role, "$dynamicAnchor",
+        may_use_anchor ? role.declared_anchors.size() + role.bindings.size() : 0));
+    if (role.is_envelope()) {
+      for (const std::string& used : role.dynamic_refs) {
+        if (std::find(role.declared_anchors.begin(), role.declared_anchors.end(), used) ==
+            role.declared_anchors.end()) {
+          return unexpected(role_error(
+              role, fmt::format("component {} uses $dynamicRef {}, but its $defs declares no such "
+                                "$dynamicAnchor; it declares {}",
+                                debug_string(role.key), debug_string(fmt::format("#{}", used)),
+                                debug_string_list(role.declared_anchors))));
+        }
+      }
+      settled.insert_or_assign(std::string(role.key),
+                               SettledComponent{SettledComponent::Envelope{role.declared_anchors}});
+    } else {
+      settled.insert_or_assign(std::string(role.key), SettledComponent{SettledComponent::Plain{}});
+    }
+  }
+
+  QM_TRY_VOID(reject_shared_generic_names(roles, names));
+
+  // Expansion: the index still holds only the named entries.
+  InstantiationContext expansion{{}, {}, roles, settled, context.index,
+                                 role_by_key, role_by_name, candidate_by_name, 0};
+  for (const ComponentRole& role : roles) {
+    if (!role.instantiation_ref) continue;
+    std::vector<std::string_view> stack;
+    QM_TRY_VOID(instantiate_envelope(expansion, role.key, stack));
+  }
+
+  // Recording.
+  for (auto& [key, instance] : expansion.done) {
+    settled.insert_or_assign(key, SettledComponent{SettledComponent::Instantiated{std::move(instance)}});
+  }
+  expansion.done.clear();
+  std::vector<std::string> envelope_names;
+  for (const auto& [key, entry] : settled) {
+    if (const auto* inst = std::get_if<SettledComponent::Instantiated>(&entry.v)) {
+      const ComponentRole& role = roles[role_by_key.at(key)];
+      TypeRef ref{inst->instance};
+      context.index.insert(component_pointer_uri(key), ref);
+      context.index.insert(role.component_id ? role.component_id->resolved
+                                             : std::string(kInternalBaseUri),
+                           std::move(ref));
+    } else if (std::holds_alternative<SettledComponent::Envelope>(entry.v)) {
+      envelope_names.push_back(upper_first(key));
+    }
+  }
+  context.envelope_names.assign(std::move(envelope_names));
+
+  // Reference graph over schema names; a later component with the same
+  // name replaces the edges of the earlier one.
+  std::unordered_map<std::string, std::size_t> node_of;
+  std::vector<std::vector<std::size_t>> edges;
+  auto node = [&](const std::string& name) {
+    auto [it, inserted] = node_of.try_emplace(name, edges.size());
+    if (inserted) edges.emplace_back();
+    return it->second;
+  };
+  std::vector<std::vector<std::string_view>> role_refs(roles.size());
+  std::vector<std::string> edge_names;
+  for (std::size_t i = 0; i < roles.size(); ++i) {
+    const ComponentRole& role = roles[i];
+    edge_names.clear();
+    const SettledComponent* entry = settled.find(role.key);
+    if (const auto* inst = entry ? std::get_if<SettledComponent::Instantiated>(&entry->v) : nullptr) {
+      type_ref_names(TypeRef{NamedRef{inst->instance.target}}, edge_names);
+      for (const auto& [anchor, arg] : inst->instance.args) type_ref_names(arg, edge_names);
+    } else {
+      role_refs[i] = collect_ref_strings(*role.value);
+      std::string_view base =
+          role.component_id ? std::string_view(role.component_id->resolved) : kInternalBaseUri;
+      for (std::string_view ref : role_refs[i]) {
+        if (const TypeRef* found = context.index.get(resolve_uri_reference(base, ref)))
+          type_ref_names(*found, edge_names);
+      }
+    }
+    const std::size_t from = node(names[i]);
+    std::vector<std::size_t> targets;
+    std::unordered_set<std::size_t> seen;
+    for (const std::string& name : edge_names) {
+      std::size_t to = node(name);
+      if (seen.insert(to).second) targets.push_back(to);
+    }
+    edges[from] = std::move(targets);
+  }
+
+  const std::unordered_set<std::size_t> cyclic = cyclic_nodes(edges);
+  for (std::size_t i = 0; i < roles.size(); ++i) {
+    const SettledComponent* entry = settled.find(roles[i].key);
+    if (entry && std::holds_alternative<SettledComponent::Envelope>(entry->v) &&
+        cyclic.contains(node_of.at(names[i]))) {
+      return unexpected(role_error(
+          roles[i], fmt::format("generic envelope {} is recursive: it is reachable from itself, "
+                                "and a recursive envelope has no finite instantiation",
+                                debug_string(roles[i].key))));
+    }
+  }
+
+  // A reference that resolves to an envelope itself binds nothing.
+  for (std::size_t i = 0; i < roles.size(); ++i) {
+    const ComponentRole& role = roles[i];
+    const SettledComponent* entry = settled.find(role.key);
+    std::vector<std::string_view> refs;
+    if (entry && std::holds_alternative<SettledComponent::Instantiated>(entry->v)) {
+      for (const auto& [anchor, ref] : role.bindings) refs.push_back(ref);
+    } else {
+      refs = std::move(role_refs[i]);
+    }
+    std::string_view base =
+        role.component_id ? std::string_view(role.component_id->resolved) : kInternalBaseUri;
+    for (std::string_view ref : refs) {
+      const TypeRef* found = context.index.get(resolve_uri_reference(base, ref));
+      const auto* named = found ? std::get_if<NamedRef>(&found->v) : nullptr;
+      if (named == nullptr) continue;
+      auto it = role_by_name.find(named->name);
+      if (it == role_by_name.end()) continue;
+      const SettledComponent* target = settled.find(roles[it->second].key);
+      const auto* env = target ? std::get_if<SettledComponent::Envelope>(&target->v) : nullptr;
+      if (env == nullptr) continue;
+      return unexpected(role_error(
+          role, fmt::format("component {} references generic envelope {} without binding its "
+                            "$dynamicAnchors {}",
+                            debug_string(role.key), debug_string(named->name),
+                            debug_string_list(env->anchors))));
+    }
+  }
+  return settled;
+}
+
+}  // namespace quillmere

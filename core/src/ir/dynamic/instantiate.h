@@ -1,0 +1,36 @@
+#pragma once
+// Expansion of instantiations into TypeInstances, used by resolve_envelopes.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ir/dynamic/envelopes.h"
+
+namespace quillmere {
+
+// The state of one expansion pass.
+struct InstantiationContext {
+  // Component key -> expansion, in order of completion, with the number of
+  // type references each expansion holds.
+  OrderedMap<TypeInstance> done;
+  std::unordered_map<std::string, std::size_t> sizes;
+  const std::vector<ComponentRole>& roles;
+  const SettledComponents& settled;  // only plain and envelope entries yet
+  const RefIndex& index;             // only the named entries yet
+  // First role in document order by key, and by upper_first(key).
+  const std::unordered_map<std::string_view, std::size_t>& role_by_key;
+  const std::unordered_map<std::string, std::size_t>& role_by_name;
+  // First instantiation candidate in document order by upper_first(key).
+  const std::unordered_map<std::string, std::size_t>& candidate_by_name;
+  // Type references created so far, against kInstantiationNodeBudget.
+  std::size_t nodes = 0;
+};
+
+// Expands the instantiation with that key into `done`, with every
+// instantiation it depends on.  `stack` holds the expansions under way.
+[[nodiscard]] Status instantiate_envelope(InstantiationContext& context, std::string_view key,
+                                          std::vector<std::string_view>& stack);
+
+}  // namespace quillmere

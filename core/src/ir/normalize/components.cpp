@@ -1,0 +1,394 @@
+#include "ir/normalize/components.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <fmt/format.h>
+
+#include "ir/dynamic/envelopes.h"
+#include "ir/normalize/refs.h"
+#include "ir/normalize/schema.h"
+#include "quillmere/core/case.h"
+#include "quillmere/core/naming.h"
+
+namespace quillmere {
+
+namespace {
+
+using NameSet = std::set<std::string, std::less<>>;
+
+bool is_object_with_properties(const TypeKind& kind) {
+  const auto* object = kind.get_if<kind::Object>();
+  return object != nullptr && !object->properties.empty();
+}
+
+// The inline schema a reference owns, or null.
+Schema* inline_schema_of(TypeRef& ref) {
+  auto* in = std::get_if<InlineRef>(&ref.v);
+  return in ? in->schema.get() : nullptr;
+}
+
+Schema null_schema() {
+  Schema s;
+  s.id = "Null";
+  s.kind = TypeKind{kind::Null{}};
+  return s;
+}
+
+// Whether the first character of the text is a letter.
+bool starts_with_letter(std::string_view text) {
+  if (text.empty()) return false;
+  std::int32_t i = 0;
+  UChar32 c = 0;
+  U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), i,
+          static_cast<std::int32_t>(text.size()), c);
+  return c >= 0 && u_isalpha(c);
+}
+
+// Checks that the names the emitters give an envelope's type parameters are
+// usable identifiers and clash with nothing.
+Status check_type_param_names(const SettledComponents& settled, const OrderedMap<Schema>& schemas) {
+  // UpperCamelCase of each schema id -> the first id in map order with it.
+  std::unordered_map<std::string, std::string_view> schema_by_camel;
+  std::unordered_set<std::string> component_names;
+  bool prepared = false;
+
+  for (const auto& [key, entry] : settled) {
+    const auto* envelope = std::get_if<SettledComponent::Envelope>(&entry.v);
+    if (envelope == nullptr) continue;
+    if (!prepared) {
+      for (const auto& [id, schema] : schemas) schema_by_camel.try_emplace(to_upper_camel_case(id), id);
+      for (const auto& [k, e] : settled) component_names.insert(upper_first(k));
+      prepared = true;
+    }
+    const std::string pointer = component_pointer(key);
+    std::vector<std::string> emitted;
+    for (const std::string& anchor : envelope->anchors) {
+      std::string name = to_upper_camel_case(anchor);
+      if (!starts_with_letter(name)) {
+        return unexpected(CoreError::invalid_spec(
+            pointer, fmt::format("generic envelope {} declares $dynamicAnchor {}, whose type "
+                                 "parameter would be emitted as {}, which does not begin with a "
+                                 "letter; rename the $dynamicAnchor",
+                                 debug_string(key), debug_string(anchor), debug_string(name))));
+      }
+      for (std::size_t j = 0; j < emitted.size(); ++j) {
+        if (emitted[j] != name) continue;
+        return unexpected(CoreError::invalid_spec(
+            pointer, fmt::format("generic envelope {} declares $dynamicAnchor {} and "
+                                 "$dynamicAnchor {}, whose type parameters both emit as {}; "
+                                 "rename one of the $dynamicAnchors",
+                                 debug_string(key), debug_string(envelope->anchors[j]),
+                                 debug_string(anchor), debug_string(name))));
+      }
+      if (to_lower_camel_case(anchor) == "z") {
+        return unexpected(CoreError::invalid_spec(
+            pointer, fmt::format("generic envelope {} declares $dynamicAnchor {}, whose type "
+                                 "parameter is emitted as \"z\", which shadows the zod import "
+                                 "(`import {{ z }} from \"zod\"`) in the generated factory; "
+                                 "rename the $dynamicAnchor",
+                                 debug_string(key), debug_string(anchor))));
+      }
+      if (auto it = schema_by_camel.find(name); it != schema_by_camel.end()) {
+        const std::string id(it->second);
+        const std::string what =
+            component_names.contains(id)
+                ? fmt::format("component {}", debug_string(id))
+                : fmt::format("the schema {} quillmere lifts out of an inline object",
+                              debug_string(id));
+        return unexpected(CoreError::invalid_spec(
+            pointer, fmt::format("generic envelope {} declares $dynamicAnchor {}, whose type "
+                                 "parameter is emitted as {}, which is already the name of {}; "
+                                 "rename the $dynamicAnchor",
+                                 debug_string(key), debug_string(anchor), debug_string(name),
+                                 what)));
+      }
+      emitted.push_back(std::move(name));
+    }
+  }
+  return Ok{};
+}
+
+// No schema lifted out of an inline object may use a type parameter: it
+// declares none.
+Status check_lifted_type_params(const SettledComponents& settled,
+                                const OrderedMap<Schema>& schemas) {
+  for (const auto& [id, schema] : schemas) {
+    NameSet used;
+    collect_type_params(schema.kind, used);
+    for (const std::string& name : used) {
+      if (std::find(schema.type_params.begin(), schema.type_params.end(), name) !=
+          schema.type_params.end())
+        continue;
+      std::string location = "#/components/schemas";
+      for (const auto& [key, entry] : settled) {
+        const auto* envelope = std::get_if<SettledComponent::Envelope>(&entry.v);
+        if (envelope && std::find(envelope->anchors.begin(), envelope->anchors.end(), name) !=
+                            envelope->anchors.end()) {
+          location = component_pointer(key);
+          break;
+        }
+      }
+      return unexpected(CoreError::invalid_spec(
+          location,
+          fmt::format("$dynamicRef {} sits inside an inline object, which quillmere lifts into a "
+                      "schema of its own ({}); a lifted schema declares no type parameters, so "
+                      "give the inline object its own named component instead",
+                      debug_string(fmt::format("#{}", name)), debug_string(id))));
+    }
+  }
+  return Ok{};
+}
+
+// Lowers one component; `context` carries its type parameters and `$id`
+// for the duration of the call only.
+Result<Schema> lower_component(const std::string& key, const DocumentValue& value,
+                               const std::vector<std::string>& anchors, LowerContext& context) {
+  const std::string location = component_pointer(key);
+  context.type_params = anchors;
+  context.enclosing.reset();
+  if (value.as_mapping()) {
+    if (const DocumentValue* id = value.get("$id"); id && id->as_string())
+      context.enclosing = resolve_component_id(key, *id->as_string());
+  }
+  Result<Schema> lowered = lower_named_schema(value, NamingPath{key}, location, context);
+  context.type_params.clear();
+  context.enclosing.reset();
+  if (!lowered) return lowered;
+
+  Schema schema = std::move(lowered).value();
+  schema.type_params = anchors;
+  if (!anchors.empty()) {
+    NameSet used;
+    collect_type_params(schema.kind, used);
+    std::vector<std::string> unused;
+    for (const std::string& anchor : anchors)
+      if (!used.contains(anchor)) unused.push_back(anchor);
+    if (!unused.empty()) {
+      return unexpected(CoreError::invalid_spec(
+          location, fmt::format("generic envelope {} declares $dynamicAnchor(s) {} whose "
+                                "$dynamicRef sits in a position quillmere does not read as a "
+                                "schema, so the parameter could never be substituted",
+                                debug_string(key), debug_string_list(unused))));
+    }
+  }
+  return schema;
+}
+
+}  // namespace
+
+Result<ComponentSchemas> lower_component_schemas(const DocumentValue& document) {
+  ComponentSchemas out;
+  out.context = QM_TRY(build_ref_index(document));
+  const SettledComponents settled = QM_TRY(resolve_envelopes(document, out.context));
+
+  for (const auto& [key, entry] : settled) {
+    if (const auto* inst = std::get_if<SettledComponent::Instantiated>(&entry.v))
+      out.instantiations.insert_or_assign(key, TypeRef{inst->instance});
+  }
+
+  const DocumentValue::Mapping* components = component_schemas_of(document);
+  if (components == nullptr) return out;
+
+  static const std::vector<std::string> kNoAnchors;
+  for (const auto& [key_node, value] : *components) {
+    const std::string* key = key_node.as_string();
+    if (key == nullptr)
+      return unexpected(CoreError::invalid_spec("#/components/schemas", "schema name must be a string"));
+    const SettledComponent* entry = settled.find(*key);
+    if (entry && std::holds_alternative<SettledComponent::Instantiated>(entry->v)) continue;
+    const auto* envelope = entry ? std::get_if<SettledComponent::Envelope>(&entry->v) : nullptr;
+    Schema schema =
+        QM_TRY(lower_component(*key, value, envelope ? envelope->anchors : kNoAnchors, out.context));
+    // Two keys with the same schema name: the later replaces the earlier
+    // in its position.
+    std::string id = schema.id;
+    out.schemas.insert_or_assign(std::move(id), std::move(schema));
+  }
+
+  // Lifting, breadth first.  The map itself is the queue: every schema is
+  // processed in map order, and what it lifts is appended behind the rest,
+  // which is the order a separate queue of copies would give.
+  TakenNames taken;
+  for (const auto& [id, schema] : out.schemas) taken.insert(id);
+  std::vector<Schema> lifted;
+  for (std::size_t i = 0; i < out.schemas.size(); ++i) {
+    lifted.clear();
+    lift_inline_objects(out.schemas.entry(i).second.kind, taken, lifted);
+    for (Schema& s : lifted) {
+      std::string id = s.id;
+      out.schemas.insert_or_assign(std::move(id), std::move(s));
+    }
+  }
+
+  QM_TRY_VOID(check_lifted_type_params(settled, out.schemas));
+  QM_TRY_VOID(check_type_param_names(settled, out.schemas));
+  return out;
+}
+
+void lift_type_ref(TypeRef& ref, TakenNames& taken, std::vector<Schema>& lifted) {
+  Schema* schema = inline_schema_of(ref);
+  if (schema == nullptr) return;
+
+  if (is_object_with_properties(schema->kind)) {
+    std::string name = lift_schema(schema->id, std::move(schema->kind), taken, lifted);
+    ref = TypeRef::named(std::move(name));
+    return;
+  }
+  if (auto* nullable = schema->kind.get_if<kind::Nullable>();
+      nullable && is_object_with_properties(*nullable->inner)) {
+    std::string name = lift_schema(schema->id, std::move(*nullable->inner), taken, lifted);
+    kind::AnyOf any_of;
+    any_of.variants.push_back(TypeRef::named(std::move(name)));
+    any_of.variants.push_back(TypeRef::inline_schema(null_schema()));
+    schema->kind = TypeKind{std::move(any_of)};
+    return;
+  }
+  std::vector<TypeRef>* variants = nullptr;
+  if (auto* one_of = schema->kind.get_if<kind::OneOf>()) variants = &one_of->variants;
+  if (auto* any_of = schema->kind.get_if<kind::AnyOf>()) variants = &any_of->variants;
+  if (variants != nullptr) {
+    TypeRef* only = nullptr;
+    std::size_t count = 0;
+    for (TypeRef& variant : *variants) {
+      Schema* inner = inline_schema_of(variant);
+      if (inner && is_object_with_properties(inner->kind)) {
+        ++count;
+        only = &variant;
+      }
+    }
+    if (count == 1) {
+      // Lifted under the id of the schema that holds it, not its own.
+      std::string name =
+          lift_schema(schema->id, std::move(inline_schema_of(*only)->kind), taken, lifted);
+      *only = TypeRef::named(std::move(name));
+    }
+  }
+  lift_inline_objects(schema->kind, taken, lifted);
+}
+
+void lift_inline_objects(TypeKind& kind_in, TakenNames& taken, std::vector<Schema>& lifted) {
+  TypeKind* kind = &kind_in;
+  while (auto* nullable = kind->get_if<kind::Nullable>()) kind = nullable->inner.get();
+  std::visit(Overloaded{
+                 [&](kind::Array& a) { lift_type_ref(a.items, taken, lifted); },
+                 [&](kind::Object& o) {
+                   for (auto& [name, property] : o.properties) lift_type_ref(property.schema, taken, lifted);
+                   if (auto* s = std::get_if<AdditionalProperties::Schema>(&o.additional.v))
+                     lift_type_ref(s->schema, taken, lifted);
+                 },
+                 [&](kind::OneOf& o) {
+                   for (auto& v : o.variants) lift_type_ref(v, taken, lifted);
+                 },
+                 [&](kind::AnyOf& o) {
+                   for (auto& v : o.variants) lift_type_ref(v, taken, lifted);
+                 },
+                 [&](kind::AllOf& o) {
+                   // A part is never lifted itself; objects nested in it are.
+                   for (auto& part : o.parts)
+                     if (Schema* s = inline_schema_of(part)) lift_inline_objects(s->kind, taken, lifted);
+                 },
+                 [&](kind::Tuple& t) {
+                   for (auto& item : t.items) lift_type_ref(item, taken, lifted);
+                 },
+                 [](kind::Bool&) {}, [](kind::Integer&) {}, [](kind::Number&) {},
+                 [](kind::String&) {}, [](kind::Enum&) {}, [](kind::Alias&) {},
+                 [](kind::Nullable&) {}, [](kind::Any&) {}, [](kind::Never&) {},
+                 [](kind::Null&) {}, [](kind::TypeParam&) {},
+             },
+             kind->v);
+}
+
+std::string lift_schema(const std::string& base, TypeKind kind, TakenNames& taken,
+                        std::vector<Schema>& lifted) {
+  std::string name = unique_name(base, taken);
+  taken.insert(name);
+  Schema schema;
+  schema.id = name;
+  schema.kind = std::move(kind);
+  lifted.push_back(std::move(schema));
+  return name;
+}
+
+namespace {
+
+// Walks kinds and references without recursion: schemas nest as deep as
+// the document.
+struct TypeParamCollector {
+  std::set<std::string, std::less<>>& used;
+  std::vector<const TypeKind*> kinds;
+
+  void add(const TypeRef& ref) {
+    std::visit(Overloaded{
+                   [](const NamedRef&) {},
+                   [&](const InlineRef& in) { kinds.push_back(&in.schema->kind); },
+                   [&](const TypeInstance& inst) {
+                     for (const auto& [name, arg] : inst.args) add_arg(arg);
+                   },
+               },
+               ref.v);
+  }
+  // Instance arguments nest instances; those are walked with the same stack.
+  void add_arg(const TypeRef& arg) { pending.push_back(&arg); }
+  std::vector<const TypeRef*> pending;
+
+  void run() {
+    while (!kinds.empty() || !pending.empty()) {
+      if (!pending.empty()) {
+        const TypeRef* ref = pending.back();
+        pending.pop_back();
+        add(*ref);
+        continue;
+      }
+      const TypeKind* kind = kinds.back();
+      kinds.pop_back();
+      while (const auto* nullable = kind->get_if<kind::Nullable>()) kind = nullable->inner.get();
+      std::visit(Overloaded{
+                     [&](const kind::TypeParam& p) { used.insert(p.name); },
+                     [&](const kind::Array& a) { add(a.items); },
+                     [&](const kind::Object& o) {
+                       for (const auto& [name, property] : o.properties) add(property.schema);
+                       if (const auto* s = std::get_if<AdditionalProperties::Schema>(&o.additional.v))
+                         add(s->schema);
+                     },
+                     [&](const kind::Alias& a) { add(a.target); },
+                     [&](const kind::OneOf& o) {
+                       for (const auto& v : o.variants) add(v);
+                     },
+                     [&](const kind::AnyOf& o) {
+                       for (const auto& v : o.variants) add(v);
+                     },
+                     [&](const kind::AllOf& o) {
+                       for (const auto& v : o.parts) add(v);
+                     },
+                     [&](const kind::Tuple& t) {
+                       for (const auto& v : t.items) add(v);
+                     },
+                     [](const kind::Bool&) {}, [](const kind::Integer&) {},
+                     [](const kind::Number&) {}, [](const kind::String&) {},
+                     [](const kind::Enum&) {}, [](const kind::Nullable&) {},
+                     [](const kind::Any&) {}, [](const kind::Never&) {},
+                     [](const kind::Null&) {},
+                 },
+                 kind->v);
+    }
+  }
+};
+
+}  // namespace
+
+void collect_type_params(const TypeKind& kind, std::set<std::string, std::less<>>& used) {
+  TypeParamCollector collector{used, {&kind}, {}};
+  collector.run();
+}
+
+void collect_type_params(const TypeRef& ref, std::set<std::string, std::less<>>& used) {
+  TypeParamCollector collector{used, {}, {}};
+  collector.add(ref);
+  collector.run();
+}
+
+}  // namespace quillmere
