@@ -11,7 +11,6 @@
 #include <fmt/format.h>
 
 #include "quillmere/core/case.h"
-#include "quillmere/core/overloaded.h"
 #include "text/utf8.h"
 
 namespace quillmere {

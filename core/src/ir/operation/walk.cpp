@@ -3,6 +3,8 @@
 #include <utility>
 #include <variant>
 
+#include "quillmere/core/overloaded.h"
+
 namespace quillmere {
 
 std::vector<TypeRef*> operation_type_refs(Operation& op) {
