@@ -96,7 +96,7 @@ Result<OutputDir> OutputDir::create(const std::filesystem::path& dir) {
   const std::filesystem::path effective = dir.empty() ? std::filesystem::path(".") : dir;
   std::error_code ec;
   std::filesystem::create_directories(effective, ec);
-  if (ec) return CoreError::io(dir.string(), ec.message());
+  if (ec) return CoreError::io_errno(dir.string(), ec.value());
   OutputDir out = open_existing(dir);
   if (!out.fd_.valid()) return CoreError::io_errno(dir.string(), errno);
   return out;
