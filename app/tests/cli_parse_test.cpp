@@ -201,7 +201,8 @@ TEST(CliParse, UsageErrorsGoToStandardErrorWithExitTwo) {
       // Unknown options, with a suggestion when one is close.
       {{"check", "--jsn"}, CliErrorKind::UnknownArgument,
        "unexpected argument '--jsn' found\n\n  tip: a similar argument exists: '--json'"},
-      {{"generate", "--dry"}, CliErrorKind::UnknownArgument, "similar argument exists: '--dry-run'"},
+      {{"generate", "--dry"}, CliErrorKind::UnknownArgument,
+       "similar argument exists: '--dry-run'"},
       {{"python", "-i", "a", "-o", "b", "--package_name", "x"}, CliErrorKind::UnknownArgument,
        "similar argument exists: '--package-name'"},
       {{"python", "-i", "a", "-o", "b", "--no-post-emit-hook"}, CliErrorKind::UnknownArgument,

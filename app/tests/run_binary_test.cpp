@@ -17,10 +17,11 @@ TEST(RunBinary, CapturesBothStreamsAndExitCode) {
 TEST(RunBinary, LargeOutputOnBothStreamsDoesNotDeadlock) {
   // Far beyond a pipe's buffer on each stream, written interleaved.
   const BinaryRun run = run_program(
-      "/bin/sh", {"-c", "i=0; while [ $i -lt 2000 ]; do "
-                        "echo 0123456789012345678901234567890123456789012345678901234567890123; "
-                        "echo abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcd >&2; "
-                        "i=$((i+1)); done"});
+      "/bin/sh",
+      {"-c", "i=0; while [ $i -lt 2000 ]; do "
+             "echo 0123456789012345678901234567890123456789012345678901234567890123; "
+             "echo abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcdefghijabcd >&2; "
+             "i=$((i+1)); done"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.size(), 2000u * 65u);
   EXPECT_EQ(run.err.size(), 2000u * 65u);

@@ -128,6 +128,15 @@ std::string option_display(const OptionDef& opt) {
 
 std::string quoted(std::string_view text) { return "'" + lossy_utf8(text) + "'"; }
 
+std::string possible_values(const OptionDef& opt) {
+  std::string text = "[possible values: ";
+  for (std::size_t i = 0; i < opt.possible_values.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += opt.possible_values[i];
+  }
+  return text + "]";
+}
+
 std::string usage_line(std::string_view program, const SubcommandDef* sub) {
   std::string line(program);
   if (sub == nullptr) return line + " <COMMAND>";
@@ -170,8 +179,7 @@ std::string render_help(const CommandDef& def, std::string_view program) {
   return out;
 }
 
-std::string render_subcommand_help(const SubcommandDef& sub,
-                                   std::string_view program) {
+std::string render_subcommand_help(const SubcommandDef& sub, std::string_view program) {
   std::string out = sub.about + "\n\nUsage: " + usage_line(program, &sub) + "\n\n";
   std::vector<std::pair<std::string, std::string>> rows;
   for (const OptionDef& opt : sub.options) {
@@ -179,14 +187,7 @@ std::string render_subcommand_help(const SubcommandDef& sub,
     left += option_display(opt);
     std::string right = opt.help;
     if (opt.default_value) right += " [default: " + *opt.default_value + "]";
-    if (!opt.possible_values.empty()) {
-      right += " [possible values: ";
-      for (std::size_t i = 0; i < opt.possible_values.size(); ++i) {
-        if (i > 0) right += ", ";
-        right += opt.possible_values[i];
-      }
-      right += "]";
-    }
+    if (!opt.possible_values.empty()) right += " " + possible_values(opt);
     rows.emplace_back(std::move(left), std::move(right));
   }
   rows.emplace_back("-h, --help", "Print help");
@@ -206,13 +207,8 @@ CliError usage_error(const CommandDef& def, std::string_view program, std::strin
 CliError invalid_choice_error(const CommandDef& def, std::string_view program,
                               std::string_view subcommand, const OptionDef& opt,
                               std::string_view value) {
-  std::string what = "invalid value " + quoted(value) + " for " + quoted(option_display(opt)) +
-                     "\n  [possible values: ";
-  for (std::size_t i = 0; i < opt.possible_values.size(); ++i) {
-    if (i > 0) what += ", ";
-    what += opt.possible_values[i];
-  }
-  what += "]";
+  const std::string what = "invalid value " + quoted(value) + " for " +
+                           quoted(option_display(opt)) + "\n  " + possible_values(opt);
   return usage_error(def, program, subcommand, CliErrorKind::InvalidValue, what);
 }
 
@@ -258,16 +254,7 @@ class Parser {
       }
       if (arg == "help") return help_subcommand();
       const SubcommandDef* sub = find_subcommand(def_, arg);
-      if (sub == nullptr) {
-        std::string what = "unrecognized subcommand " + quoted(arg);
-        std::vector<std::string> names;
-        for (const SubcommandDef& s : def_.subcommands) names.push_back(s.name);
-        names.push_back("help");
-        if (auto tip = closest_match(arg, names)) {
-          what += "\n\n  tip: a similar subcommand exists: " + quoted(*tip);
-        }
-        return error("", CliErrorKind::InvalidSubcommand, what);
-      }
+      if (sub == nullptr) return unrecognized_subcommand(arg, /*with_help=*/true);
       return parse_subcommand(*sub);
     }
     if (def_.subcommand_required) {
@@ -278,22 +265,34 @@ class Parser {
   }
 
  private:
-  using Result = Expected<ArgMatches, CliError>;
+  using ParseResult = Expected<ArgMatches, CliError>;
 
-  Result error(std::string_view subcommand, CliErrorKind kind, std::string_view what) const {
+  ParseResult error(std::string_view subcommand, CliErrorKind kind,
+                    std::string_view what) const {
     return unexpected(usage_error(def_, program_, subcommand, kind, what));
   }
 
-  Result help() const {
+  ParseResult help() const {
     return unexpected(CliError{CliErrorKind::DisplayHelp, render_help(def_, program_)});
   }
 
-  Result version() const {
+  ParseResult version() const {
     return unexpected(
         CliError{CliErrorKind::DisplayVersion, def_.name + " " + def_.version + "\n"});
   }
 
-  Result unexpected_argument(std::string_view subcommand, std::string_view arg,
+  ParseResult unrecognized_subcommand(std::string_view name, bool with_help) const {
+    std::string what = "unrecognized subcommand " + quoted(name);
+    std::vector<std::string> names;
+    for (const SubcommandDef& s : def_.subcommands) names.push_back(s.name);
+    if (with_help) names.push_back("help");
+    if (auto tip = closest_match(name, names)) {
+      what += "\n\n  tip: a similar subcommand exists: " + quoted(*tip);
+    }
+    return error("", CliErrorKind::InvalidSubcommand, what);
+  }
+
+  ParseResult unexpected_argument(std::string_view subcommand, std::string_view arg,
                              std::string_view tip) const {
     std::string what = "unexpected argument " + quoted(arg) + " found";
     if (!tip.empty()) {
@@ -305,7 +304,7 @@ class Parser {
 
   // A long option before any subcommand: only --help and --version live at
   // the top level, so point at the subcommand when the option is one of its.
-  Result top_level_unknown(std::string_view arg, std::string_view name) const {
+  ParseResult top_level_unknown(std::string_view arg, std::string_view name) const {
     for (const SubcommandDef& sub : def_.subcommands) {
       for (const OptionDef& opt : sub.options) {
         if (opt.long_name == name) {
@@ -324,26 +323,18 @@ class Parser {
   }
 
   // `help`, `help <subcommand>`.
-  Result help_subcommand() {
+  ParseResult help_subcommand() {
     if (pos_ >= args_.size()) return help();
     const std::string& name = args_[pos_++];
     if (pos_ < args_.size()) return unexpected_argument("", args_[pos_], "");
     if (name == "help") return help();
     const SubcommandDef* sub = find_subcommand(def_, name);
-    if (sub == nullptr) {
-      std::string what = "unrecognized subcommand " + quoted(name);
-      std::vector<std::string> names;
-      for (const SubcommandDef& s : def_.subcommands) names.push_back(s.name);
-      if (auto tip = closest_match(name, names)) {
-        what += "\n\n  tip: a similar subcommand exists: " + quoted(*tip);
-      }
-      return error("", CliErrorKind::InvalidSubcommand, what);
-    }
+    if (sub == nullptr) return unrecognized_subcommand(name, /*with_help=*/false);
     return unexpected(
         CliError{CliErrorKind::DisplayHelp, render_subcommand_help(*sub, program_)});
   }
 
-  Result parse_subcommand(const SubcommandDef& sub) {
+  ParseResult parse_subcommand(const SubcommandDef& sub) {
     SubcommandMatches matches;
     const std::string_view name = sub.name;
     while (pos_ < args_.size()) {

@@ -123,8 +123,7 @@ CliError invalid_choice_error(const CommandDef& def, std::string_view program,
                               std::string_view value);
 
 std::string render_help(const CommandDef& def, std::string_view program);
-std::string render_subcommand_help(const SubcommandDef& sub,
-                                   std::string_view program);
+std::string render_subcommand_help(const SubcommandDef& sub, std::string_view program);
 
 // Optimal string alignment distance (edits, with adjacent transpositions
 // counted as one).
