@@ -16,6 +16,8 @@ struct BinaryRun {
 
 // Runs `program` with `args` (program name not included) in `cwd` (the
 // current directory when empty), feeding `stdin_text` to its standard input.
+// The environment is inherited.  Give `program` as an absolute path when
+// `cwd` is set: a relative one would be looked up from `cwd`.
 BinaryRun run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::string& cwd = "", const std::string& stdin_text = "");
 
