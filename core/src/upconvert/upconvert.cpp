@@ -1,0 +1,135 @@
+// Version detection and the rewrite of a 3.0 document into 3.1 form.
+//
+// The passes recurse once per nesting level.  The reader refuses documents
+// nested deeper than 1000 levels, and each frame here is small, so the
+// recursion stays far inside the stack.
+#include <string>
+#include <utility>
+
+#include "quillmere/core/intake.h"
+
+namespace quillmere {
+namespace {
+
+using Mapping = DocumentValue::Mapping;
+using Sequence = DocumentValue::Sequence;
+
+constexpr std::string_view kMissingVersion = "missing or non-string `openapi` field";
+
+// The entry whose key is the plain (untagged) string `name`.
+Mapping::iterator find(Mapping& m, std::string_view name) {
+  for (auto it = m.begin(); it != m.end(); ++it) {
+    const auto* s = it->first.plain_string();
+    if (s && *s == name) return it;
+  }
+  return m.end();
+}
+
+bool has(Mapping& m, std::string_view name) { return find(m, name) != m.end(); }
+
+// A value that is the boolean true as written (a tagged true does not count).
+bool is_true(const DocumentValue& v) {
+  const bool* b = std::get_if<bool>(&v.v);
+  return b && *b;
+}
+
+// Removes the entry and hands back its value, if present.
+std::optional<DocumentValue> take(Mapping& m, std::string_view name) {
+  auto it = find(m, name);
+  if (it == m.end()) return std::nullopt;
+  DocumentValue value = std::move(it->second);
+  m.erase(it);
+  return value;
+}
+
+// Replaces the value in place when the key is present, else appends.
+void set(Mapping& m, std::string_view name, DocumentValue value) {
+  auto it = find(m, name);
+  if (it != m.end()) {
+    it->second = std::move(value);
+    return;
+  }
+  m.emplace_back(DocumentValue(std::string(name)), std::move(value));
+}
+
+// Applies `rewrite` to every mapping at or below `node`, the mapping before
+// its values (so values the rewrite created are visited too).  Keys and
+// tagged nodes are not entered.
+template <class Rewrite>
+void walk(DocumentValue& node, Rewrite& rewrite) {
+  if (auto* m = std::get_if<Mapping>(&node.v)) {
+    rewrite(*m);
+    for (auto& entry : *m) walk(entry.second, rewrite);
+  } else if (auto* s = std::get_if<Sequence>(&node.v)) {
+    for (auto& element : *s) walk(element, rewrite);
+  }
+}
+
+void rewrite_nullable(Mapping& m) {
+  auto it = find(m, "nullable");
+  if (it == m.end() || !is_true(it->second)) return;
+  m.erase(it);
+  auto type = find(m, "type");
+  if (type == m.end()) return;
+  DocumentValue& t = type->second;
+  if (auto* s = std::get_if<std::string>(&t.v)) {
+    t = DocumentValue(Sequence{DocumentValue(std::move(*s)), DocumentValue("null")});
+  } else if (auto* list = std::get_if<Sequence>(&t.v)) {
+    if (!type_list_has_null(*list)) list->emplace_back("null");
+  }
+}
+
+void rewrite_exclusive_bounds(Mapping& m) {
+  upconvert_exclusive_bound(m, "exclusiveMinimum", "minimum");
+  upconvert_exclusive_bound(m, "exclusiveMaximum", "maximum");
+}
+
+void rewrite_example(Mapping& m) {
+  if (!has(m, "type") && !has(m, "properties") && !has(m, "items") && !has(m, "allOf") &&
+      !has(m, "oneOf") && !has(m, "anyOf"))
+    return;
+  if (auto example = take(m, "example")) set(m, "examples", DocumentValue(Sequence{std::move(*example)}));
+}
+
+}  // namespace
+
+Result<OpenApiVersion> detect_openapi_version(const DocumentValue& document) {
+  const DocumentValue* openapi = document.get("openapi");
+  const std::string* text = openapi ? openapi->as_string() : nullptr;
+  if (text == nullptr) return CoreError::unsupported_version(std::string(kMissingVersion));
+  if (text->starts_with("3.0.")) return OpenApiVersion::V3_0;
+  if (text->starts_with("3.1.")) return OpenApiVersion::V3_1;
+  return CoreError::unsupported_version(*text);
+}
+
+bool type_list_has_null(const Sequence& elements) {
+  for (const auto& e : elements) {
+    const std::string* s = e.as_string();
+    if (s && *s == "null") return true;
+  }
+  return false;
+}
+
+void upconvert_exclusive_bound(Mapping& mapping, std::string_view flag_key,
+                               std::string_view base_key) {
+  auto flag = find(mapping, flag_key);
+  if (flag == mapping.end() || !is_true(flag->second)) return;
+  std::optional<DocumentValue> base = take(mapping, base_key);
+  take(mapping, flag_key);
+  if (base) mapping.emplace_back(DocumentValue(std::string(flag_key)), std::move(*base));
+}
+
+void upconvert_nullable(DocumentValue& node) { walk(node, rewrite_nullable); }
+void upconvert_exclusive_bounds(DocumentValue& node) { walk(node, rewrite_exclusive_bounds); }
+void upconvert_example(DocumentValue& node) { walk(node, rewrite_example); }
+
+DocumentValue upconvert(DocumentValue document, OpenApiVersion version) {
+  if (version == OpenApiVersion::V3_1) return document;
+  upconvert_nullable(document);
+  upconvert_exclusive_bounds(document);
+  upconvert_example(document);
+  if (auto* root = std::get_if<Mapping>(&document.v)) set(*root, "openapi", DocumentValue("3.1.0"));
+  return document;
+}
+
+}  // namespace quillmere
