@@ -6,13 +6,10 @@
 #include <array>
 #include <cstddef>
 
+#include "text/unicode.h"
 #include "text/utf8.h"
 
 namespace quillmere {
-namespace {
-
-constexpr char32_t kCapitalSigma = 0x03A3;
-constexpr char32_t kFinalSigma = 0x03C2;
 
 bool is_alphanumeric(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -27,6 +24,11 @@ bool is_alphanumeric(char32_t c) {
       return false;
   }
 }
+
+namespace {
+
+constexpr char32_t kCapitalSigma = 0x03A3;
+constexpr char32_t kFinalSigma = 0x03C2;
 
 bool is_upper(char32_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z';

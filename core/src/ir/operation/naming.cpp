@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "quillmere/core/case.h"
+#include "text/unicode.h"
 #include "text/utf8.h"
 
 namespace quillmere {
@@ -24,19 +25,6 @@ bool applies(const OperationNameRule& rule, std::optional<Language> language) {
 
 bool is_ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-bool is_unicode_alphanumeric(char32_t c) {
-  const auto u = static_cast<UChar32>(c);
-  if (u_hasBinaryProperty(u, UCHAR_ALPHABETIC)) return true;
-  switch (u_charType(u)) {
-    case U_DECIMAL_DIGIT_NUMBER:
-    case U_LETTER_NUMBER:
-    case U_OTHER_NUMBER:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // Byte length of the code point starting at `at` (1 past the end of text).
@@ -170,7 +158,7 @@ std::string strip_fastapi_suffix(const Operation& op, std::string name) {
     if (c < 0x80) {
       const char b = static_cast<char>(c);
       suffix += (b == '_' || is_ascii_alnum(b)) ? b : '_';
-    } else if (!(c == utf8::kReplacement && i - at != 3) && is_unicode_alphanumeric(c)) {
+    } else if (!(c == utf8::kReplacement && i - at != 3) && is_alphanumeric(c)) {
       suffix.append(op.path, at, i - at);
     } else {
       suffix += '_';
