@@ -1,0 +1,161 @@
+#include "lib/spec_loading.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "config/load.h"
+#include "platform/process.h"
+#include "quillmere/core/overloaded.h"
+#include "quillmere/core/yaml.h"
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+
+Result<std::string> read_whole_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return CoreError::io_errno(path.string(), errno);
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      const int saved = errno;
+      ::close(fd);
+      return CoreError::io_errno(path.string(), saved);
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// Reads and parses a file; both errors name `shown`.
+Result<DocumentValue> read_and_parse(const fs::path& path, const std::string& shown) {
+  auto bytes = read_whole_file(path);
+  if (!bytes.has_value()) return CoreError::io(shown, std::get<CoreError::Io>(bytes.error().v).error);
+  auto document = parse_document(*bytes);
+  if (!document.has_value()) return CoreError::yaml(shown, std::move(document).error());
+  return std::move(document).value();
+}
+
+std::string join_blank(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += ' ';
+    out += parts[i];
+  }
+  return out;
+}
+
+Result<DocumentValue> run_input_command(const InputCommand& input, const fs::path& config_dir) {
+  if (input.command.empty()) return CoreError::message("input command is empty");
+  // An empty configuration directory stands for the current one; the child
+  // then keeps our working directory.
+  const fs::path cwd = input.cwd ? config_dir / *input.cwd : config_dir;
+  // std::map already holds the additions in ascending byte order of names.
+  CapturedRun run = QM_TRY(run_captured(input.command, cwd, input.env));
+  const std::string& program = input.command.front();
+  if (run.status.signaled) {
+    // A killed command may have written only part of the spec; never parse it.
+    return CoreError::input_command_signaled(join_blank(input.command), run.status.code,
+                                             decode_utf8_lossy(run.err));
+  }
+  if (run.status.code != 0) {
+    return CoreError::input_command_failed(join_blank(input.command),
+                                           static_cast<std::uint32_t>(run.status.code),
+                                           decode_utf8_lossy(run.err));
+  }
+  auto document = parse_document(run.out);
+  if (!document.has_value()) return CoreError::yaml(program, std::move(document).error());
+  return std::move(document).value();
+}
+
+}  // namespace
+
+std::string decode_utf8_lossy(std::string_view bytes) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::string out;
+  out.reserve(n);
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char b0 = p[i];
+    if (b0 < 0x80) {
+      out += static_cast<char>(b0);
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      len = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      len = 3;
+      if (b0 == 0xE0) lo = 0xA0;
+      if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      len = 4;
+      if (b0 == 0xF0) lo = 0x90;
+      if (b0 == 0xF4) hi = 0x8F;
+    }
+    // The longest valid prefix of a sequence is replaced by one U+FFFD.
+    std::size_t k = 1;
+    while (len != 0 && k < len && i + k < n) {
+      const unsigned char b = p[i + k];
+      const bool ok = k == 1 ? (b >= lo && b <= hi) : (b & 0xC0) == 0x80;
+      if (!ok) break;
+      ++k;
+    }
+    if (len != 0 && k == len) {
+      out.append(bytes.data() + i, len);
+    } else {
+      out += kReplacement;
+    }
+    i += k;
+  }
+  return out;
+}
+
+Result<DocumentValue> read_spec_file(const fs::path& path) {
+  return read_and_parse(path, path.string());
+}
+
+Result<DocumentValue> load_spec_source(const Config& config, const fs::path& config_dir,
+                                       const std::optional<fs::path>& override_path) {
+  if (override_path) return read_spec_file(*override_path);
+  const auto read_joined = [&](const std::string& path) {
+    const fs::path joined = config_dir / path;
+    return read_and_parse(joined, joined.string());
+  };
+  return std::visit(
+      Overloaded{
+          [&](const std::string& path) { return read_joined(path); },
+          [&](const InputTable& table) {
+            return std::visit(Overloaded{
+                                  [&](const InputFile& file) { return read_joined(file.path); },
+                                  [&](const InputCommand& command) {
+                                    return run_input_command(command, config_dir);
+                                  },
+                              },
+                              table);
+          },
+      },
+      config.input.v);
+}
+
+Result<DocumentValue> load_check_input(const std::optional<fs::path>& config_path,
+                                       const std::optional<fs::path>& input_path) {
+  if (input_path && !config_path) return read_spec_file(*input_path);
+  LoadedConfig loaded = QM_TRY(load_config(config_path));
+  return load_spec_source(loaded.config, loaded.config_dir, input_path);
+}
+
+}  // namespace quillmere
