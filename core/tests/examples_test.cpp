@@ -390,3 +390,32 @@ TEST(AcceptsNull, SelfReferencingUnionUnderArrayTerminates) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// Hostile shapes must not grow without bound: each schema of a chain uses the
+// next one twice (2^60 leaves in full), and huge element and length counts.
+TEST(Examples, SizeIsBounded) {
+  ApiModel m;
+  constexpr int kDepth = 60;
+  for (int i = 0; i < kDepth; ++i) {
+    const std::string next = i + 1 < kDepth ? "S" + std::to_string(i + 1) : "Leaf";
+    add(m, "S" + std::to_string(i),
+        k(object({{"a", prop(named(next), true)}, {"b", prop(named(next), true)}})));
+  }
+  add(m, "Leaf", k(kind::Bool{}));
+  const std::string text = example_text("S0", m);
+  EXPECT_LT(text.size(), std::size_t{1} << 26);
+  EXPECT_EQ(text.rfind("{\"a\":{\"a\":", 0), 0u);
+
+  EXPECT_EQ(example_text(k(array_of(inl(k(kind::Bool{})), 4000000000u))), "null");
+  kind::String long_string;
+  long_string.constraints.min_length = 4000000000u;
+  EXPECT_EQ(example_text(k(long_string)), "null");
+  // Ordinary sizes are untouched.
+  EXPECT_EQ(example_text(k(array_of(inl(k(kind::Bool{})), 1000))).size(), 1000u * 5 + 1);
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -21,9 +21,26 @@ const Bindings& no_bindings() {
   return empty;
 }
 
+// Examples are built in full at every reference, so a chain of schemas that
+// each use the next one twice, or a huge min_items or min_length, would grow
+// without bound.  Every value made is charged to a budget; once it is spent,
+// what remains to be built is null.  Real schemas stay far below it.
+constexpr std::size_t kExampleBudget = std::size_t{1} << 20;
+
 struct ExampleContext {
   const ApiModel& model;
   std::unordered_set<std::string> guard;  // named schemas on the current path
+  std::size_t budget = kExampleBudget;
+
+  // Takes `units` from the budget; false (and the budget spent) when short.
+  bool charge(std::size_t units) {
+    if (units > budget) {
+      budget = 0;
+      return false;
+    }
+    budget -= units;
+    return true;
+  }
 };
 
 JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings& bindings);
@@ -76,7 +93,7 @@ JsonValue number_example(const NumericConstraints& c) {
   return JsonValue(value);
 }
 
-JsonValue string_example(const kind::String& s) {
+JsonValue string_example(const kind::String& s, ExampleContext& cx) {
   if (s.format) {
     switch (*s.format) {
       case StringFormat::DateTime: return JsonValue("2024-01-01T00:00:00Z");
@@ -99,6 +116,7 @@ JsonValue string_example(const kind::String& s) {
   if (s.constraints.min_length && *s.constraints.min_length > n) n = *s.constraints.min_length;
   if (s.constraints.max_length && *s.constraints.max_length < n) n = *s.constraints.max_length;
   if (n == 6) return JsonValue("string");
+  if (!cx.charge(n)) return JsonValue(nullptr);
   return JsonValue(std::string(n, 'x'));
 }
 
@@ -148,11 +166,15 @@ JsonValue array_example(const kind::Array& a, ExampleContext& cx, const Bindings
     if (n > cap) n = cap;
   }
   // Every element is the same example; compute it once.
+  const std::size_t before = cx.budget;
   JsonValue element = example_for_ref(a.items, cx, bindings);
+  const std::size_t element_cost = before - cx.budget + 1;
   if (element.is_null() && (!c.min_items || *c.min_items == 0)) {
     std::unordered_set<std::string_view> on_path;
     if (!accepts_null_ref(a.items, cx.model, on_path)) return JsonValue(JsonValue::Array{});
   }
+  if (n > 1 && (element_cost > cx.budget / (n - 1) || !cx.charge(element_cost * (n - 1))))
+    return JsonValue(nullptr);
   JsonValue::Array items(n, element);
   return JsonValue(std::move(items));
 }
@@ -193,12 +215,13 @@ JsonValue first_non_null(const std::vector<TypeRef>& variants, ExampleContext& c
 }
 
 JsonValue example_for_kind(const TypeKind& kind, ExampleContext& cx, const Bindings& bindings) {
+  if (!cx.charge(1)) return JsonValue(nullptr);
   return std::visit(
       Overloaded{
           [&](const kind::Bool&) { return JsonValue(true); },
           [&](const kind::Integer& k) { return integer_example(k.constraints); },
           [&](const kind::Number& k) { return number_example(k.constraints); },
-          [&](const kind::String& k) { return string_example(k); },
+          [&](const kind::String& k) { return string_example(k, cx); },
           [&](const kind::Array& k) { return array_example(k, cx, bindings); },
           [&](const kind::Object& k) { return object_example(k, cx, bindings); },
           [&](const kind::Enum& k) {
