@@ -77,6 +77,17 @@ struct Config {
   friend bool operator==(const Config&, const Config&) = default;
 };
 
+// Host records: where a Config sits inside pyproject.toml and package.json.
+struct ToolTable {
+  std::optional<Config> quillmere;
+};
+struct Pyproject {
+  std::optional<ToolTable> tool;
+};
+struct PackageJson {
+  std::optional<Config> quillmere;
+};
+
 struct LoadedConfig {
   Config config;
   std::filesystem::path config_dir;

@@ -120,6 +120,12 @@ JsonResult<Kind> Reader::peek() {
   }
 }
 
+std::optional<char> Reader::peek_byte() {
+  skip_whitespace();
+  if (pos_ >= text_.size()) return std::nullopt;
+  return text_[pos_];
+}
+
 JsonStatus Reader::expect_literal(std::string_view word) {
   std::size_t start = pos_;
   for (char c : word) {

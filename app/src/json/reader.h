@@ -61,6 +61,10 @@ class Reader {
   JsonStatus begin_object();
   JsonResult<std::optional<std::string>> next_key();
 
+  // Skips whitespace and returns the next byte without consuming it, or
+  // nothing at the end of the text.
+  std::optional<char> peek_byte();
+
   // Reads and discards one whole value, checking that it is well formed.
   JsonStatus skip_value();
   // Only whitespace may follow the root value.

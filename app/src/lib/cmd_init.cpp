@@ -1,9 +1,16 @@
+#include <cstdio>
+
+#include "config/load.h"
 #include "lib/commands.h"
 
 namespace quillmere {
 
-Result<Outcome> run_init(const InitArgs&) {
-  return CoreError::message("the `init` subcommand is not available in this build yet");
+Result<Outcome> run_init(const InitArgs& args) {
+  std::filesystem::path written = QM_TRY(init_config(args.into));
+  std::string line = "wrote " + written.string() + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  return Outcome{};
 }
 
 }  // namespace quillmere
