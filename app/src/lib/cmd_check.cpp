@@ -1,9 +1,21 @@
+#include <cstdio>
+
 #include "lib/commands.h"
+#include "lib/model_loading.h"
+#include "lib/report.h"
+#include "lib/spec_loading.h"
 
 namespace quillmere {
 
-Result<Outcome> run_check(const CheckArgs&) {
-  return CoreError::message("the `check` subcommand is not available in this build yet");
+Result<Outcome> run_check(const CheckArgs& args) {
+  DocumentValue document = QM_TRY(load_check_input(args.config, args.input));
+  const LoadedModel loaded = QM_TRY(load_model(std::move(document)));
+  const std::size_t operations = loaded.model.operations.size();
+  const std::size_t schemas = loaded.model.schemas.size();
+  const std::string text = args.json ? check_json(operations, schemas) : check_text(operations, schemas);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  return Outcome{};
 }
 
 }  // namespace quillmere

@@ -1,9 +1,21 @@
+#include <cstdio>
+
 #include "lib/commands.h"
+#include "lib/model_loading.h"
+#include "lib/spec_loading.h"
+#include "quillmere/core/print_ir.h"
 
 namespace quillmere {
 
-Result<Outcome> run_print_ir(const PrintIrArgs&) {
-  return CoreError::message("the `print-ir` subcommand is not available in this build yet");
+Result<Outcome> run_print_ir(const PrintIrArgs& args) {
+  DocumentValue document = QM_TRY(load_check_input(args.config, args.input));
+  const LoadedModel loaded = QM_TRY(load_model(std::move(document)));
+  // `format` has the single value json.
+  std::string text = write_api_model_json(loaded.model);
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  return Outcome{};
 }
 
 }  // namespace quillmere
