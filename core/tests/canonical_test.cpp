@@ -150,5 +150,20 @@ TEST(CanonicalJson, DeepDocumentsDoNotExhaustTheStack) {
   EXPECT_EQ(out, text);
 }
 
+// With the benchmark's inputs at hand (the same description as JSON and as
+// YAML), both forms give the same tree and the same source hash.
+TEST(CanonicalJson, LargeJsonAndYamlFormsHashEqual) {
+  const char* json_path = std::getenv("QUILLMERE_BENCH_SPEC");
+  const char* yaml_path = std::getenv("QUILLMERE_BENCH_YAML_SPEC");
+  if (!json_path || !*json_path || !yaml_path || !*yaml_path)
+    GTEST_SKIP() << "QUILLMERE_BENCH_SPEC and QUILLMERE_BENCH_YAML_SPEC are not both set";
+  const DocumentValue json = parse(read_file(json_path));
+  const DocumentValue yaml = parse(read_file(yaml_path));
+  EXPECT_TRUE(json == yaml);
+  auto version = detect_openapi_version(json);
+  ASSERT_TRUE(version.has_value());
+  EXPECT_EQ(source_hash(upconvert(json, *version)), source_hash(upconvert(yaml, *version)));
+}
+
 }  // namespace
 }  // namespace quillmere

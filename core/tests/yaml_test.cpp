@@ -1,8 +1,13 @@
 #include "quillmere/core/yaml.h"
 
+#include "yaml/reader.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -318,6 +323,85 @@ TEST(YamlReader, DuplicateKeysInLargeMappingsAreFoundQuickly) {
   text += "key123: again\n";
   EXPECT_EQ(parse_error(text), "duplicate mapping key \"key123\" at line 200001 column 1");
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+}
+
+// JSON texts may take the simdjson road; it must build exactly the tree of
+// the YAML road, and leave every text it cannot match to the YAML reader.
+TEST(JsonFastPath, BuildsTheYamlReadersTree) {
+  const std::vector<std::string> accepted = {
+      R"({"a": 1, "b": [true, false, null], "c": {"d": "e"}})",
+      R"([0, -0, 1, -1, 9223372036854775807, 9223372036854775808, 18446744073709551615,
+          -9223372036854775808, 1.0, -0.0, 0.5, 1e2, 1E-2, -1.5e+300, 2.2250738585072014e-308,
+          123456.789, 5e-324])",
+      R"({"s": "\ud83d\ude00 \u00e9 \t \" \\ \/ \b \f \n \r \u0000 \u001f"})",
+      "{\"\xC3\xA9\": \"\x7F\xC2\x85\xEF\xBB\xBF\"}",
+      "  \r\n\t{\n\t\"tabs\":\t[\n\t\t1\n\t]\n}\n",
+      R"({"true": 1, "200": 2, "null": 3, "<<": {"x": 1}})",
+      R"({"nested": [[[[{"a": [{}]}]]], []]})",
+      R"({"k1": 1, "k2": 2, "k3": 3, "k4": 4, "k5": 5, "k6": 6, "k7": 7, "k8": 8, "k9": 9,
+          "k10": 10, "k11": 11, "k12": 12, "k13": 13, "k14": 14, "k15": 15, "k16": 16, "k17": 17})",
+      "{\"" + std::string(3000, 'k') + "\": 1}",
+      std::string(1000, '[') + std::string(1000, ']'),
+  };
+  for (const auto& text : accepted) {
+    auto fast = yaml::parse_json_fast(text);
+    ASSERT_TRUE(fast.has_value()) << text;
+    auto slow = yaml::parse_yaml(text);
+    ASSERT_TRUE(slow.has_value()) << text << "\n" << slow.error();
+    EXPECT_EQ(*fast, *slow) << text;
+  }
+  // Texts the fast road leaves to the YAML reader: its value or error stands.
+  const std::vector<std::string> refused = {
+      R"({"a": 1, "a": 2})",
+      R"({"k1": 1, "k2": 2, "k3": 3, "k4": 4, "k5": 5, "k6": 6, "k7": 7, "k8": 8, "k9": 9,
+          "k10": 10, "k11": 11, "k12": 12, "k13": 13, "k14": 14, "k15": 15, "k16": 16, "k17": 17,
+          "k18": 18, "k3": 0})",
+      "[18446744073709551616]",
+      "[-9223372036854775809]",
+      "[1e400]",
+      R"(["\ud83d"])",
+      R"(["a\x"])",
+      "{\"a\": \"\xFF\"}",
+      "[\"raw\x01control\"]",
+      "[1, 2,]",
+      "{a: 1}",
+      "[1] # comment",
+      "[1]\n---\n[2]\n",
+      "\xEF\xBB\xBF{\"bom\": 1}",
+      "\"scalar\"",
+      "5",
+      "",
+      std::string(1001, '[') + std::string(1001, ']'),
+  };
+  for (const auto& text : refused) {
+    EXPECT_FALSE(yaml::parse_json_fast(text).has_value()) << text;
+    auto direct = parse_document(text);
+    auto slow = yaml::parse_yaml(text);
+    ASSERT_EQ(direct.has_value(), slow.has_value()) << text;
+    if (slow.has_value()) {
+      EXPECT_EQ(*direct, *slow) << text;
+    } else {
+      EXPECT_EQ(direct.error(), slow.error()) << text;
+    }
+  }
+  EXPECT_EQ(parse_document(R"({"a": 1, "a": 2})").error(),
+            R"(duplicate mapping key "a" at line 1 column 10)");
+}
+
+// With QUILLMERE_BENCH_SPEC naming a large JSON description (the benchmark's
+// input), both roads must give the same tree for it.
+TEST(JsonFastPath, LargeSpecGivesTheSameTreeOnBothRoads) {
+  const char* path = std::getenv("QUILLMERE_BENCH_SPEC");
+  if (path == nullptr || *path == '\0') GTEST_SKIP() << "QUILLMERE_BENCH_SPEC is not set";
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  auto fast = yaml::parse_json_fast(text);
+  ASSERT_TRUE(fast.has_value());
+  auto slow = yaml::parse_yaml(text);
+  ASSERT_TRUE(slow.has_value()) << slow.error();
+  EXPECT_TRUE(*fast == *slow);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/yaml.h"
+#include "yaml/reader.h"
 #include "yaml/scalar.h"
 
 namespace quillmere {
@@ -478,8 +479,19 @@ TreeBuilder::Step TreeBuilder::add_key(Frame& f, DocumentValue key, Pos pos) {
 
 }  // namespace
 
-Expected<DocumentValue, std::string> parse_document(std::string_view text) {
+namespace yaml {
+
+Expected<DocumentValue, std::string> parse_yaml(std::string_view text) {
   return TreeBuilder(text).run();
+}
+
+}  // namespace yaml
+
+Expected<DocumentValue, std::string> parse_document(std::string_view text) {
+  // JSON texts take the fast road when it accepts them; it builds the same
+  // tree, and leaves every text it refuses to the YAML reader's errors.
+  if (auto json = yaml::parse_json_fast(text)) return std::move(*json);
+  return yaml::parse_yaml(text);
 }
 
 }  // namespace quillmere
