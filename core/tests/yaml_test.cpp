@@ -3,6 +3,7 @@
 #include "yaml/reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -235,6 +236,12 @@ TEST(YamlReader, BadInputIsALocatedError) {
       {"&a [1, *a]\n", R"(alias "a" refers to a node that is still open at line 1 column 8)"},
       {"a: 1\n---\nb: 2\n", "more than one document in the stream at line 2 column 1"},
       {"a: 1\n--- x\n", "more than one document in the stream at line 2 column 1"},
+      {"a: 1\n...\nb: 2\n", "more than one document in the stream at line 3 column 1"},
+      {"a: 1\n...\n", "ok"},
+      {"%YAML 1.2\n---\na: 1\n", "ok"},
+      {std::string("a: 1\0b: 2\n", 10), "NUL byte at line 1 column 5"},
+      {std::string("a: 1\nb: \"x\0y\"\n", 14), "NUL byte at line 2 column 6"},
+      {std::string("[\"x\0y\"]", 7), "NUL byte at line 1 column 4"},
       {"a: \xff\n", "invalid UTF-8 at line 1 column 4"},
       {"a: b\nc: \xc3\xa9\xc3(\n", "invalid UTF-8 at line 2 column 5"},
       {"a: \xed\xa0\x80\n", "invalid UTF-8 at line 1 column 4"},
@@ -264,6 +271,10 @@ class Bounded {
   ~Bounded() {
     const auto elapsed = std::chrono::steady_clock::now() - start_;
     EXPECT_LT(elapsed, std::chrono::seconds(10));
+    // The peak resident size of the whole test process stays modest.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 1024L * 1024L) << "peak resident size in KiB";
   }
 
  private:

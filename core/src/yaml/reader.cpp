@@ -226,6 +226,10 @@ class TreeBuilder {
 Expected<DocumentValue, std::string> TreeBuilder::run() {
   if (auto bad = first_invalid_utf8(text_); bad != std::string_view::npos)
     return unexpected(located("invalid UTF-8", position_of_offset(text_, bad)));
+  // libfyaml stops reading at a NUL byte as if the text ended there, which
+  // would silently drop the rest of the document.
+  if (auto nul = text_.find('\0'); nul != std::string_view::npos)
+    return unexpected(located("NUL byte", position_of_offset(text_, nul)));
 
   fy_diag_cfg dcfg;
   fy_diag_cfg_default(&dcfg);
@@ -264,9 +268,15 @@ Expected<DocumentValue, std::string> TreeBuilder::run() {
 }
 
 TreeBuilder::Step TreeBuilder::handle(fy_event* e) {
+  if (documents_ > 1) return located("more than one document in the stream", event_pos(e));
   switch (e->type) {
     case FYET_DOCUMENT_START:
-      if (++documents_ > 1) return located("more than one document in the stream", event_pos(e));
+      if (++documents_ > 1) {
+        // An implicit start has no position; the next node shows where the
+        // second document begins.
+        if (fy_event_start_mark(e) == nullptr) return std::nullopt;
+        return located("more than one document in the stream", event_pos(e));
+      }
       return std::nullopt;
     case FYET_SCALAR:
       return on_scalar(e);
