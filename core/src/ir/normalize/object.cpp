@@ -10,7 +10,8 @@ namespace quillmere {
 namespace {
 
 // The facts a property keeps from its own mapping, also beside a `$ref`.
-void read_property_facts(const DocumentValue& value, Property& property) {
+__attribute__((noinline)) void read_property_facts(const DocumentValue& value,
+                                                   Property& property) {
   if (!value.as_mapping()) return;
   if (const DocumentValue* d = value.get("description"); d && d->as_string())
     property.description = *d->as_string();
@@ -19,66 +20,84 @@ void read_property_facts(const DocumentValue& value, Property& property) {
   if (const DocumentValue* d = value.get("default")) property.default_value = literal_value(*d);
 }
 
-__attribute__((noinline)) Result<Property> lower_property(const DocumentValue& value,
-                                                          const std::string& name,
-                                                          bool required, NamingPath& path,
-                                                          const std::string& object_location,
-                                                          const LowerContext& context) {
-  std::string location = object_location;
+__attribute__((noinline)) std::string property_location(const std::string& object_location,
+                                                        const std::string& name) {
+  std::string location;
+  location.reserve(object_location.size() + 12 + name.size());
+  location += object_location;
   location += "/properties/";
   location += name;
-  path.push_back(name);
-  Result<TypeRef> schema = lower_type_ref_in_place(value, path, location, context);
-  path.pop_back();
-  if (!schema) return unexpected(std::move(schema).error());
-  Property property{std::move(schema).value(), required, std::nullopt, false, std::nullopt};
-  read_property_facts(value, property);
-  return property;
+  return location;
 }
 
-}  // namespace
-
-Result<TypeKind> lower_object_in_place(const DocumentValue& mapping, NamingPath& path,
-                                       const std::string& location, const LowerContext& context) {
+// The string members of `required`, for membership tests.
+__attribute__((noinline)) std::unordered_set<std::string_view> required_names(
+    const DocumentValue& mapping) {
   std::unordered_set<std::string_view> required;
   if (const DocumentValue* r = mapping.get("required"); r && r->as_sequence()) {
     for (const auto& member : *r->as_sequence())
       if (const std::string* s = member.as_string()) required.insert(*s);
   }
+  return required;
+}
 
-  kind::Object object;
+__attribute__((noinline)) Property& add_property(kind::Object& object, const std::string& name,
+                                                bool required) {
+  Property& p = object.properties.insert_or_assign(name, Property{});
+  p.required = required;
+  return p;
+}
+
+}  // namespace
+
+bool SchemaLowerer::object(const DocumentValue& mapping, const std::string& location,
+                           TypeKind& out) {
+  const std::unordered_set<std::string_view> required = required_names(mapping);
+  kind::Object& object = out.v.emplace<kind::Object>();
   if (const DocumentValue* props = mapping.get("properties"); props && props->as_mapping()) {
     for (const auto& [key, value] : *props->as_mapping()) {
       const std::string* name = key.as_string();
-      if (name == nullptr)
-        return unexpected(CoreError::invalid_spec(location, "property name must be a string"));
-      Property property = QM_TRY(lower_property(value, *name, required.contains(*name), path,
-                                                location, context));
+      if (name == nullptr) return fail(location, "property name must be a string");
       // Two keys that differ only by a tag: the later replaces the value in
       // the first one's position.
-      object.properties.insert_or_assign(*name, std::move(property));
+      Property& p = add_property(object, *name, required.contains(*name));
+      if (!property(value, *name, location, p)) return false;
     }
   }
 
   if (const DocumentValue* additional = mapping.get("additionalProperties")) {
     if (const bool* b = std::get_if<bool>(&additional->v)) {
-      if (*b) object.additional.v = AdditionalProperties::Any{};
-      else object.additional.v = AdditionalProperties::Forbidden{};
+      if (*b) object.additional.v.emplace<AdditionalProperties::Any>();
+      else object.additional.v.emplace<AdditionalProperties::Forbidden>();
     } else {
-      path.push_back("additional");
-      Result<TypeRef> schema = lower_type_ref_in_place(*additional, path, location, context);
-      path.pop_back();
-      if (!schema) return unexpected(std::move(schema).error());
-      object.additional.v = AdditionalProperties::Schema{std::move(schema).value()};
+      // The object's own location: only properties extend it.
+      TypeRef& schema = object.additional.v.emplace<AdditionalProperties::Schema>().schema;
+      push_segment("additional");
+      const bool ok = type_ref(*additional, location, schema);
+      pop_segment();
+      if (!ok) return false;
     }
   }
-  return TypeKind{std::move(object)};
+  return true;
+}
+
+bool SchemaLowerer::property(const DocumentValue& value, const std::string& name,
+                             const std::string& object_location, Property& out) {
+  const std::string location = property_location(object_location, name);
+  push_segment(name);
+  const bool ok = type_ref(value, location, out.schema);
+  pop_segment();
+  if (!ok) return false;
+  read_property_facts(value, out);
+  return true;
 }
 
 Result<TypeKind> lower_object(const DocumentValue& mapping, const NamingPath& path,
                               const std::string& location, const LowerContext& context) {
-  NamingPath working = path;
-  return lower_object_in_place(mapping, working, location, context);
+  SchemaLowerer lowerer(context, path);
+  TypeKind out;
+  if (!lowerer.object(mapping, location, out)) return unexpected(lowerer.take_error());
+  return out;
 }
 
 Result<std::optional<Discriminator>> lower_discriminator(const DocumentValue& mapping,

@@ -16,12 +16,6 @@ namespace quillmere {
                                             const std::string& location,
                                             const LowerContext& context);
 
-// The same with a path that is extended in place and restored.
-[[nodiscard]] Result<TypeKind> lower_object_in_place(const DocumentValue& mapping,
-                                                     NamingPath& path,
-                                                     const std::string& location,
-                                                     const LowerContext& context);
-
 // The `discriminator` of a `oneOf` schema, when it is a mapping.
 [[nodiscard]] Result<std::optional<Discriminator>> lower_discriminator(
     const DocumentValue& mapping, const std::string& location);

@@ -1,6 +1,7 @@
 #include "ir/normalize/schema.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,11 +14,6 @@
 #include "ir/normalize/refs.h"
 #include "quillmere/core/case.h"
 
-// Schemas nest as deep as the document does, and each level of nesting costs
-// a few frames of the recursion below (type ref -> named schema -> kind ->
-// object or array -> type ref).  The recursive functions therefore keep
-// their own frames small: each case that needs temporaries lives in its own
-// function that is not inlined into the recursion.
 #define QM_NOINLINE __attribute__((noinline))
 
 namespace quillmere {
@@ -33,26 +29,6 @@ CoreError spec_error(const std::string& location, std::string message) {
 const DocumentValue* type_of(const DocumentValue& mapping, const DocumentValue* type_override) {
   return type_override ? type_override : mapping.get("type");
 }
-
-Result<TypeKind> lower_kind_impl(const DocumentValue& value, const DocumentValue* type_override,
-                                 NamingPath& path, const std::string& location,
-                                 const LowerContext& context);
-Result<TypeRef> lower_type_ref_impl(const DocumentValue& value, NamingPath& path,
-                                    const std::string& location, const LowerContext& context);
-
-// Pushes a segment for the duration of one step down.
-class PathSegment {
- public:
-  PathSegment(NamingPath& path, std::string segment) : path_(path) {
-    path_.push_back(std::move(segment));
-  }
-  ~PathSegment() { path_.pop_back(); }
-  PathSegment(const PathSegment&) = delete;
-  PathSegment& operator=(const PathSegment&) = delete;
-
- private:
-  NamingPath& path_;
-};
 
 Schema make_schema(std::string id, TypeKind kind) {
   Schema s;
@@ -95,214 +71,296 @@ QM_NOINLINE Result<TypeKind> const_base_impl(const DocumentValue& mapping,
       constant.v);
 }
 
-QM_NOINLINE Result<TypeKind> lower_const(const DocumentValue& mapping,
-                                         const DocumentValue* type_override,
-                                         const DocumentValue& constant,
-                                         const std::string& location) {
-  if (constant.is_null()) return TypeKind{kind::Null{}};
-  kind::Enum e;
-  e.base = Box<TypeKind>(QM_TRY(const_base_impl(mapping, type_override, constant, location)));
-  e.variants.push_back(EnumVariant{literal_value(constant), std::nullopt, std::nullopt});
-  return TypeKind{std::move(e)};
+QM_NOINLINE kind::Array& start_array(const DocumentValue& mapping, TypeKind& out) {
+  kind::Array& a = out.v.emplace<kind::Array>();
+  a.constraints = array_constraints(mapping);
+  return a;
 }
 
-QM_NOINLINE Result<TypeKind> lower_enum(const DocumentValue& mapping,
-                                        const DocumentValue* type_override,
-                                        const DocumentValue::Sequence& values,
-                                        const std::string& location) {
-  kind::Enum e;
-  e.base = Box<TypeKind>(QM_TRY(enum_base_impl(mapping, type_override, location)));
-  e.variants = enum_variants_from_values(values);
-  return TypeKind{std::move(e)};
+// The items of an array schema without `items`.
+QM_NOINLINE TypeRef any_items() {
+  return TypeRef::inline_schema(make_schema("Any", TypeKind{kind::Any{}}));
 }
 
-// The members of `oneOf`, `anyOf` or `allOf`, each under "variant{i}".
-QM_NOINLINE Result<std::vector<TypeRef>> lower_members(const DocumentValue::Sequence& members,
-                                                       NamingPath& path,
-                                                       const std::string& location,
-                                                       const LowerContext& context) {
-  std::vector<TypeRef> out;
-  out.reserve(members.size());
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    PathSegment segment(path, fmt::format("variant{}", i));
-    out.push_back(QM_TRY(lower_type_ref_impl(members[i], path, location, context)));
+}  // namespace
+
+// ---------------------------------------------------------------- SchemaLowerer
+// The recursive steps are type_ref -> named_schema -> kind -> (array |
+// object -> property | members | type_union -> kind) -> type_ref.  Only
+// these hold frames while the walk goes deeper; everything else is a
+// helper that is not inlined into them.
+
+CoreError SchemaLowerer::take_error() {
+  assert(error_.has_value());
+  CoreError e = std::move(*error_);
+  error_.reset();
+  return e;
+}
+
+QM_NOINLINE bool SchemaLowerer::fail(const std::string& location, std::string message) {
+  error_ = spec_error(location, std::move(message));
+  return false;
+}
+
+SchemaLowerer::SchemaLowerer(const LowerContext& context, const NamingPath& path)
+    : context_(context), id_(pascal_join(path)) {}
+
+QM_NOINLINE void SchemaLowerer::push_segment(std::string_view segment) {
+  id_lengths_.push_back(id_.size());
+  id_ += upper_first(segment);
+}
+
+QM_NOINLINE void SchemaLowerer::push_index_segment(std::string_view prefix, std::size_t index) {
+  push_segment(fmt::format("{}{}", prefix, index));
+}
+
+void SchemaLowerer::pop_segment() {
+  id_.resize(id_lengths_.back());
+  id_lengths_.pop_back();
+}
+
+bool SchemaLowerer::type_ref(const DocumentValue& value, const std::string& location,
+                             TypeRef& out) {
+  if (auto name = dynamic_ref_name(value)) return dynamic_ref_inline(*name, location, out);
+  if (value.as_mapping()) {
+    if (const DocumentValue* ref = value.get("$ref")) return reference(*ref, location, out);
   }
-  return out;
+  Schema& schema = *out.v.emplace<InlineRef>().schema;
+  return named_schema(value, location, schema);
 }
 
-QM_NOINLINE Result<TypeKind> lower_one_of(const DocumentValue& mapping,
-                                          const DocumentValue::Sequence& members, NamingPath& path,
-                                          const std::string& location,
-                                          const LowerContext& context) {
-  kind::OneOf one_of;
-  one_of.variants = QM_TRY(lower_members(members, path, location, context));
-  one_of.discriminator = QM_TRY(lower_discriminator(mapping, location));
-  return TypeKind{std::move(one_of)};
-}
-
-QM_NOINLINE Result<TypeKind> lower_any_of(const DocumentValue::Sequence& members, NamingPath& path,
-                                          const std::string& location,
-                                          const LowerContext& context) {
-  return TypeKind{kind::AnyOf{QM_TRY(lower_members(members, path, location, context))}};
-}
-
-QM_NOINLINE Result<TypeKind> lower_all_of(const DocumentValue::Sequence& members, NamingPath& path,
-                                          const std::string& location,
-                                          const LowerContext& context) {
-  return TypeKind{kind::AllOf{QM_TRY(lower_members(members, path, location, context))}};
-}
-
-QM_NOINLINE Result<TypeKind> lower_array(const DocumentValue& mapping, NamingPath& path,
-                                         const std::string& location,
-                                         const LowerContext& context) {
-  if (const DocumentValue* prefix = mapping.get("prefixItems")) {
-    if (const auto* members = prefix->as_sequence()) {
-      kind::Tuple tuple;
-      tuple.items.reserve(members->size());
-      for (std::size_t i = 0; i < members->size(); ++i) {
-        PathSegment segment(path, std::to_string(i));
-        tuple.items.push_back(QM_TRY(lower_type_ref_impl((*members)[i], path, location, context)));
-      }
-      return TypeKind{std::move(tuple)};
-    }
+bool SchemaLowerer::named_schema(const DocumentValue& value, const std::string& location,
+                                 Schema& out) {
+  if (value.as_mapping()) {
+    if (const DocumentValue* d = value.get("description"); d && d->as_string())
+      out.description = *d->as_string();
+    if (const DocumentValue* d = value.get("deprecated"); d && d->as_bool())
+      out.deprecated = *d->as_bool();
   }
-  if (const DocumentValue* items = mapping.get("items")) {
-    PathSegment segment(path, "item");
-    TypeRef item = QM_TRY(lower_type_ref_impl(*items, path, location, context));
-    return TypeKind{kind::Array{std::move(item), array_constraints(mapping)}};
-  }
-  return TypeKind{kind::Array{TypeRef::inline_schema(make_schema("Any", TypeKind{kind::Any{}})),
-                              array_constraints(mapping)}};
+  out.id = id_;
+  return kind(value, nullptr, location, out.kind);
 }
 
-QM_NOINLINE Result<TypeKind> lower_scalar_type(const DocumentValue& mapping,
-                                               const std::string& name,
-                                               const std::string& location) {
-  if (name == "null") return TypeKind{kind::Null{}};
-  if (name == "string")
-    return TypeKind{kind::String{string_format(mapping), string_constraints(mapping)}};
-  if (name == "number")
-    return TypeKind{kind::Number{number_format(mapping), numeric_constraints(mapping)}};
-  if (name == "integer")
-    return TypeKind{kind::Integer{integer_format(mapping), numeric_constraints(mapping)}};
-  if (name == "boolean") return TypeKind{kind::Bool{}};
-  return unexpected(spec_error(location, fmt::format("unsupported `type`: {}", name)));
-}
-
-QM_NOINLINE Result<TypeKind> lower_type_union_impl(const DocumentValue& mapping,
-                                                   const DocumentValue::Sequence& members,
-                                                   NamingPath& path, const std::string& location,
-                                                   const LowerContext& context) {
-  std::vector<std::string_view> names;
-  for (const auto& member : members)
-    if (const std::string* s = member.as_string()) names.push_back(*s);
-  std::size_t non_null = 0;
-  bool has_null = false;
-  std::string_view other;
-  for (std::string_view n : names) {
-    if (n == "null") {
-      has_null = true;
-    } else {
-      ++non_null;
-      other = n;
-    }
-  }
-  if (non_null == 0) return TypeKind{kind::Null{}};
-  if (!has_null || non_null != 1) {
-    return unexpected(spec_error(
-        location, fmt::format("unsupported `type` union {}; v1 supports [scalar, null]",
-                              debug_string_list(names))));
-  }
-  // The schema is lowered as if its `type` were the one other name; the
-  // replacement is passed down instead of copying the mapping.
-  const DocumentValue replaced{std::string(other)};
-  TypeKind inner = QM_TRY(lower_kind_impl(mapping, &replaced, path, location, context));
-  return TypeKind{kind::Nullable{Box<TypeKind>(std::move(inner))}};
-}
-
-Result<TypeKind> lower_kind_impl(const DocumentValue& value, const DocumentValue* type_override,
-                                 NamingPath& path, const std::string& location,
-                                 const LowerContext& context) {
+bool SchemaLowerer::kind(const DocumentValue& value, const DocumentValue* type_override,
+                         const std::string& location, TypeKind& out) {
   if (const bool* b = std::get_if<bool>(&value.v)) {
-    return *b ? TypeKind{kind::Any{}} : TypeKind{kind::Never{}};
+    if (*b) out.v.emplace<kind::Any>();
+    else out.v.emplace<kind::Never>();
+    return true;
   }
-  if (value.as_mapping() == nullptr)
-    return unexpected(spec_error(location, "expected a schema object or boolean"));
+  if (value.as_mapping() == nullptr) return fail(location, "expected a schema object or boolean");
 
-  if (auto dynamic = QM_TRY(lower_dynamic_ref(value, context.type_params, location)))
-    return std::move(*dynamic);
+  if (auto name = dynamic_ref_name(value)) return dynamic_ref(*name, location, out);
 
   if (value.get("$ref") != nullptr) {
-    TypeRef target = QM_TRY(lower_type_ref_impl(value, path, location, context));
-    return TypeKind{kind::Alias{std::move(target)}};
+    TypeRef& target = out.v.emplace<kind::Alias>().target;
+    return type_ref(value, location, target);
   }
-  if (const DocumentValue* one_of = value.get("oneOf"); one_of && one_of->as_sequence())
-    return lower_one_of(value, *one_of->as_sequence(), path, location, context);
+  if (const DocumentValue* one_of = value.get("oneOf"); one_of && one_of->as_sequence()) {
+    kind::OneOf& k = out.v.emplace<kind::OneOf>();
+    return members(*one_of->as_sequence(), location, k.variants) &&
+           discriminator(value, location, k);
+  }
   if (const DocumentValue* any_of = value.get("anyOf"); any_of && any_of->as_sequence())
-    return lower_any_of(*any_of->as_sequence(), path, location, context);
+    return members(*any_of->as_sequence(), location, out.v.emplace<kind::AnyOf>().variants);
   if (const DocumentValue* all_of = value.get("allOf"); all_of && all_of->as_sequence())
-    return lower_all_of(*all_of->as_sequence(), path, location, context);
+    return members(*all_of->as_sequence(), location, out.v.emplace<kind::AllOf>().parts);
 
   const DocumentValue* type = type_of(value, type_override);
   if (type != nullptr && type->as_sequence())
-    return lower_type_union_impl(value, *type->as_sequence(), path, location, context);
+    return type_union(value, *type->as_sequence(), location, out);
   if (const DocumentValue* constant = value.get("const"))
-    return lower_const(value, type_override, *constant, location);
+    return const_kind(value, type_override, *constant, location, out);
   if (const DocumentValue* values = value.get("enum"); values && values->as_sequence())
-    return lower_enum(value, type_override, *values->as_sequence(), location);
+    return enum_kind(value, type_override, *values->as_sequence(), location, out);
 
   const std::string* name = type ? type->as_string() : nullptr;
-  if (name == nullptr) return TypeKind{kind::Any{}};
-  if (*name == "array") return lower_array(value, path, location, context);
-  if (*name == "object") return lower_object_in_place(value, path, location, context);
-  return lower_scalar_type(value, *name, location);
-}
-
-QM_NOINLINE Result<Schema> lower_named_schema_impl(const DocumentValue& value, NamingPath& path,
-                                                   const std::string& location,
-                                                   const LowerContext& context) {
-  Schema schema;
-  if (value.as_mapping()) {
-    if (const DocumentValue* d = value.get("description"); d && d->as_string())
-      schema.description = *d->as_string();
-    if (const DocumentValue* d = value.get("deprecated"); d && d->as_bool())
-      schema.deprecated = *d->as_bool();
+  if (name == nullptr) {
+    out.v.emplace<kind::Any>();
+    return true;
   }
-  schema.id = pascal_join(path);
-  schema.kind = QM_TRY(lower_kind_impl(value, nullptr, path, location, context));
-  return schema;
+  if (*name == "array") return array(value, location, out);
+  if (*name == "object") return object(value, location, out);
+  return scalar_kind(value, *name, location, out);
 }
 
-QM_NOINLINE Result<TypeRef> lower_ref(const DocumentValue& ref, const std::string& location,
-                                      const LowerContext& context) {
+bool SchemaLowerer::members(const DocumentValue::Sequence& members, const std::string& location,
+                            std::vector<TypeRef>& out) {
+  out.resize(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    push_index_segment("variant", i);
+    const bool ok = type_ref(members[i], location, out[i]);
+    pop_segment();
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool SchemaLowerer::array(const DocumentValue& mapping, const std::string& location,
+                          TypeKind& out) {
+  if (const DocumentValue* prefix = mapping.get("prefixItems"); prefix && prefix->as_sequence()) {
+    const DocumentValue::Sequence& members = *prefix->as_sequence();
+    std::vector<TypeRef>& items = out.v.emplace<kind::Tuple>().items;
+    items.resize(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      push_index_segment("", i);
+      const bool ok = type_ref(members[i], location, items[i]);
+      pop_segment();
+      if (!ok) return false;
+    }
+    return true;
+  }
+  kind::Array& a = start_array(mapping, out);
+  if (const DocumentValue* items = mapping.get("items")) {
+    push_segment("item");
+    const bool ok = type_ref(*items, location, a.items);
+    pop_segment();
+    return ok;
+  }
+  a.items = any_items();
+  return true;
+}
+
+bool SchemaLowerer::type_union(const DocumentValue& mapping,
+                               const DocumentValue::Sequence& members,
+                               const std::string& location, TypeKind& out) {
+  const DocumentValue* other = nullptr;
+  std::size_t non_null = 0;
+  bool has_null = false;
+  for (const auto& member : members) {
+    const std::string* s = member.as_string();
+    if (s == nullptr) continue;
+    if (*s == "null") {
+      has_null = true;
+    } else {
+      ++non_null;
+      other = &member;
+    }
+  }
+  if (non_null == 0) {
+    out.v.emplace<kind::Null>();
+    return true;
+  }
+  if (!has_null || non_null != 1) return fail_union(members, location);
+  // The schema is lowered as if its `type` were the one other name; the
+  // member itself stands for the replaced entry instead of a copy of the
+  // mapping.
+  TypeKind& inner = *out.v.emplace<kind::Nullable>().inner;
+  return kind(mapping, other, location, inner);
+}
+
+QM_NOINLINE bool SchemaLowerer::fail_union(const DocumentValue::Sequence& members,
+                                           const std::string& location) {
+  std::vector<std::string_view> names;
+  for (const auto& member : members)
+    if (const std::string* s = member.as_string()) names.push_back(*s);
+  return fail(location, fmt::format("unsupported `type` union {}; v1 supports [scalar, null]",
+                                    debug_string_list(names)));
+}
+
+QM_NOINLINE bool SchemaLowerer::dynamic_ref(std::string_view name, const std::string& location,
+                                            TypeKind& out) {
+  const auto& params = context_.type_params;
+  if (std::find(params.begin(), params.end(), name) == params.end()) {
+    return fail(location, fmt::format("$dynamicRef {} names no $dynamicAnchor declared by the "
+                                      "enclosing component, whose type parameters are {}",
+                                      debug_string(fmt::format("#{}", name)),
+                                      debug_string_list(params)));
+  }
+  out.v.emplace<kind::TypeParam>().name = std::string(name);
+  return true;
+}
+
+QM_NOINLINE bool SchemaLowerer::dynamic_ref_inline(std::string_view name,
+                                                   const std::string& location, TypeRef& out) {
+  Schema& schema = *out.v.emplace<InlineRef>().schema;
+  schema.id = id_;
+  return dynamic_ref(name, location, schema.kind);
+}
+
+QM_NOINLINE bool SchemaLowerer::reference(const DocumentValue& ref, const std::string& location,
+                                          TypeRef& out) {
   const std::string* text = ref.as_string();
-  if (text == nullptr) return unexpected(spec_error(location, "`$ref` must be a string"));
+  if (text == nullptr) return fail(location, "`$ref` must be a string");
   std::string_view base =
-      context.enclosing ? std::string_view(context.enclosing->resolved) : kInternalBaseUri;
-  std::string uri = resolve_uri_reference(base, *text);
-  const TypeRef* found = ref_index_get(context.index, uri);
-  if (found == nullptr)
-    return unexpected(spec_error(location, ref_not_found_error(*text, context.enclosing)));
+      context_.enclosing ? std::string_view(context_.enclosing->resolved) : kInternalBaseUri;
+  const TypeRef* found = ref_index_get(context_.index, resolve_uri_reference(base, *text));
+  if (found == nullptr) return fail(location, ref_not_found_error(*text, context_.enclosing));
   if (const auto* named = std::get_if<NamedRef>(&found->v);
-      named && is_envelope_name(context.envelope_names, named->name)) {
-    return unexpected(spec_error(
-        location, fmt::format("$ref {} names generic envelope {} without binding its "
-                              "$dynamicAnchors; reference an instantiation of it instead",
-                              debug_string(*text), debug_string(named->name))));
+      named && is_envelope_name(context_.envelope_names, named->name)) {
+    return fail(location, fmt::format("$ref {} names generic envelope {} without binding its "
+                                      "$dynamicAnchors; reference an instantiation of it instead",
+                                      debug_string(*text), debug_string(named->name)));
   }
-  return clone_type_ref(*found);
+  // The indexed reference is copied, never lowered again.
+  out = clone_type_ref(*found);
+  return true;
 }
 
-Result<TypeRef> lower_type_ref_impl(const DocumentValue& value, NamingPath& path,
-                                    const std::string& location, const LowerContext& context) {
-  if (auto dynamic = QM_TRY(lower_dynamic_ref(value, context.type_params, location)))
-    return TypeRef::inline_schema(make_schema(pascal_join(path), std::move(*dynamic)));
-  if (value.as_mapping()) {
-    if (const DocumentValue* ref = value.get("$ref")) return lower_ref(*ref, location, context);
+QM_NOINLINE bool SchemaLowerer::const_kind(const DocumentValue& mapping,
+                                           const DocumentValue* type_override,
+                                           const DocumentValue& constant,
+                                           const std::string& location, TypeKind& out) {
+  if (constant.is_null()) {
+    out.v.emplace<kind::Null>();
+    return true;
   }
-  Schema schema = QM_TRY(lower_named_schema_impl(value, path, location, context));
-  return TypeRef::inline_schema(std::move(schema));
+  Result<TypeKind> base = const_base_impl(mapping, type_override, constant, location);
+  if (!base) {
+    error_ = std::move(base).error();
+    return false;
+  }
+  kind::Enum& e = out.v.emplace<kind::Enum>();
+  e.base = Box<TypeKind>(std::move(base).value());
+  e.variants.push_back(EnumVariant{literal_value(constant), std::nullopt, std::nullopt});
+  return true;
 }
+
+QM_NOINLINE bool SchemaLowerer::enum_kind(const DocumentValue& mapping,
+                                          const DocumentValue* type_override,
+                                          const DocumentValue::Sequence& values,
+                                          const std::string& location, TypeKind& out) {
+  Result<TypeKind> base = enum_base_impl(mapping, type_override, location);
+  if (!base) {
+    error_ = std::move(base).error();
+    return false;
+  }
+  kind::Enum& e = out.v.emplace<kind::Enum>();
+  e.base = Box<TypeKind>(std::move(base).value());
+  e.variants = enum_variants_from_values(values);
+  return true;
+}
+
+QM_NOINLINE bool SchemaLowerer::scalar_kind(const DocumentValue& mapping, const std::string& name,
+                                            const std::string& location, TypeKind& out) {
+  if (name == "null") {
+    out.v.emplace<kind::Null>();
+  } else if (name == "string") {
+    out.v = kind::String{string_format(mapping), string_constraints(mapping)};
+  } else if (name == "number") {
+    out.v = kind::Number{number_format(mapping), numeric_constraints(mapping)};
+  } else if (name == "integer") {
+    out.v = kind::Integer{integer_format(mapping), numeric_constraints(mapping)};
+  } else if (name == "boolean") {
+    out.v.emplace<kind::Bool>();
+  } else {
+    return fail(location, fmt::format("unsupported `type`: {}", name));
+  }
+  return true;
+}
+
+QM_NOINLINE bool SchemaLowerer::discriminator(const DocumentValue& mapping,
+                                              const std::string& location, kind::OneOf& out) {
+  Result<std::optional<Discriminator>> d = lower_discriminator(mapping, location);
+  if (!d) {
+    error_ = std::move(d).error();
+    return false;
+  }
+  out.discriminator = std::move(d).value();
+  return true;
+}
+
+namespace {
 
 std::optional<std::uint32_t> length_value(const DocumentValue& schema, std::string_view key) {
   const DocumentValue* v = schema.get(key);
@@ -330,37 +388,35 @@ const std::string* format_of(const DocumentValue& schema) {
 
 Result<Schema> lower_named_schema(const DocumentValue& value, const NamingPath& path,
                                   const std::string& location, const LowerContext& context) {
-  NamingPath working = path;
-  return lower_named_schema_impl(value, working, location, context);
+  SchemaLowerer lowerer(context, path);
+  Schema out;
+  if (!lowerer.named_schema(value, location, out)) return unexpected(lowerer.take_error());
+  return out;
 }
 
 Result<TypeRef> lower_type_ref(const DocumentValue& value, const NamingPath& path,
                                const std::string& location, const LowerContext& context) {
-  NamingPath working = path;
-  return lower_type_ref_impl(value, working, location, context);
+  SchemaLowerer lowerer(context, path);
+  TypeRef out;
+  if (!lowerer.type_ref(value, location, out)) return unexpected(lowerer.take_error());
+  return out;
 }
 
 Result<TypeKind> lower_kind(const DocumentValue& value, const NamingPath& path,
                             const std::string& location, const LowerContext& context) {
-  NamingPath working = path;
-  return lower_kind_impl(value, nullptr, working, location, context);
-}
-
-Result<TypeRef> lower_type_ref_in_place(const DocumentValue& value, NamingPath& path,
-                                        const std::string& location, const LowerContext& context) {
-  return lower_type_ref_impl(value, path, location, context);
-}
-
-Result<TypeKind> lower_kind_in_place(const DocumentValue& value, NamingPath& path,
-                                     const std::string& location, const LowerContext& context) {
-  return lower_kind_impl(value, nullptr, path, location, context);
+  SchemaLowerer lowerer(context, path);
+  TypeKind out;
+  if (!lowerer.kind(value, nullptr, location, out)) return unexpected(lowerer.take_error());
+  return out;
 }
 
 Result<TypeKind> lower_type_union(const DocumentValue& mapping,
                                   const DocumentValue::Sequence& members, const NamingPath& path,
                                   const std::string& location, const LowerContext& context) {
-  NamingPath working = path;
-  return lower_type_union_impl(mapping, members, working, location, context);
+  SchemaLowerer lowerer(context, path);
+  TypeKind out;
+  if (!lowerer.type_union(mapping, members, location, out)) return unexpected(lowerer.take_error());
+  return out;
 }
 
 Result<TypeKind> const_base(const DocumentValue& mapping, const DocumentValue& constant,

@@ -3,6 +3,7 @@
 // `type` and its unions, `const`, `enum`, formats, constraints, and document
 // values as JSON literals.  Objects and discriminators are in object.h.
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -44,15 +45,6 @@ namespace quillmere {
 [[nodiscard]] Result<TypeKind> enum_base(const DocumentValue& mapping,
                                          const std::string& location);
 
-// The same three with a path that is extended in place while lowering and
-// restored before returning, so that no step down copies the path.
-[[nodiscard]] Result<TypeRef> lower_type_ref_in_place(const DocumentValue& value, NamingPath& path,
-                                                      const std::string& location,
-                                                      const LowerContext& context);
-[[nodiscard]] Result<TypeKind> lower_kind_in_place(const DocumentValue& value, NamingPath& path,
-                                                   const std::string& location,
-                                                   const LowerContext& context);
-
 std::vector<EnumVariant> enum_variants_from_values(const DocumentValue::Sequence& values);
 
 // A document value as a JSON literal, taken as written (tagged values give
@@ -65,5 +57,62 @@ std::optional<StringFormat> string_format(const DocumentValue& schema);
 NumericConstraints numeric_constraints(const DocumentValue& schema);
 StringConstraints string_constraints(const DocumentValue& schema);
 ArrayConstraints array_constraints(const DocumentValue& schema);
+
+// The recursion behind the entry points above.  Schemas nest as deep as the
+// document does and every level costs a few frames, so the recursive steps
+// keep their frames small: they fill an output slot that already lives in
+// the result, keep one error for the whole walk, and leave anything that
+// needs large temporaries to helpers that return before the walk goes
+// deeper.
+class SchemaLowerer {
+ public:
+  SchemaLowerer(const LowerContext& context, const NamingPath& path);
+
+  // Each fills `out` and returns true, or records the first error and
+  // returns false.
+  bool type_ref(const DocumentValue& value, const std::string& location, TypeRef& out);
+  bool named_schema(const DocumentValue& value, const std::string& location, Schema& out);
+  // `type_override` stands for the `type` entry of the mapping: the one
+  // other name of a `type` union, lowered without copying the mapping.
+  bool kind(const DocumentValue& value, const DocumentValue* type_override,
+            const std::string& location, TypeKind& out);
+  bool object(const DocumentValue& mapping, const std::string& location, TypeKind& out);
+  bool type_union(const DocumentValue& mapping, const DocumentValue::Sequence& members,
+                  const std::string& location, TypeKind& out);
+
+  // The error recorded by a step that returned false.
+  CoreError take_error();
+
+ private:
+  bool members(const DocumentValue::Sequence& members, const std::string& location,
+               std::vector<TypeRef>& out);
+  bool array(const DocumentValue& mapping, const std::string& location, TypeKind& out);
+  bool property(const DocumentValue& value, const std::string& name,
+                const std::string& object_location, Property& out);
+  bool dynamic_ref(std::string_view name, const std::string& location, TypeKind& out);
+  bool dynamic_ref_inline(std::string_view name, const std::string& location, TypeRef& out);
+  bool reference(const DocumentValue& ref, const std::string& location, TypeRef& out);
+  bool const_kind(const DocumentValue& mapping, const DocumentValue* type_override,
+                  const DocumentValue& constant, const std::string& location, TypeKind& out);
+  bool enum_kind(const DocumentValue& mapping, const DocumentValue* type_override,
+                 const DocumentValue::Sequence& values, const std::string& location,
+                 TypeKind& out);
+  bool scalar_kind(const DocumentValue& mapping, const std::string& name,
+                   const std::string& location, TypeKind& out);
+  bool discriminator(const DocumentValue& mapping, const std::string& location, kind::OneOf& out);
+  bool fail(const std::string& location, std::string message);
+  bool fail_union(const DocumentValue::Sequence& members, const std::string& location);
+  void push_segment(std::string_view segment);
+  void push_index_segment(std::string_view prefix, std::size_t index);
+  void pop_segment();
+
+  const LowerContext& context_;
+  // pascal_join of the naming path, kept up to date as segments are pushed
+  // and popped, so that naming an inline schema costs one copy rather than
+  // a case conversion of every segment above it.
+  std::string id_;
+  std::vector<std::size_t> id_lengths_;  // id_'s length before each pushed segment
+  std::optional<CoreError> error_;
+};
 
 }  // namespace quillmere

@@ -1,0 +1,378 @@
+// components.schemas lowered into schemas and instantiations: naming,
+// lifting of inline objects, the checks of type parameters, and depth.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "ir/normalize/components.h"
+#include "support/type_text.h"
+
+namespace quillmere {
+namespace {
+
+using testing::kind_text;
+using testing::parse_yaml;
+using testing::ref_text;
+
+// "Id=kind" for each schema in map order, separated by "; ", or the error.
+std::string lower_text(const std::string& components) {
+  auto lowered = lower_component_schemas(parse_yaml("components:\n  schemas:\n" + components));
+  if (!lowered) return lowered.error().display();
+  std::string out;
+  for (const auto& [id, schema] : lowered->schemas) {
+    if (!out.empty()) out += "; ";
+    EXPECT_EQ(id, schema.id);
+    out += id + "=" + kind_text(schema.kind);
+  }
+  return out;
+}
+
+std::string at(const std::string& key, const std::string& message) {
+  return "invalid spec at #/components/schemas/" + key + ": " + message;
+}
+
+struct Case {
+  std::string components;
+  std::string expected;
+};
+
+void run(const std::vector<Case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(lower_text(c.components), c.expected) << c.components;
+}
+
+TEST(Components, WithoutComponentSchemas) {
+  for (const char* text : {"{}", "components: {}", "components: {schemas: [a]}", "components: !t {schemas: !t {}}"}) {
+    auto lowered = lower_component_schemas(parse_yaml(text));
+    ASSERT_TRUE(lowered.has_value()) << text;
+    EXPECT_TRUE(lowered->schemas.empty());
+    EXPECT_TRUE(lowered->instantiations.empty());
+  }
+}
+
+TEST(Components, NamesAndOrder) {
+  run({
+      {"    pet: {type: string}\n    Pet: {type: integer}\n    other: true\n",
+       "Pet=integer; Other=any"},
+      {"    ßpet: {type: string}\n    my_pet: {type: string}\n    0: {type: string}\n",
+       "invalid spec at #/components/schemas: schema name must be a string"},
+      {"    ßpet: {type: string}\n    my_pet: {type: string}\n    _x: {type: string}\n",
+       "SSpet=string; My_pet=string; _x=string"},
+      {"    !t tagged: {type: string}\n", "Tagged=string"},
+      {"    pet: {type: foo}\n", at("pet", "unsupported `type`: foo")},
+      // The `$id` of a component is the base of its references.
+      {"    pet: {$id: pet.json, type: array, items: {$ref: '#/components/schemas/other'}}\n"
+       "    other: {type: string}\n",
+       at("pet", "$ref \"#/components/schemas/other\" names no schema: component \"pet\" "
+                 "declares $id \"pet.json\", which is the base every $ref inside it resolves "
+                 "against, so \"#/components/schemas/other\" points inside \"pet\" itself rather "
+                 "than at the document; write it as \"openapi.json#/components/schemas/other\" "
+                 "to reach the document (\"openapi.json\" is quillmere's own name for the "
+                 "document, not this file's name; write it exactly as shown)")},
+      {"    pet: {$id: pet.json, type: array, items: {$ref: "
+       "'openapi.json#/components/schemas/other'}}\n    other: {type: string}\n    "
+       "third: {type: array, items: {$ref: '#/components/schemas/other'}}\n",
+       "Pet=array(@Other); Other=string; Third=array(@Other)"},
+  });
+}
+
+TEST(Components, Lifting) {
+  run({
+      // An inline object with properties becomes a schema of its own,
+      // appended after all components.
+      {"    pet: {type: object, properties: {owner: {type: object, properties: {n: {type: "
+       "string}}}}}\n    z: {type: string}\n",
+       "Pet=object{owner:@PetOwner}; Z=string; PetOwner=object{n:PetOwnerN:string}"},
+      {"    pet: {type: object, properties: {owner: {type: object, properties: {n: true}}}}\n"
+       "    PetOwner: {type: string}\n",
+       "Pet=object{owner:@PetOwner2}; PetOwner=string; PetOwner2=object{n:PetOwnerN:any}"},
+      // Nullable: the object is lifted, the property becomes anyOf with null.
+      {"    pet: {type: object, properties: {owner: {type: [object, 'null'], description: d, "
+       "properties: {n: true}}}}\n",
+       "Pet=object{owner:PetOwner:anyOf(@PetOwner|Null:null)}; PetOwner=object{n:PetOwnerN:any}"},
+      // oneOf with one inline object: lifted under the holder's id.
+      {"    pet: {type: object, properties: {owner: {oneOf: [{type: object, properties: {n: "
+       "true}}, {type: 'null'}]}}}\n",
+       "Pet=object{owner:PetOwner:oneOf(@PetOwner|PetOwnerVariant1:null)}; "
+       "PetOwner=object{n:PetOwnerVariant0N:any}"},
+      {"    pet: {type: object, properties: {owner: {anyOf: [{type: object, properties: {n: "
+       "true}}, {type: object, properties: {m: true}}]}}}\n",
+       "Pet=object{owner:PetOwner:anyOf(@PetOwnerVariant0|@PetOwnerVariant1)}; "
+       "PetOwnerVariant0=object{n:PetOwnerVariant0N:any}; "
+       "PetOwnerVariant1=object{m:PetOwnerVariant1M:any}"},
+      // A component that is itself a oneOf: its kind is walked, so the
+      // member is lifted under its own id.
+      {"    pet: {oneOf: [{type: object, properties: {n: true}}, {type: string}]}\n",
+       "Pet=oneOf(@PetVariant0|PetVariant1:string); PetVariant0=object{n:PetVariant0N:any}"},
+      // Objects without properties stay inline; so do allOf parts, while
+      // objects nested inside them are lifted.
+      {"    pet: {type: object, properties: {m: {type: object, additionalProperties: {type: "
+       "object, properties: {v: true}}}}}\n",
+       "Pet=object{m:PetM:object{+extra=@PetMAdditional}}; "
+       "PetMAdditional=object{v:PetMAdditionalV:any}"},
+      {"    pet: {allOf: [{type: object, properties: {a: {type: object, properties: {b: "
+       "true}}}}, {$ref: '#/components/schemas/o'}]}\n    o: {type: string}\n",
+       "Pet=allOf(PetVariant0:object{a:@PetVariant0A}&@O); O=string; "
+       "PetVariant0A=object{b:PetVariant0AB:any}"},
+      // Two levels: breadth first.
+      {"    a: {type: object, properties: {b: {type: object, properties: {c: {type: object, "
+       "properties: {d: true}}}}}}\n    z: {type: object, properties: {y: {type: object, "
+       "properties: {x: true}}}}\n",
+       "A=object{b:@AB}; Z=object{y:@ZY}; AB=object{c:@ABC}; ZY=object{x:ZYX:any}; "
+       "ABC=object{d:ABCD:any}"},
+      // Arrays, tuples and nullables are walked.
+      {"    pet: {type: object, properties: {tags: {type: array, items: {type: object, "
+       "properties: {t: true}}}}}\n",
+       "Pet=object{tags:PetTags:array(@PetTagsItem)}; PetTagsItem=object{t:PetTagsItemT:any}"},
+      {"    pet: {type: array, prefixItems: [{type: object, properties: {t: true}}]}\n",
+       "Pet=tuple(@Pet0); Pet0=object{t:Pet0T:any}"},
+      {"    pet: {type: [array, 'null'], items: {type: object, properties: {t: true}}}\n",
+       "Pet=?array(@PetItem); PetItem=object{t:PetItemT:any}"},
+      // A component that is an object is never lifted out of itself.
+      {"    pet: {type: object, properties: {a: true}}\n", "Pet=object{a:PetA:any}"},
+  });
+}
+
+TEST(Components, LiftedSchemasCarryNoDescription) {
+  auto lowered = lower_component_schemas(parse_yaml(R"(
+components:
+  schemas:
+    pet:
+      type: object
+      properties:
+        owner: {type: object, description: The owner, deprecated: true, properties: {n: true}}
+)"));
+  ASSERT_TRUE(lowered.has_value());
+  const Schema& owner = *lowered->schemas.find("PetOwner");
+  EXPECT_FALSE(owner.description.has_value());
+  EXPECT_FALSE(owner.deprecated);
+  EXPECT_FALSE(owner.synthesized_from.has_value());
+  EXPECT_TRUE(owner.type_params.empty());
+}
+
+TEST(Components, LiftingHelpers) {
+  // An operation-side use: names are claimed in a shared set.
+  TakenNames taken{"Body"};
+  std::vector<Schema> lifted;
+  Schema object;
+  object.id = "Body";
+  kind::Object k;
+  k.properties.insert_or_assign("a", Property{TypeRef::named("X"), false, {}, false, {}});
+  object.kind = TypeKind{k};
+  TypeRef ref = TypeRef::inline_schema(object);
+  lift_type_ref(ref, taken, lifted);
+  EXPECT_EQ(ref_text(ref), "@Body2");
+  ASSERT_EQ(lifted.size(), 1u);
+  EXPECT_EQ(lifted[0].id, "Body2");
+  EXPECT_TRUE(taken.contains("Body2"));
+
+  // Named and instance references are left alone.
+  TypeRef named = TypeRef::named("Body");
+  lift_type_ref(named, taken, lifted);
+  EXPECT_EQ(ref_text(named), "@Body");
+  OrderedMap<TypeRef> args;
+  args.insert_or_assign("T", TypeRef::inline_schema(object));
+  TypeRef instance = TypeRef::instance("Page", args);
+  lift_type_ref(instance, taken, lifted);
+  EXPECT_EQ(ref_text(instance), "Page<T=Body:object{a:@X}>");
+  EXPECT_EQ(lifted.size(), 1u);
+}
+
+const std::string kEnvelope = R"(
+    box:
+      $id: box.json
+      $defs: {t: {$dynamicAnchor: T}}
+      type: object
+      properties:
+        v: {$dynamicRef: '#T'}
+)";
+
+std::string envelope_with_anchor(const std::string& anchor, const std::string& extra = "") {
+  return "    env:\n      $id: env.json\n      $defs: {a: {$dynamicAnchor: '" + anchor +
+         "'}}\n      type: array\n      items: {$dynamicRef: '#" + anchor + "'}\n" + extra;
+}
+
+TEST(Components, TypeParameterChecks) {
+  run({
+      {kEnvelope, "Box=object{v:BoxV:$T}"},
+      // The only use sits in an inline object that lifting moves out.
+      {R"(
+    box:
+      $id: box.json
+      $defs: {t: {$dynamicAnchor: T}}
+      type: object
+      properties:
+        inner: {type: object, properties: {v: {$dynamicRef: '#T'}}}
+)",
+       at("box", "$dynamicRef \"#T\" sits inside an inline object, which quillmere lifts into a "
+                 "schema of its own (\"BoxInner\"); a lifted schema declares no type parameters, "
+                 "so give the inline object its own named component instead")},
+      // A use in a property that a later key of the same name replaces is
+      // not read as a schema.
+      {R"(
+    box:
+      $id: box.json
+      $defs: {t: {$dynamicAnchor: T}, u: {$dynamicAnchor: U}}
+      type: object
+      properties:
+        a: {$dynamicRef: '#U'}
+        !t a: {$dynamicRef: '#T'}
+)",
+       at("box", "generic envelope \"box\" declares $dynamicAnchor(s) [\"U\"] whose $dynamicRef "
+                 "sits in a position quillmere does not read as a schema, so the parameter could "
+                 "never be substituted")},
+      {R"(
+    e:
+      $id: e.json
+      $defs: {a: {$dynamicAnchor: item}, b: {$dynamicAnchor: Item}}
+      type: object
+      properties: {a: {$dynamicRef: '#item'}, b: {$dynamicRef: '#Item'}}
+)",
+       at("e", "generic envelope \"e\" declares $dynamicAnchor \"item\" and $dynamicAnchor "
+               "\"Item\", whose type parameters both emit as \"Item\"; rename one of the "
+               "$dynamicAnchors")},
+      {envelope_with_anchor("z"),
+       at("env", "generic envelope \"env\" declares $dynamicAnchor \"z\", whose type parameter is "
+                 "emitted as \"z\", which shadows the zod import (`import { z } from \"zod\"`) in "
+                 "the generated factory; rename the $dynamicAnchor")},
+      {envelope_with_anchor("Z"),
+       at("env", "generic envelope \"env\" declares $dynamicAnchor \"Z\", whose type parameter is "
+                 "emitted as \"z\", which shadows the zod import (`import { z } from \"zod\"`) in "
+                 "the generated factory; rename the $dynamicAnchor")},
+      {envelope_with_anchor("_z"),
+       at("env", "generic envelope \"env\" declares $dynamicAnchor \"_z\", whose type parameter "
+                 "is emitted as \"z\", which shadows the zod import (`import { z } from \"zod\"`) "
+                 "in the generated factory; rename the $dynamicAnchor")},
+      {envelope_with_anchor("pet", "    Pet: {type: string}\n"),
+       at("env", "generic envelope \"env\" declares $dynamicAnchor \"pet\", whose type parameter "
+                 "is emitted as \"Pet\", which is already the name of component \"Pet\"; rename "
+                 "the $dynamicAnchor")},
+      {envelope_with_anchor("env"),
+       at("env", "generic envelope \"env\" declares $dynamicAnchor \"env\", whose type parameter "
+                 "is emitted as \"Env\", which is already the name of component \"Env\"; rename "
+                 "the $dynamicAnchor")},
+      {envelope_with_anchor("holder_owner", "    holder: {type: object, properties: {owner: "
+                                            "{type: object, properties: {n: true}}}}\n"),
+       at("env", "generic envelope \"env\" declares $dynamicAnchor \"holder_owner\", whose type "
+                 "parameter is emitted as \"HolderOwner\", which is already the name of the "
+                 "schema \"HolderOwner\" quillmere lifts out of an inline object; rename the "
+                 "$dynamicAnchor")},
+      // Anchors whose type parameter would have no usable name.
+      {envelope_with_anchor("_"),
+       at("env", "generic envelope \"env\" declares $dynamicAnchor \"_\", whose type parameter "
+                 "would be emitted as \"\", which does not begin with a letter; rename the "
+                 "$dynamicAnchor")},
+      {envelope_with_anchor("1st"),
+       at("env", "generic envelope \"env\" declares $dynamicAnchor \"1st\", whose type parameter "
+                 "would be emitted as \"1st\", which does not begin with a letter; rename the "
+                 "$dynamicAnchor")},
+      {envelope_with_anchor("élan"), "Env=array(EnvItem:$élan)"},
+      {envelope_with_anchor("item_type"), "Env=array(EnvItem:$item_type)"},
+  });
+}
+
+// Nested schemas as deep as a document may be, built without the reader.
+DocumentValue nested(int depth, const std::function<DocumentValue(DocumentValue)>& wrap) {
+  DocumentValue node{DocumentValue::Mapping{}};
+  node.as_mapping()->emplace_back(DocumentValue("type"), DocumentValue("string"));
+  for (int i = 0; i < depth; ++i) node = wrap(std::move(node));
+  return node;
+}
+
+// Builds a mapping by moving each value in (a braced list would copy the
+// nested trees at every level).
+struct Map {
+  DocumentValue::Mapping m;
+  Map&& add(const char* key, DocumentValue value) && {
+    m.emplace_back(DocumentValue(key), std::move(value));
+    return std::move(*this);
+  }
+  operator DocumentValue() && { return DocumentValue(std::move(m)); }
+};
+
+DocumentValue document_with(DocumentValue schema) {
+  DocumentValue::Mapping schemas;
+  schemas.emplace_back(DocumentValue("deep"), std::move(schema));
+  return Map{}.add("components", Map{}.add("schemas", DocumentValue(std::move(schemas))));
+}
+
+TEST(Components, DeepSchemasDoNotExhaustTheStack) {
+  constexpr int kDepth = 1000;
+  const std::vector<std::pair<std::string, std::function<DocumentValue(DocumentValue)>>> shapes = {
+      {"items", [](DocumentValue inner) {
+         return Map{}.add("type", "array").add("items", std::move(inner));
+       }},
+      {"nullable items", [](DocumentValue inner) {
+         DocumentValue::Sequence type{DocumentValue("array"), DocumentValue("null")};
+         return Map{}.add("type", DocumentValue(std::move(type))).add("items", std::move(inner));
+       }},
+      {"properties", [](DocumentValue inner) {
+         return Map{}.add("type", "object").add("properties", Map{}.add("p", std::move(inner)));
+       }},
+      {"oneOf", [](DocumentValue inner) {
+         DocumentValue::Sequence members;
+         members.push_back(std::move(inner));
+         members.push_back(Map{}.add("type", "object").add("properties", Map{}.add("q", true)));
+         return Map{}.add("oneOf", DocumentValue(std::move(members)));
+       }},
+      {"allOf", [](DocumentValue inner) {
+         DocumentValue::Sequence members;
+         members.push_back(std::move(inner));
+         return Map{}.add("allOf", DocumentValue(std::move(members)));
+       }},
+      {"additionalProperties", [](DocumentValue inner) {
+         return Map{}.add("type", "object").add("additionalProperties", std::move(inner));
+       }},
+  };
+  for (const auto& [name, wrap] : shapes) {
+    DocumentValue doc = document_with(nested(kDepth, wrap));
+    auto lowered = lower_component_schemas(doc);
+    ASSERT_TRUE(lowered.has_value()) << name << ": " << lowered.error().display();
+    EXPECT_GE(lowered->schemas.size(), 1u) << name;
+  }
+
+  // Deep literals: a property default and enum values.
+  DocumentValue literal{DocumentValue::Sequence{}};
+  for (int i = 0; i < kDepth; ++i) {
+    DocumentValue::Sequence outer;
+    outer.push_back(std::move(literal));
+    literal = DocumentValue(std::move(outer));
+  }
+  DocumentValue::Sequence values;
+  values.push_back(literal);
+  DocumentValue default_literal = literal;
+  DocumentValue with_literals =
+      Map{}.add("type", "object")
+          .add("properties",
+               Map{}.add("d", Map{}.add("type", "string").add("default", std::move(default_literal)))
+                   .add("e", Map{}.add("type", "string").add("enum", DocumentValue(std::move(values))))
+                   .add("c", Map{}.add("const", std::move(literal)).add("type", "string")));
+  auto literals = lower_component_schemas(document_with(std::move(with_literals)));
+  ASSERT_TRUE(literals.has_value()) << literals.error().display();
+
+  // A deep generic envelope, where every walk of the envelope analysis
+  // meets the whole depth.
+  DocumentValue leaf = Map{}.add("$dynamicRef", "#T");
+  DocumentValue schema = std::move(leaf);
+  for (int i = 0; i < kDepth; ++i) schema = Map{}.add("type", "array").add("items", std::move(schema));
+  auto* m = schema.as_mapping();
+  m->emplace_back(DocumentValue("$id"), DocumentValue("deep.json"));
+  m->emplace_back(DocumentValue("$defs"), Map{}.add("t", Map{}.add("$dynamicAnchor", "T")));
+  auto lowered = lower_component_schemas(document_with(std::move(schema)));
+  ASSERT_TRUE(lowered.has_value()) << lowered.error().display();
+  EXPECT_EQ(lowered->schemas.find("Deep")->type_params, std::vector<std::string>{"T"});
+}
+
+TEST(Components, DeepSchemaThroughTheReader) {
+  // As deep as the reader accepts, written as YAML flow text.
+  std::string text = "components: {schemas: {deep: ";
+  constexpr int kDepth = 990;
+  for (int i = 0; i < kDepth; ++i) text += "{type: array, items: ";
+  text += "{type: string}";
+  for (int i = 0; i < kDepth; ++i) text += "}";
+  text += "}}";
+  auto lowered = lower_component_schemas(parse_yaml(text));
+  ASSERT_TRUE(lowered.has_value()) << lowered.error().display();
+}
+
+}  // namespace
+}  // namespace quillmere
