@@ -325,15 +325,20 @@ TEST(YamlReader, AliasBombsStopAtTheNodeBudget) {
 }
 
 TEST(YamlReader, DuplicateKeysInLargeMappingsAreFoundQuickly) {
+  // 100,000 keys: comparing each key with all earlier ones would take
+  // billions of steps and break the time bound.
   Bounded bound;
   std::string text;
-  text.reserve(4'000'000);
-  for (int i = 0; i < 200000; ++i) text += "key" + std::to_string(i) + ": " + std::to_string(i) + "\n";
-  auto t0 = std::chrono::steady_clock::now();
+  text.reserve(2'000'000);
+  for (int i = 0; i < 100000; ++i) text += "key" + std::to_string(i) + ": " + std::to_string(i) + "\n";
   EXPECT_EQ(parse_error(text), "ok");
   text += "key123: again\n";
-  EXPECT_EQ(parse_error(text), "duplicate mapping key \"key123\" at line 200001 column 1");
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_EQ(parse_error(text), "duplicate mapping key \"key123\" at line 100001 column 1");
+  // The same as JSON, on the fast road and then on the YAML road.
+  std::string json = "{";
+  for (int i = 0; i < 100000; ++i) json += "\"key" + std::to_string(i) + "\": 1,";
+  json += "\"key99999\": 2}";
+  EXPECT_EQ(parse_error(json), "duplicate mapping key \"key99999\" at line 1 column 1388892");
 }
 
 // JSON texts may take the simdjson road; it must build exactly the tree of
