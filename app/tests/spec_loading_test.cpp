@@ -196,6 +196,27 @@ TEST_F(SpecLoading, CheckInputChoosesBetweenInputAndConfiguration) {
   EXPECT_EQ(outcome(load_check_input(missing_config, std::nullopt)), expected.error().display());
 }
 
+TEST_F(SpecLoading, CheckInputThroughAConfigurationFile) {
+  write("sub/quillmere.toml", "input = \"api/openapi.yaml\"\n");
+  write("sub/api/openapi.yaml", "title: configured\n");
+  write("spec.yaml", "title: from cwd\n");
+  write("sub/spec.yaml", "title: beside the configuration\n");
+  write("cmd/quillmere.toml",
+        "[input]\ntype = \"command\"\ncommand = [\"sh\", \"-c\", \"echo title: $(basename $(pwd))\"]\n");
+  EXPECT_EQ(outcome(load_check_input(root_ / "sub/quillmere.toml", std::nullopt)), "title configured");
+  EXPECT_EQ(outcome(load_check_input(root_ / "cmd/quillmere.toml", std::nullopt)), "title cmd");
+  // With both, the configuration must load but --input is read as written,
+  // relative to the current directory.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(root_);
+  EXPECT_EQ(outcome(load_check_input(fs::path("sub/quillmere.toml"), fs::path("spec.yaml"))),
+            "title from cwd");
+  // Discovery from the current directory when --config is absent.
+  fs::current_path(root_ / "sub/api");
+  EXPECT_EQ(outcome(load_check_input(std::nullopt, std::nullopt)), "title configured");
+  fs::current_path(cwd);
+}
+
 TEST(DecodeUtf8Lossy, ReplacesEveryInvalidSequence) {
   struct Case {
     std::string in, want;
