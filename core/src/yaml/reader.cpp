@@ -241,7 +241,7 @@ Expected<DocumentValue, std::string> TreeBuilder::run() {
 
   fy_parse_cfg cfg{};
   cfg.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_DEFAULT_VERSION_1_2 |
-                                              FYPCF_JSON_NONE | FYPCF_DISABLE_RECYCLING);
+                                              FYPCF_JSON_NONE);
   cfg.diag = diag.get();
   std::unique_ptr<fy_parser, ParserDeleter> parser(fy_parser_create(&cfg));
   if (!parser) return unexpected(std::string("cannot start the YAML reader"));
