@@ -127,6 +127,28 @@ TEST(CheckPrintIr, Failures) {
   }
 }
 
+TEST(CheckPrintIr, ThroughConfiguration) {
+  // The configured input is read relative to the configuration's directory;
+  // --input overrides it, read as written.
+  const fs::path dir = scratch_spec("placeholder", "");
+  fs::create_directories(dir / "sub/api");
+  std::ofstream(dir / "sub/quillmere.toml") << "input = \"api/spec.yaml\"\n";
+  std::ofstream(dir / "sub/api/spec.yaml")
+      << "openapi: 3.1.0\ninfo: {title: T, version: '1'}\n"
+         "components: {schemas: {a: {type: string}, b: {type: integer}}}\n";
+  std::ofstream(dir / "other.yaml") << "openapi: 3.1.0\ninfo: {title: T, version: '1'}\n";
+  BinaryRun run = run_quillmere({"check", "--config", "sub/quillmere.toml"}, dir.string());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "ok: 0 operations, 2 schemas\n");
+  run = run_quillmere({"check", "-c", "sub/quillmere.toml", "-i", "other.yaml"}, dir.string());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "ok: 0 operations, 0 schemas\n");
+  run = run_quillmere({"print-ir", "-c", "sub/quillmere.toml"}, dir.string());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("\"B\": {"), std::string::npos) << run.out;
+  fs::remove_all(dir);
+}
+
 TEST(CheckPrintIr, UpconvertsAndHashesLikeTheSame31Document) {
   // The 3.0 document's upconverted form is the 3.1 document, so both lower
   // to the same model, source hash included.

@@ -1,5 +1,6 @@
 #include "ir/normalize/document.h"
 
+#include <cassert>
 #include <deque>
 
 #include "ir/normalize/components.h"
@@ -118,6 +119,7 @@ Result<ApiModel> read_document(const DocumentValue& document, const Sha256Digest
   // schemas: the same index and envelope names a second build_ref_index and
   // resolve_envelopes would give, without type parameters or an enclosing
   // component, at no second cost.
+  assert(components.context.type_params.empty() && !components.context.enclosing.has_value());
   model.operations = QM_TRY(read_operations(document, components.context));
   lift_operation_schemas(model.operations, model.schemas);
   model.security_schemes = QM_TRY(read_security_schemes(document));
