@@ -1,5 +1,6 @@
 #include "ir/normalize/components.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -229,77 +230,134 @@ Result<ComponentSchemas> lower_component_schemas(const DocumentValue& document) 
   return out;
 }
 
-void lift_type_ref(TypeRef& ref, TakenNames& taken, std::vector<Schema>& lifted) {
-  Schema* schema = inline_schema_of(ref);
-  if (schema == nullptr) return;
+namespace {
 
-  if (is_object_with_properties(schema->kind)) {
-    std::string name = lift_schema(schema->id, std::move(schema->kind), taken, lifted);
-    ref = TypeRef::named(std::move(name));
-    return;
+// Lifting walks without recursion: schemas nest as deep as the document.
+// Each reference is handled before the references below it, and those in
+// document order, each subtree completely before the next; the stack below
+// keeps exactly that order, so the names handed out are those a recursive
+// walk would give.
+class LiftWalk {
+ public:
+  LiftWalk(TakenNames& taken, std::vector<Schema>& lifted) : taken_(taken), lifted_(lifted) {}
+
+  void run_ref(TypeRef& ref) {
+    stack_.push_back({&ref, nullptr});
+    run();
   }
-  if (auto* nullable = schema->kind.get_if<kind::Nullable>();
-      nullable && is_object_with_properties(*nullable->inner)) {
-    std::string name = lift_schema(schema->id, std::move(*nullable->inner), taken, lifted);
-    kind::AnyOf any_of;
-    any_of.variants.push_back(TypeRef::named(std::move(name)));
-    any_of.variants.push_back(TypeRef::inline_schema(null_schema()));
-    schema->kind = TypeKind{std::move(any_of)};
-    return;
+  void run_kind(TypeKind& kind) {
+    stack_.push_back({nullptr, &kind});
+    run();
   }
-  std::vector<TypeRef>* variants = nullptr;
-  if (auto* one_of = schema->kind.get_if<kind::OneOf>()) variants = &one_of->variants;
-  if (auto* any_of = schema->kind.get_if<kind::AnyOf>()) variants = &any_of->variants;
-  if (variants != nullptr) {
-    TypeRef* only = nullptr;
-    std::size_t count = 0;
-    for (TypeRef& variant : *variants) {
-      Schema* inner = inline_schema_of(variant);
-      if (inner && is_object_with_properties(inner->kind)) {
-        ++count;
-        only = &variant;
+
+ private:
+  struct Item {
+    TypeRef* ref;
+    TypeKind* kind;
+  };
+
+  void run() {
+    while (!stack_.empty()) {
+      Item item = stack_.back();
+      stack_.pop_back();
+      if (item.ref != nullptr) visit_ref(*item.ref);
+      else visit_kind(*item.kind);
+    }
+  }
+
+  void visit_ref(TypeRef& ref) {
+    Schema* schema = inline_schema_of(ref);
+    if (schema == nullptr) return;  // named and instance references stay as they are
+
+    if (is_object_with_properties(schema->kind)) {
+      // The inline schema itself is dropped; its kind is walked when the
+      // lifted schema's turn comes.
+      std::string name = lift_schema(schema->id, std::move(schema->kind), taken_, lifted_);
+      ref = TypeRef::named(std::move(name));
+      return;
+    }
+    if (auto* nullable = schema->kind.get_if<kind::Nullable>();
+        nullable && is_object_with_properties(*nullable->inner)) {
+      std::string name = lift_schema(schema->id, std::move(*nullable->inner), taken_, lifted_);
+      kind::AnyOf any_of;
+      any_of.variants.push_back(TypeRef::named(std::move(name)));
+      any_of.variants.push_back(TypeRef::inline_schema(null_schema()));
+      schema->kind = TypeKind{std::move(any_of)};
+      return;
+    }
+    std::vector<TypeRef>* variants = nullptr;
+    if (auto* one_of = schema->kind.get_if<kind::OneOf>()) variants = &one_of->variants;
+    if (auto* any_of = schema->kind.get_if<kind::AnyOf>()) variants = &any_of->variants;
+    if (variants != nullptr) {
+      TypeRef* only = nullptr;
+      std::size_t count = 0;
+      for (TypeRef& variant : *variants) {
+        Schema* inner = inline_schema_of(variant);
+        if (inner && is_object_with_properties(inner->kind)) {
+          ++count;
+          only = &variant;
+        }
+      }
+      if (count == 1) {
+        // Lifted under the id of the schema that holds it, not its own.
+        std::string name =
+            lift_schema(schema->id, std::move(inline_schema_of(*only)->kind), taken_, lifted_);
+        *only = TypeRef::named(std::move(name));
       }
     }
-    if (count == 1) {
-      // Lifted under the id of the schema that holds it, not its own.
-      std::string name =
-          lift_schema(schema->id, std::move(inline_schema_of(*only)->kind), taken, lifted);
-      *only = TypeRef::named(std::move(name));
-    }
+    visit_kind(schema->kind);
   }
-  lift_inline_objects(schema->kind, taken, lifted);
+
+  void visit_kind(TypeKind& kind_in) {
+    TypeKind* kind = &kind_in;
+    while (auto* nullable = kind->get_if<kind::Nullable>()) kind = nullable->inner.get();
+    const std::size_t first = stack_.size();
+    std::visit(Overloaded{
+                   [&](kind::Array& a) { push(a.items); },
+                   [&](kind::Object& o) {
+                     for (auto& [name, property] : o.properties) push(property.schema);
+                     if (auto* s = std::get_if<AdditionalProperties::Schema>(&o.additional.v))
+                       push(s->schema);
+                   },
+                   [&](kind::OneOf& o) {
+                     for (auto& v : o.variants) push(v);
+                   },
+                   [&](kind::AnyOf& o) {
+                     for (auto& v : o.variants) push(v);
+                   },
+                   [&](kind::AllOf& o) {
+                     // A part is never lifted itself; objects nested in it are.
+                     for (auto& part : o.parts)
+                       if (Schema* s = inline_schema_of(part)) stack_.push_back({nullptr, &s->kind});
+                   },
+                   [&](kind::Tuple& t) {
+                     for (auto& item : t.items) push(item);
+                   },
+                   [](kind::Bool&) {}, [](kind::Integer&) {}, [](kind::Number&) {},
+                   [](kind::String&) {}, [](kind::Enum&) {}, [](kind::Alias&) {},
+                   [](kind::Nullable&) {}, [](kind::Any&) {}, [](kind::Never&) {},
+                   [](kind::Null&) {}, [](kind::TypeParam&) {},
+               },
+               kind->v);
+    // Pushed in document order; reversed so that they come off in it.
+    std::reverse(stack_.begin() + static_cast<std::ptrdiff_t>(first), stack_.end());
+  }
+
+  void push(TypeRef& ref) { stack_.push_back({&ref, nullptr}); }
+
+  TakenNames& taken_;
+  std::vector<Schema>& lifted_;
+  std::vector<Item> stack_;
+};
+
+}  // namespace
+
+void lift_type_ref(TypeRef& ref, TakenNames& taken, std::vector<Schema>& lifted) {
+  LiftWalk(taken, lifted).run_ref(ref);
 }
 
-void lift_inline_objects(TypeKind& kind_in, TakenNames& taken, std::vector<Schema>& lifted) {
-  TypeKind* kind = &kind_in;
-  while (auto* nullable = kind->get_if<kind::Nullable>()) kind = nullable->inner.get();
-  std::visit(Overloaded{
-                 [&](kind::Array& a) { lift_type_ref(a.items, taken, lifted); },
-                 [&](kind::Object& o) {
-                   for (auto& [name, property] : o.properties) lift_type_ref(property.schema, taken, lifted);
-                   if (auto* s = std::get_if<AdditionalProperties::Schema>(&o.additional.v))
-                     lift_type_ref(s->schema, taken, lifted);
-                 },
-                 [&](kind::OneOf& o) {
-                   for (auto& v : o.variants) lift_type_ref(v, taken, lifted);
-                 },
-                 [&](kind::AnyOf& o) {
-                   for (auto& v : o.variants) lift_type_ref(v, taken, lifted);
-                 },
-                 [&](kind::AllOf& o) {
-                   // A part is never lifted itself; objects nested in it are.
-                   for (auto& part : o.parts)
-                     if (Schema* s = inline_schema_of(part)) lift_inline_objects(s->kind, taken, lifted);
-                 },
-                 [&](kind::Tuple& t) {
-                   for (auto& item : t.items) lift_type_ref(item, taken, lifted);
-                 },
-                 [](kind::Bool&) {}, [](kind::Integer&) {}, [](kind::Number&) {},
-                 [](kind::String&) {}, [](kind::Enum&) {}, [](kind::Alias&) {},
-                 [](kind::Nullable&) {}, [](kind::Any&) {}, [](kind::Never&) {},
-                 [](kind::Null&) {}, [](kind::TypeParam&) {},
-             },
-             kind->v);
+void lift_inline_objects(TypeKind& kind, TakenNames& taken, std::vector<Schema>& lifted) {
+  LiftWalk(taken, lifted).run_kind(kind);
 }
 
 std::string lift_schema(const std::string& base, TypeKind kind, TakenNames& taken,
