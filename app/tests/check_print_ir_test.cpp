@@ -127,6 +127,18 @@ TEST(CheckPrintIr, Failures) {
   }
 }
 
+TEST(CheckPrintIr, UnwritableStandardOutputIsAnError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::string example = (kSource / "examples/petshop.yaml").string();
+  for (const char* command : {"check", "print-ir"}) {
+    const BinaryRun run = run_program(
+        "/bin/sh", {"-c", "exec \"$0\" \"$1\" --input \"$2\" >/dev/full", QUILLMERE_BINARY,
+                    command, example});
+    EXPECT_EQ(run.exit_code, 3) << command;
+    EXPECT_EQ(run.err.rfind("error: I/O error at standard output: ", 0), 0u) << run.err;
+  }
+}
+
 TEST(CheckPrintIr, ThroughConfiguration) {
   // The configured input is read relative to the configuration's directory;
   // --input overrides it, read as written.

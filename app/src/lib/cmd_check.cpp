@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "lib/commands.h"
 #include "lib/model_loading.h"
 #include "lib/report.h"
@@ -13,8 +11,7 @@ Result<Outcome> run_check(const CheckArgs& args) {
   const std::size_t operations = loaded.model.operations.size();
   const std::size_t schemas = loaded.model.schemas.size();
   const std::string text = args.json ? check_json(operations, schemas) : check_text(operations, schemas);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  QM_TRY_VOID(write_stdout(text));
   return Outcome{};
 }
 

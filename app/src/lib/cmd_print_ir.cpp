@@ -1,7 +1,6 @@
-#include <cstdio>
-
 #include "lib/commands.h"
 #include "lib/model_loading.h"
+#include "lib/report.h"
 #include "lib/spec_loading.h"
 #include "quillmere/core/print_ir.h"
 
@@ -13,8 +12,7 @@ Result<Outcome> run_print_ir(const PrintIrArgs& args) {
   // `format` has the single value json.
   std::string text = write_api_model_json(loaded.model);
   text += '\n';
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  QM_TRY_VOID(write_stdout(text));
   return Outcome{};
 }
 

@@ -1,5 +1,6 @@
 #include "lib/report.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include <fmt/format.h>
@@ -64,6 +65,17 @@ std::string check_text(std::size_t operations, std::size_t schemas) {
 std::string check_json(std::size_t operations, std::size_t schemas) {
   return fmt::format("{{\"operations\":{},\"schemas\":{},\"status\":\"ok\"}}\n", operations,
                      schemas);
+}
+
+Status write_stdout(std::string_view text) {
+  errno = 0;
+  const std::size_t written = std::fwrite(text.data(), 1, text.size(), stdout);
+  if (written != text.size() || std::fflush(stdout) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    std::clearerr(stdout);
+    return CoreError::io_errno("standard output", error);
+  }
+  return Ok{};
 }
 
 void print_report(const Outcome& outcome, bool json, bool dry_run) {

@@ -5,8 +5,10 @@
 // hand that text to the console.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "quillmere/core/error.h"
 #include "writer/outcome.h"
 
 namespace quillmere {
@@ -31,6 +33,11 @@ std::string json_status(const Outcome& outcome);
 // object {"operations":N,"schemas":M,"status":"ok"}; each with a line end.
 std::string check_text(std::size_t operations, std::size_t schemas);
 std::string check_json(std::size_t operations, std::size_t schemas);
+
+// Writes `text` to standard output and flushes it.  A failed write (a full
+// disk, a closed descriptor) is an Io error naming "standard output", so
+// output that never arrived is not reported as success.
+[[nodiscard]] Status write_stdout(std::string_view text);
 
 // Prints the report of a run: the JSON status with `json`, else the text
 // report.
