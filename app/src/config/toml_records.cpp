@@ -127,7 +127,10 @@ TomlResult<MethodNaming> read_method_naming_toml(const toml::node& n) {
   if (!table) return fail(n, "wanted string or table");
   if (table->empty()) return fail(n, "wanted exactly 1 element, found 0 elements");
   if (table->size() > 1) return fail(n, "wanted exactly 1 element, more than 1 element");
-  const auto& [key, value] = *table->begin();
+  // The iterator owns the pair it hands out, so it must outlive the use.
+  const auto first = table->begin();
+  const toml::key& key = first->first;
+  const toml::node& value = first->second;
   MethodNaming naming = QM_TRY(method_naming_named(n, key.str()));
   switch (value.type()) {
     case toml::node_type::table:
