@@ -364,6 +364,21 @@ TEST(Envelopes, ExpansionSizeIsBounded) {
                                    "references, which is past what quillmere will expand"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 
+  // Within the budget, the copies that references make are bounded too:
+  // link 16 holds 262143 nodes, so the fourth reference to it would pass
+  // one million copied nodes.
+  std::string links = doc.substr(0, doc.find("    b17:"));
+  std::string holder = "    holder:\n      type: object\n      properties:\n";
+  for (int i = 0; i < 5; ++i) holder += "        p" + std::to_string(i) + ": {$ref: b16.json}\n";
+  start = std::chrono::steady_clock::now();
+  auto lowered = lower_component_schemas(parse_yaml("components:\n  schemas:\n" + links + holder));
+  ASSERT_FALSE(lowered.has_value());
+  EXPECT_EQ(lowered.error().display(),
+            "invalid spec at #/components/schemas/holder/properties/p3: $ref \"b16.json\" names an "
+            "instantiation, and copying it here would take the type references copied from "
+            "instantiations past 1000000, which is past what quillmere will expand");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+
   // A few levels are expanded in full.
   std::string small = doc.substr(0, doc.find("    b3:"));
   EXPECT_EQ(settle(small),

@@ -396,14 +396,20 @@ Result<SettledComponents> resolve_envelopes(const DocumentValue& document, Lower
   }
   expansion.done.clear();
   std::vector<std::string> envelope_names;
+  // Indexed instance reference -> the instantiation's schema name.
+  std::unordered_map<const TypeRef*, std::string_view> instance_node;
   for (const auto& [key, entry] : settled) {
     if (const auto* inst = std::get_if<SettledComponent::Instantiated>(&entry.v)) {
-      const ComponentRole& role = roles[role_by_key.at(key)];
+      const std::size_t i = role_by_key.at(key);
+      const ComponentRole& role = roles[i];
+      std::string pointer_uri = component_pointer_uri(key);
+      std::string id_uri =
+          role.component_id ? role.component_id->resolved : std::string(kInternalBaseUri);
       TypeRef ref{inst->instance};
-      context.index.insert(component_pointer_uri(key), ref);
-      context.index.insert(role.component_id ? role.component_id->resolved
-                                             : std::string(kInternalBaseUri),
-                           std::move(ref));
+      context.index.insert(pointer_uri, ref);
+      context.index.insert(id_uri, std::move(ref));
+      instance_node[context.index.get(pointer_uri)] = names[i];
+      instance_node[context.index.get(id_uri)] = names[i];
     } else if (std::holds_alternative<SettledComponent::Envelope>(entry.v)) {
       envelope_names.push_back(upper_first(key));
     }
@@ -433,7 +439,14 @@ Result<SettledComponents> resolve_envelopes(const DocumentValue& document, Lower
       std::string_view base =
           role.component_id ? std::string_view(role.component_id->resolved) : kInternalBaseUri;
       for (std::string_view ref : role_refs[i]) {
-        if (const TypeRef* found = context.index.get(resolve_uri_reference(base, ref)))
+        const TypeRef* found = context.index.get(resolve_uri_reference(base, ref));
+        if (found == nullptr) continue;
+        // A reference to an instantiation reaches what the instantiation's
+        // own node reaches; an edge to that node says the same without
+        // walking the whole expansion once per reference.
+        if (auto it = instance_node.find(found); it != instance_node.end())
+          edge_names.emplace_back(it->second);
+        else
           type_ref_names(*found, edge_names);
       }
     }

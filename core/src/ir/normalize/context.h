@@ -93,6 +93,14 @@ struct LowerContext {
   std::vector<std::string> type_params;  // declared anchors of the envelope being lowered
   EnvelopeNames envelope_names;
   std::optional<ComponentId> enclosing;  // the component being lowered, when it has `$id`
+  // Type references copied out of instance entries of the index so far,
+  // against kInstanceCopyBudget.  Every `$ref` to an instantiation copies its
+  // whole expansion, so a short document that names a large instantiation
+  // many times would otherwise exhaust memory.  Counting is the only change
+  // lowering makes to the context.
+  mutable std::size_t instance_nodes_copied = 0;
 };
+
+inline constexpr std::size_t kInstanceCopyBudget = 1'000'000;
 
 }  // namespace quillmere

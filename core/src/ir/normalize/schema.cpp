@@ -82,6 +82,20 @@ QM_NOINLINE TypeRef any_items() {
   return TypeRef::inline_schema(make_schema("Any", TypeKind{kind::Any{}}));
 }
 
+// The number of type references in `ref`, counted up to `limit` + 1.
+std::size_t count_type_refs(const TypeRef& ref, std::size_t limit) {
+  std::size_t count = 0;
+  std::vector<const TypeRef*> stack{&ref};
+  while (!stack.empty() && count <= limit) {
+    const TypeRef* r = stack.back();
+    stack.pop_back();
+    ++count;
+    if (const auto* instance = std::get_if<TypeInstance>(&r->v))
+      for (const auto& [name, arg] : instance->args) stack.push_back(&arg);
+  }
+  return count;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- SchemaLowerer
@@ -291,6 +305,18 @@ QM_NOINLINE bool SchemaLowerer::reference(const DocumentValue& ref, const std::s
     return fail(location, fmt::format("$ref {} names generic envelope {} without binding its "
                                       "$dynamicAnchors; reference an instantiation of it instead",
                                       debug_string(*text), debug_string(named->name)));
+  }
+  if (std::holds_alternative<TypeInstance>(found->v)) {
+    const std::size_t remaining = kInstanceCopyBudget - context_.instance_nodes_copied;
+    const std::size_t nodes = count_type_refs(*found, remaining);
+    if (nodes > remaining) {
+      return fail(location, fmt::format("$ref {} names an instantiation, and copying it here "
+                                        "would take the type references copied from "
+                                        "instantiations past {}, which is past what quillmere "
+                                        "will expand",
+                                        debug_string(*text), kInstanceCopyBudget));
+    }
+    context_.instance_nodes_copied += nodes;
   }
   // The indexed reference is copied, never lowered again.
   out = clone_type_ref(*found);
