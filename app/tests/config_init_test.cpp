@@ -115,7 +115,8 @@ TEST(ConfigInit, PyprojectThatCouldNotTakeTheScaffoldIsLeftAlone) {
       {"tool = 5\n", "invalid configuration: invalid pyproject.toml: TOML parse error"},
       // An inline `tool` table cannot be extended by a table header.
       {"tool = { black = { line-length = 100 } }\n",
-       "invalid configuration: cannot add a [tool.quillmere] table to pyproject.toml: "},
+       "invalid configuration: cannot add a [tool.quillmere] table to pyproject.toml: the result would not "
+       "read back as the scaffold configuration: invalid pyproject.toml: TOML parse error at line 4, column 1\n"},
       // Not TOML at all: the scaffold would never load.
       {"[project\n", "invalid configuration: invalid pyproject.toml: TOML parse error"},
   };

@@ -67,10 +67,12 @@ Result<fs::path> init_pyproject(const fs::path& path) {
   // written as an inline table; write only what reads back as the scaffold.
   auto check = parse_pyproject_config(result);
   if (!check.has_value() || !check->has_value() || **check != scaffold_config()) {
-    std::string reason = check.has_value() ? "it would not hold the scaffold configuration"
-                                           : check.error().display();
-    return CoreError::invalid_config("cannot add a [tool.quillmere] table to " + path.string() +
-                                     ": " + reason);
+    std::string reason = "the result would not read back as the scaffold configuration";
+    if (!check.has_value()) {
+      const auto* inner = check.error().get_if<CoreError::InvalidConfig>();
+      reason += ": " + (inner ? inner->message : check.error().display());
+    }
+    return CoreError::invalid_config("cannot add a [tool.quillmere] table to " + path.string() + ": " + reason);
   }
   QM_TRY_VOID(replace_file(path, result));
   return path;
