@@ -117,7 +117,9 @@ TEST(SecuritySchemes, SectionShapes) {
     SCOPED_TRACE(body);
     auto model = lower_body(body);
     EXPECT_EQ(outcome_text(model), expected);
-    if (model.has_value()) EXPECT_TRUE(model->security_schemes.empty());
+    if (model.has_value()) {
+      EXPECT_TRUE(model->security_schemes.empty());
+    }
   }
 }
 
