@@ -118,3 +118,4 @@ if [[ $bad -ne 0 ]]; then
     "$work/results" >&2
   exit 1
 fi
+echo "sweep: $total passed, 0 failed"
