@@ -8,13 +8,13 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
 QUILLMERE_BIN=build/app/quillmere scripts/sweep-corpus.sh all
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_SANITIZE=ON
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_SANITIZE=ON -DQUILLMERE_TESTS=ON
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 # Debug sanitizer builds are several times slower: allow more per document.
 QUILLMERE_BIN=build-asan/app/quillmere SWEEP_TIMEOUT=60 scripts/sweep-corpus.sh sample
