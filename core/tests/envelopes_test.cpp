@@ -120,6 +120,31 @@ TEST(Envelopes, DynamicRefNames) {
   }
 }
 
+TEST(Envelopes, LowerDynamicRef) {
+  struct Case {
+    const char* yaml;
+    std::vector<std::string> params;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"{$dynamicRef: '#T'}", {"T"}, "$T"},
+      {"{$dynamicRef: '#K', description: d}", {"T", "K"}, "$K"},
+      {"{type: string}", {"T"}, "no use"},
+      {"{$dynamicRef: '#/x'}", {"T"}, "no use"},
+      {"{$dynamicRef: '#t'}", {"T"},
+       "invalid spec at #/here: $dynamicRef \"#t\" names no $dynamicAnchor declared by the "
+       "enclosing component, whose type parameters are [\"T\"]"},
+      {"{$dynamicRef: '#T'}", {},
+       "invalid spec at #/here: $dynamicRef \"#T\" names no $dynamicAnchor declared by the "
+       "enclosing component, whose type parameters are []"},
+  };
+  for (const auto& c : cases) {
+    auto r = lower_dynamic_ref(parse_yaml(c.yaml), c.params, "#/here");
+    std::string text = !r ? r.error().display() : (*r ? kind_text(**r) : "no use");
+    EXPECT_EQ(text, c.expected) << c.yaml;
+  }
+}
+
 TEST(Envelopes, CountsKeysWithoutLookingThroughTags) {
   DocumentValue v = parse_yaml(
       "{a: 1, b: [{a: 2}, {c: {a: 3}}], !t a: 4, d: !t {a: 5}, e: {a: {a: 6}}, a2: a}");
@@ -446,6 +471,10 @@ TEST(Envelopes, LoweringUsesTheInstantiations) {
   // Schema lowering refuses it too, for positions the envelope analysis
   // does not read (operations, and positions under other keywords).
   const LowerContext& context = lowered->context;
+  // Left as the operations need it: no type parameters, no enclosing `$id`.
+  EXPECT_TRUE(context.type_params.empty());
+  EXPECT_FALSE(context.enclosing.has_value());
+  EXPECT_EQ(context.envelope_names.names(), std::vector<std::string>{"Page"});
   auto direct = lower_type_ref(parse_yaml("{$ref: page.json}"), {"Op"}, "#/paths//a/Get", context);
   ASSERT_FALSE(direct.has_value());
   EXPECT_EQ(direct.error().display(),
