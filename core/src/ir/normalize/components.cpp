@@ -362,8 +362,7 @@ void lift_inline_objects(TypeKind& kind, TakenNames& taken, std::vector<Schema>&
 
 std::string lift_schema(const std::string& base, TypeKind kind, TakenNames& taken,
                         std::vector<Schema>& lifted) {
-  std::string name = unique_name(base, taken);
-  taken.insert(name);
+  std::string name = taken.claim(base);
   Schema schema;
   schema.id = name;
   schema.kind = std::move(kind);

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "ir/normalize/context.h"
+#include "ir/operation/unique_names.h"
 #include "quillmere/core/document.h"
 #include "quillmere/core/error.h"
 #include "quillmere/core/model.h"
 
 namespace quillmere {
 
-using TakenNames = std::set<std::string, std::less<>>;
+using TakenNames = UniqueNames;
 
 struct ComponentSchemas {
   OrderedMap<Schema> schemas;          // key == schema id
@@ -32,7 +33,7 @@ struct ComponentSchemas {
 void lift_type_ref(TypeRef& ref, TakenNames& taken, std::vector<Schema>& lifted);
 // lift_type_ref on every type reference held by the kind.
 void lift_inline_objects(TypeKind& kind, TakenNames& taken, std::vector<Schema>& lifted);
-// unique_name(base, taken), claimed in `taken`, with a schema of that name
+// The first free name of base, base2, ..., claimed in `taken`, with a schema of that name
 // and kind appended to `lifted`.  Returns the name.
 std::string lift_schema(const std::string& base, TypeKind kind, TakenNames& taken,
                         std::vector<Schema>& lifted);

@@ -5,40 +5,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ir/operation/unique_names.h"
 #include "ir/operation/walk.h"
 #include "quillmere/core/case.h"
 #include "quillmere/core/naming.h"
 
 namespace quillmere {
-namespace {
-
-// unique_name against a set that only grows, remembering per candidate the
-// last suffix handed out: many operations renamed to one name would
-// otherwise test 2, 3, ... from the start every time.
-class UniqueNames {
- public:
-  explicit UniqueNames(std::set<std::string, std::less<>> taken) : taken_(std::move(taken)) {}
-
-  std::string claim(const std::string& candidate) {
-    std::string name;
-    auto hint = next_suffix_.find(candidate);
-    if (hint == next_suffix_.end() && !taken_.contains(candidate)) {
-      name = candidate;
-    } else {
-      std::uint64_t n = hint == next_suffix_.end() ? 2 : hint->second;
-      while (taken_.contains(name = candidate + std::to_string(n))) ++n;
-      next_suffix_[candidate] = n + 1;
-    }
-    taken_.insert(name);
-    return name;
-  }
-
- private:
-  std::set<std::string, std::less<>> taken_;
-  std::unordered_map<std::string, std::uint64_t> next_suffix_;
-};
-
-}  // namespace
 
 Status rename_synthesized_schemas(ApiModel& model, const std::vector<OperationNameRule>& rules) {
   std::set<std::string, std::less<>> taken;
