@@ -2,6 +2,8 @@
 // help, version and every refusal come back.
 #include <gtest/gtest.h>
 
+#include "quillmere/core/utf8.h"
+
 #include <string>
 #include <vector>
 
@@ -447,15 +449,15 @@ TEST(CliSuggestions, EditDistanceAndClosestMatch) {
 }
 
 TEST(CliUtf8, ValidityAndLossyText) {
-  EXPECT_TRUE(is_valid_utf8(""));
-  EXPECT_TRUE(is_valid_utf8("plain"));
-  EXPECT_TRUE(is_valid_utf8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"));
-  EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));          // overlong
-  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));      // surrogate
-  EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // past U+10FFFF
-  EXPECT_FALSE(is_valid_utf8("\xE2\x82"));          // truncated
-  EXPECT_EQ(lossy_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(lossy_utf8("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_TRUE(utf8::valid(""));
+  EXPECT_TRUE(utf8::valid("plain"));
+  EXPECT_TRUE(utf8::valid("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"));
+  EXPECT_FALSE(utf8::valid("\xC0\xAF"));          // overlong
+  EXPECT_FALSE(utf8::valid("\xED\xA0\x80"));      // surrogate
+  EXPECT_FALSE(utf8::valid("\xF4\x90\x80\x80"));  // past U+10FFFF
+  EXPECT_FALSE(utf8::valid("\xE2\x82"));          // truncated
+  EXPECT_EQ(utf8::lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf8::lossy("caf\xC3\xA9"), "caf\xC3\xA9");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "quillmere/core/utf8.h"
+
 #include <string>
 
 #include "json/json_value.h"
@@ -165,11 +167,11 @@ TEST(JsonWriter, StringEscapes) {
 }
 
 TEST(JsonUtf8, Validation) {
-  EXPECT_TRUE(valid_utf8("plain \xC3\xA9 \xF0\x9F\x98\x80"));
-  EXPECT_FALSE(valid_utf8("\xC0\xAF"));          // overlong
-  EXPECT_FALSE(valid_utf8("\xED\xA0\x80"));      // surrogate
-  EXPECT_FALSE(valid_utf8("\xF4\x90\x80\x80"));  // above U+10FFFF
-  EXPECT_FALSE(valid_utf8("\xE2\x82"));          // truncated
+  EXPECT_TRUE(utf8::valid("plain \xC3\xA9 \xF0\x9F\x98\x80"));
+  EXPECT_FALSE(utf8::valid("\xC0\xAF"));          // overlong
+  EXPECT_FALSE(utf8::valid("\xED\xA0\x80"));      // surrogate
+  EXPECT_FALSE(utf8::valid("\xF4\x90\x80\x80"));  // above U+10FFFF
+  EXPECT_FALSE(utf8::valid("\xE2\x82"));          // truncated
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "quillmere/core/utf8.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -233,7 +235,7 @@ TEST(DecodeUtf8Lossy, ReplacesEveryInvalidSequence) {
       {"\xF0\x9F\x98", r},
       {"\x80\x80", r + r},
   };
-  for (const auto& c : cases) EXPECT_EQ(decode_utf8_lossy(c.in), c.want) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(utf8::lossy(c.in), c.want) << c.in;
 }
 
 }  // namespace

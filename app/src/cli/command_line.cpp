@@ -1,3 +1,4 @@
+#include "quillmere/core/utf8.h"
 #include "cli/command_line.h"
 
 #include <filesystem>
@@ -295,7 +296,7 @@ Expected<Cli, CliError> read_cli(ArgMatches&& matches, const CommandDef& def,
   std::optional<CliCommand> command = read_command(name, reader);
   if (!command) {
     return unexpected(usage_error(def, program, "", CliErrorKind::InvalidSubcommand,
-                                  "the subcommand '" + lossy_utf8(name) + "' wasn't recognized"));
+                                  "the subcommand '" + utf8::lossy(name) + "' wasn't recognized"));
   }
   if (std::optional<CliError> failure = reader.take_failure()) {
     return unexpected(std::move(*failure));

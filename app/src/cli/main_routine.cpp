@@ -1,3 +1,4 @@
+#include "quillmere/core/utf8.h"
 #include "cli/main_routine.h"
 
 #include <cstdio>
@@ -28,7 +29,7 @@ std::string program_name(int argc, char** argv) {
   const std::size_t slash = path.find_last_of('/');
   if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
   if (path.empty()) return "quillmere";
-  return lossy_utf8(path);
+  return utf8::lossy(path);
 }
 
 }  // namespace

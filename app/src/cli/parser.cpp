@@ -1,3 +1,4 @@
+#include "quillmere/core/utf8.h"
 #include "cli/parser.h"
 
 #include <algorithm>
@@ -9,66 +10,6 @@ std::optional<MatchValue> SubcommandMatches::take(const std::string& id) {
   auto node = values.extract(id);
   if (node.empty()) return std::nullopt;
   return std::move(node.mapped());
-}
-
-// ---------------------------------------------------------------------------
-// UTF-8
-
-namespace {
-
-// Length of the well-formed UTF-8 sequence at the start of `s`, 0 if none.
-std::size_t utf8_sequence_length(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(0);
-  if (c < 0x80) return 1;
-  std::size_t len = 0;
-  unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;          // no overlong forms
-    if (c == 0xED) hi = 0x9F;          // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;          // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (s.size() < len) return 0;
-  if (b(1) < lo || b(1) > hi) return 0;
-  for (std::size_t i = 2; i < len; ++i) {
-    if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-  }
-  return len;
-}
-
-}  // namespace
-
-bool is_valid_utf8(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t n = utf8_sequence_length(text);
-    if (n == 0) return false;
-    text.remove_prefix(n);
-  }
-  return true;
-}
-
-std::string lossy_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) {
-    const std::size_t n = utf8_sequence_length(text);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      text.remove_prefix(1);
-    } else {
-      out.append(text.substr(0, n));
-      text.remove_prefix(n);
-    }
-  }
-  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -126,7 +67,7 @@ std::string option_display(const OptionDef& opt) {
   return text;
 }
 
-std::string quoted(std::string_view text) { return "'" + lossy_utf8(text) + "'"; }
+std::string quoted(std::string_view text) { return "'" + utf8::lossy(text) + "'"; }
 
 std::string possible_values(const OptionDef& opt) {
   std::string text = "[possible values: ";
@@ -462,7 +403,7 @@ class Parser {
         }
         return std::nullopt;
       case ValueKind::Text:
-        if (!is_valid_utf8(value)) {
+        if (!utf8::valid(value)) {
           return usage_error(def_, program_, sub.name, CliErrorKind::InvalidUtf8,
                              "invalid UTF-8 was detected in the value of " + quoted(shown));
         }

@@ -1,3 +1,4 @@
+#include "quillmere/core/utf8.h"
 #include "config/file_io.h"
 
 #include <fcntl.h>
@@ -54,7 +55,7 @@ Result<std::optional<std::string>> read_text_file_if_exists(const fs::path& path
     out.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!json::valid_utf8(out)) {
+  if (!utf8::valid(out)) {
     return CoreError::io(path.string(), "stream did not contain valid UTF-8");
   }
   return std::optional<std::string>(std::move(out));

@@ -90,8 +90,5 @@ class Reader {
   std::vector<Frame> frames_;
 };
 
-// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool valid_utf8(std::string_view text);
 
 }  // namespace quillmere::json

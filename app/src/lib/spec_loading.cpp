@@ -1,3 +1,4 @@
+#include "quillmere/core/utf8.h"
 #include "lib/spec_loading.h"
 
 #include <fcntl.h>
@@ -69,12 +70,12 @@ Result<DocumentValue> run_input_command(const InputCommand& input, const fs::pat
   if (run.status.signaled) {
     // A killed command may have written only part of the spec; never parse it.
     return CoreError::input_command_signaled(join_blank(input.command), run.status.code,
-                                             decode_utf8_lossy(run.err));
+                                             utf8::lossy(run.err));
   }
   if (run.status.code != 0) {
     return CoreError::input_command_failed(join_blank(input.command),
                                            static_cast<std::uint32_t>(run.status.code),
-                                           decode_utf8_lossy(run.err));
+                                           utf8::lossy(run.err));
   }
   auto document = parse_document(run.out);
   if (!document.has_value()) return CoreError::yaml(program, std::move(document).error());
@@ -83,50 +84,6 @@ Result<DocumentValue> run_input_command(const InputCommand& input, const fs::pat
 
 }  // namespace
 
-std::string decode_utf8_lossy(std::string_view bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::string out;
-  out.reserve(n);
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char b0 = p[i];
-    if (b0 < 0x80) {
-      out += static_cast<char>(b0);
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3;
-      if (b0 == 0xE0) lo = 0xA0;
-      if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      len = 4;
-      if (b0 == 0xF0) lo = 0x90;
-      if (b0 == 0xF4) hi = 0x8F;
-    }
-    // The longest valid prefix of a sequence is replaced by one U+FFFD.
-    std::size_t k = 1;
-    while (len != 0 && k < len && i + k < n) {
-      const unsigned char b = p[i + k];
-      const bool ok = k == 1 ? (b >= lo && b <= hi) : (b & 0xC0) == 0x80;
-      if (!ok) break;
-      ++k;
-    }
-    if (len != 0 && k == len) {
-      out.append(bytes.data() + i, len);
-    } else {
-      out += kReplacement;
-    }
-    i += k;
-  }
-  return out;
-}
 
 Result<DocumentValue> read_spec_file(const fs::path& path) {
   return read_and_parse(path, path.string());

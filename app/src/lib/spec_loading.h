@@ -30,7 +30,5 @@ namespace quillmere {
     const std::optional<std::filesystem::path>& config_path,
     const std::optional<std::filesystem::path>& input_path);
 
-// Bytes as UTF-8 text, every invalid sequence replaced by U+FFFD.
-std::string decode_utf8_lossy(std::string_view bytes);
 
 }  // namespace quillmere

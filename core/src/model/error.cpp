@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "quillmere/core/overloaded.h"
-#include "text/utf8.h"
+#include "quillmere/core/utf8.h"
 
 namespace quillmere {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "text/unicode.h"
-#include "text/utf8.h"
+#include "quillmere/core/utf8.h"
 
 namespace quillmere {
 

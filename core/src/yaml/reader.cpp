@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "quillmere/core/utf8.h"
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/yaml.h"
 #include "yaml/reader.h"
@@ -41,50 +42,6 @@ struct Pos {
 
 std::string located(std::string_view message, Pos pos) {
   return fmt::format("{} at line {} column {}", message, pos.line, pos.column);
-}
-
-// Offset of the first byte that does not belong to a valid UTF-8 sequence
-// (overlong forms, surrogates and values above U+10FFFF refused), or npos.
-std::size_t first_invalid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    // ASCII runs dominate spec files; skip them eight bytes at a time.
-    while (i + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (w & 0x8080808080808080ULL) break;
-      i += 8;
-    }
-    if (i >= n) break;
-    const unsigned char b0 = p[i];
-    if (b0 < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3;
-      if (b0 == 0xE0) lo = 0xA0;
-      if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      len = 4;
-      if (b0 == 0xF0) lo = 0x90;
-      if (b0 == 0xF4) hi = 0x8F;
-    } else {
-      return i;
-    }
-    if (i + len > n) return i;
-    if (p[i + 1] < lo || p[i + 1] > hi) return i;
-    for (std::size_t k = 2; k < len; ++k)
-      if ((p[i + k] & 0xC0) != 0x80) return i;
-    i += len;
-  }
-  return std::string_view::npos;
 }
 
 Pos position_of_offset(std::string_view s, std::size_t offset) {
@@ -224,7 +181,7 @@ class TreeBuilder {
 };
 
 Expected<DocumentValue, std::string> TreeBuilder::run() {
-  if (auto bad = first_invalid_utf8(text_); bad != std::string_view::npos)
+  if (auto bad = utf8::first_invalid(text_); bad != std::string_view::npos)
     return unexpected(located("invalid UTF-8", position_of_offset(text_, bad)));
   // libfyaml stops reading at a NUL byte as if the text ended there, which
   // would silently drop the rest of the document.

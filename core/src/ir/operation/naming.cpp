@@ -12,7 +12,7 @@
 
 #include "quillmere/core/case.h"
 #include "text/unicode.h"
-#include "text/utf8.h"
+#include "quillmere/core/utf8.h"
 
 namespace quillmere {
 namespace {
