@@ -1,4 +1,5 @@
 #include "ir/normalize/document.h"
+#include "ir/normalize/entries.h"
 
 #include <cassert>
 #include <deque>
@@ -13,18 +14,6 @@
 
 namespace quillmere {
 namespace {
-
-std::optional<std::string> string_entry(const DocumentValue& map, std::string_view name) {
-  const DocumentValue* v = map.get(name);
-  if (v == nullptr) return std::nullopt;
-  if (const auto* s = v->as_string()) return *s;
-  return std::nullopt;
-}
-
-const DocumentValue::Sequence* sequence_entry(const DocumentValue& map, std::string_view name) {
-  const DocumentValue* v = map.get(name);
-  return v == nullptr ? nullptr : v->as_sequence();
-}
 
 Result<SpecInfo> read_info(const DocumentValue& root) {
   const DocumentValue* info = root.get("info");

@@ -1,4 +1,5 @@
 #include "ir/normalize/operation.h"
+#include "ir/normalize/entries.h"
 
 #include <cassert>
 #include <functional>
@@ -10,20 +11,6 @@
 
 namespace quillmere {
 namespace {
-
-std::optional<std::string> string_entry(const DocumentValue& map, std::string_view name) {
-  const DocumentValue* v = map.get(name);
-  if (v == nullptr) return std::nullopt;
-  if (const auto* s = v->as_string()) return *s;
-  return std::nullopt;
-}
-
-std::optional<bool> bool_entry(const DocumentValue& map, std::string_view name) {
-  const DocumentValue* v = map.get(name);
-  if (v == nullptr) return std::nullopt;
-  if (const bool* b = v->as_bool()) return *b;
-  return std::nullopt;
-}
 
 struct ParameterKeyHash {
   std::size_t operator()(const ParameterKey& k) const {

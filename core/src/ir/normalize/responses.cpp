@@ -1,4 +1,5 @@
 #include "ir/normalize/responses.h"
+#include "ir/normalize/entries.h"
 
 #include <algorithm>
 #include <cassert>
@@ -8,20 +9,6 @@
 
 namespace quillmere {
 namespace {
-
-std::optional<std::string> string_entry(const DocumentValue& map, std::string_view name) {
-  const DocumentValue* v = map.get(name);
-  if (v == nullptr) return std::nullopt;
-  if (const auto* s = v->as_string()) return *s;
-  return std::nullopt;
-}
-
-bool bool_entry(const DocumentValue& map, std::string_view name) {
-  const DocumentValue* v = map.get(name);
-  if (v == nullptr) return false;
-  const bool* b = v->as_bool();
-  return b != nullptr && *b;
-}
 
 bool is_2xx(std::uint32_t status) { return status >= 200 && status <= 299; }
 
@@ -76,7 +63,7 @@ Result<Response> lower_response(std::uint16_t status, const DocumentValue& value
     parameter.name = *header_name;
     parameter.schema = QM_TRY(lower_type_ref(
         *schema, {name + "Header" + to_upper_camel_case(*header_name)}, location, context));
-    parameter.required = bool_entry(header, "required");
+    parameter.required = bool_entry(header, "required").value_or(false);
     parameter.description = string_entry(header, "description");
     parameter.deprecated = false;
     parameter.style = ParameterStyle::Simple;

@@ -1,14 +1,8 @@
 #include "ir/normalize/security.h"
+#include "ir/normalize/entries.h"
 
 namespace quillmere {
 namespace {
-
-std::optional<std::string> string_entry(const DocumentValue& map, std::string_view name) {
-  const DocumentValue* v = map.get(name);
-  if (v == nullptr) return std::nullopt;
-  if (const auto* s = v->as_string()) return *s;
-  return std::nullopt;
-}
 
 Result<SecurityScheme> read_http_scheme(const DocumentValue& value, const std::string& at) {
   const auto scheme = string_entry(value, "scheme");
