@@ -215,11 +215,6 @@ JsonResult<Input> read_input_json(Reader& r) {
   return std::move(*input);
 }
 
-constexpr FieldSpec kRuleFields[] = {{"type", Presence::Required},
-                                     {"match", Presence::Defaulted},
-                                     {"replace", Presence::Defaulted},
-                                     {"languages", Presence::Defaulted}};
-constexpr RecordSpec kRuleSpec{"RuleConfig", kRuleFields};
 
 JsonResult<RuleConfig> read_rule_config_json(Reader& r) {
   RuleConfig rule;
@@ -235,8 +230,6 @@ JsonResult<RuleConfig> read_rule_config_json(Reader& r) {
   return rule;
 }
 
-constexpr FieldSpec kOperationNamesFields[] = {{"rules", Presence::Defaulted}};
-constexpr RecordSpec kOperationNamesSpec{"OperationNamesConfig", kOperationNamesFields};
 
 JsonResult<OperationNamesConfig> read_operation_names_json(Reader& r) {
   OperationNamesConfig names;
@@ -249,11 +242,6 @@ JsonResult<OperationNamesConfig> read_operation_names_json(Reader& r) {
   return names;
 }
 
-constexpr FieldSpec kPythonFields[] = {
-    {"output", Presence::Required},          {"package_name", Presence::Required},
-    {"method_naming", Presence::Defaulted},  {"emit_pyproject", Presence::Defaulted},
-    {"emit_self_tests", Presence::Defaulted}, {"post_emit_hook", Presence::Defaulted}};
-constexpr RecordSpec kPythonSpec{"PythonConfig", kPythonFields};
 
 // null gives no section.
 JsonResult<std::optional<PythonConfig>> read_python_config_json(Reader& r) {
@@ -273,12 +261,6 @@ JsonResult<std::optional<PythonConfig>> read_python_config_json(Reader& r) {
   return std::optional<PythonConfig>(std::move(section));
 }
 
-constexpr FieldSpec kTypeScriptFields[] = {
-    {"output", Presence::Required},            {"package_name", Presence::Required},
-    {"method_naming", Presence::Defaulted},    {"emit_package_json", Presence::Defaulted},
-    {"emit_tsconfig", Presence::Defaulted},    {"emit_self_tests", Presence::Defaulted},
-    {"emit_zod", Presence::Defaulted},         {"post_emit_hook", Presence::Defaulted}};
-constexpr RecordSpec kTypeScriptSpec{"TypeScriptConfig", kTypeScriptFields};
 
 JsonResult<std::optional<TypeScriptConfig>> read_typescript_config_json(Reader& r) {
   if (QM_TRY(take_null(r))) return std::optional<TypeScriptConfig>();
@@ -299,11 +281,6 @@ JsonResult<std::optional<TypeScriptConfig>> read_typescript_config_json(Reader& 
   return std::optional<TypeScriptConfig>(std::move(section));
 }
 
-constexpr FieldSpec kConfigFields[] = {{"input", Presence::Required},
-                                       {"operation_names", Presence::Defaulted},
-                                       {"python", Presence::Optional},
-                                       {"typescript", Presence::Optional}};
-constexpr RecordSpec kConfigSpec{"Config", kConfigFields};
 
 // null gives no configuration.
 JsonResult<std::optional<Config>> read_config_json(Reader& r) {

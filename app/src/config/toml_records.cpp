@@ -179,11 +179,6 @@ TomlResult<Input> read_input_toml(const toml::node& n) {
   return std::move(*input);
 }
 
-constexpr FieldSpec kRuleFields[] = {{"type", Presence::Required},
-                                     {"match", Presence::Defaulted},
-                                     {"replace", Presence::Defaulted},
-                                     {"languages", Presence::Defaulted}};
-constexpr RecordSpec kRuleSpec{"RuleConfig", kRuleFields};
 
 TomlResult<RuleConfig> read_rule_config_toml(const toml::node& n) {
   RuleConfig rule;
@@ -199,8 +194,6 @@ TomlResult<RuleConfig> read_rule_config_toml(const toml::node& n) {
   return rule;
 }
 
-constexpr FieldSpec kOperationNamesFields[] = {{"rules", Presence::Defaulted}};
-constexpr RecordSpec kOperationNamesSpec{"OperationNamesConfig", kOperationNamesFields};
 
 TomlResult<OperationNamesConfig> read_operation_names_toml(const toml::node& n) {
   OperationNamesConfig names;
@@ -213,11 +206,6 @@ TomlResult<OperationNamesConfig> read_operation_names_toml(const toml::node& n) 
   return names;
 }
 
-constexpr FieldSpec kPythonFields[] = {
-    {"output", Presence::Required},          {"package_name", Presence::Required},
-    {"method_naming", Presence::Defaulted},  {"emit_pyproject", Presence::Defaulted},
-    {"emit_self_tests", Presence::Defaulted}, {"post_emit_hook", Presence::Defaulted}};
-constexpr RecordSpec kPythonSpec{"PythonConfig", kPythonFields};
 
 TomlResult<PythonConfig> read_python_config_toml(const toml::node& n) {
   PythonConfig section;
@@ -235,12 +223,6 @@ TomlResult<PythonConfig> read_python_config_toml(const toml::node& n) {
   return section;
 }
 
-constexpr FieldSpec kTypeScriptFields[] = {
-    {"output", Presence::Required},            {"package_name", Presence::Required},
-    {"method_naming", Presence::Defaulted},    {"emit_package_json", Presence::Defaulted},
-    {"emit_tsconfig", Presence::Defaulted},    {"emit_self_tests", Presence::Defaulted},
-    {"emit_zod", Presence::Defaulted},         {"post_emit_hook", Presence::Defaulted}};
-constexpr RecordSpec kTypeScriptSpec{"TypeScriptConfig", kTypeScriptFields};
 
 TomlResult<TypeScriptConfig> read_typescript_config_toml(const toml::node& n) {
   TypeScriptConfig section;
@@ -260,11 +242,6 @@ TomlResult<TypeScriptConfig> read_typescript_config_toml(const toml::node& n) {
   return section;
 }
 
-constexpr FieldSpec kConfigFields[] = {{"input", Presence::Required},
-                                       {"operation_names", Presence::Defaulted},
-                                       {"python", Presence::Optional},
-                                       {"typescript", Presence::Optional}};
-constexpr RecordSpec kConfigSpec{"Config", kConfigFields};
 
 TomlResult<Config> read_config_toml(const toml::node& n) {
   Config config;
