@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "quillmere/core/json_text.h"
 #include "quillmere/core/utf8.h"
 
 #include <string>
@@ -162,7 +163,7 @@ TEST(JsonWriter, PrettyFormUsesTwoSpacesAndSortedKeys) {
 
 TEST(JsonWriter, StringEscapes) {
   std::string out;
-  append_string(out, std::string("\"\\\b\t\n\f\r\x1f\x7f/", 10));
+  append_json_string(out, std::string("\"\\\b\t\n\f\r\x1f\x7f/", 10));
   EXPECT_EQ(out, "\"\\\"\\\\\\b\\t\\n\\f\\r\\u001f\x7f/\"");
 }
 

@@ -1,5 +1,6 @@
 #include "json/writer.h"
 
+#include "quillmere/core/json_text.h"
 #include "quillmere/core/overloaded.h"
 
 namespace quillmere::json {
@@ -13,7 +14,7 @@ void append_pretty(std::string& out, const Value& value, std::size_t depth) {
                  [&](std::nullptr_t) { out += "null"; },
                  [&](bool b) { out += b ? "true" : "false"; },
                  [&](const Value::Number& n) { out += n.text; },
-                 [&](const std::string& s) { append_string(out, s); },
+                 [&](const std::string& s) { append_json_string(out, s); },
                  [&](const Value::Array& items) {
                    if (items.empty()) {
                      out += "[]";
@@ -42,7 +43,7 @@ void append_pretty(std::string& out, const Value& value, std::size_t depth) {
                      out += first ? "\n" : ",\n";
                      first = false;
                      indent(out, depth + 1);
-                     append_string(out, key);
+                     append_json_string(out, key);
                      out += ": ";
                      append_pretty(out, member, depth + 1);
                    }
@@ -56,31 +57,6 @@ void append_pretty(std::string& out, const Value& value, std::size_t depth) {
 
 }  // namespace
 
-void append_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-}
 
 std::string to_pretty(const Value& value) {
   std::string out;
