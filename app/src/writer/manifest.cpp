@@ -1,10 +1,10 @@
-#include "quillmere/core/utf8.h"
 #include "writer/manifest.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "json/reader.h"
 #include "quillmere/core/json_text.h"
 #include "writer/output_dir.h"
 
@@ -28,217 +28,80 @@ void string_member(std::string& out, int depth, std::string_view key, std::strin
 
 // ---- Reading ---------------------------------------------------------------
 //
-// A strict JSON reader kept beside the manifest because the manifest rules
-// need what a generic tree loses: the members of an object in order with
-// repeats kept (a known member given twice invalidates the manifest), and
-// integers told apart from other numbers.
+// The manifest rules need what a generic tree loses: the members of an
+// object in order with repeats kept (a known member given twice invalidates
+// the manifest), and integers told apart from other numbers.  So the
+// streaming reader fills a small tree of its own.
 
 struct Node {
   enum class Kind : unsigned char { Null, Bool, Integer, Float, String, Array, Object };
   Kind kind = Kind::Null;
-  bool negative = false;
-  bool overflow = false;  // an integer too large for 64 bits
-  std::uint64_t integer = 0;
+  std::uint64_t integer = 0;  // for Integer: a non-negative value that fits 64 bits
   std::string text;
   std::vector<Node> items;
   std::vector<std::pair<std::string, Node>> members;
 };
 
-constexpr int kMaxDepth = 127;
-
-class Reader {
- public:
-  explicit Reader(std::string_view text) : s_(text) {}
-
-  bool document(Node& out) {
-    skip_ws();
-    if (!value(out, 0)) return false;
-    skip_ws();
-    return pos_ == s_.size();
-  }
-
- private:
-  void skip_ws() {
-    while (pos_ < s_.size() &&
-           (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) {
-      ++pos_;
-    }
-  }
-
-  bool literal(std::string_view word) {
-    if (s_.substr(pos_, word.size()) != word) return false;
-    pos_ += word.size();
-    return true;
-  }
-
-  bool value(Node& out, int depth) {
-    if (pos_ >= s_.size()) return false;
-    switch (s_[pos_]) {
-      case 'n': out.kind = Node::Kind::Null; return literal("null");
-      case 't': out.kind = Node::Kind::Bool; return literal("true");
-      case 'f': out.kind = Node::Kind::Bool; return literal("false");
-      case '"': out.kind = Node::Kind::String; return string(out.text);
-      case '[': return array(out, depth + 1);
-      case '{': return object(out, depth + 1);
-      default: return number(out);
-    }
-  }
-
-  bool array(Node& out, int depth) {
-    if (depth > kMaxDepth) return false;
-    out.kind = Node::Kind::Array;
-    ++pos_;
-    skip_ws();
-    if (pos_ < s_.size() && s_[pos_] == ']') {
-      ++pos_;
-      return true;
-    }
-    while (true) {
-      skip_ws();
-      out.items.emplace_back();
-      if (!value(out.items.back(), depth)) return false;
-      skip_ws();
-      if (pos_ >= s_.size()) return false;
-      if (s_[pos_] == ',') {
-        ++pos_;
-        continue;
-      }
-      if (s_[pos_] != ']') return false;
-      ++pos_;
-      return true;
-    }
-  }
-
-  bool object(Node& out, int depth) {
-    if (depth > kMaxDepth) return false;
-    out.kind = Node::Kind::Object;
-    ++pos_;
-    skip_ws();
-    if (pos_ < s_.size() && s_[pos_] == '}') {
-      ++pos_;
-      return true;
-    }
-    while (true) {
-      skip_ws();
-      if (pos_ >= s_.size() || s_[pos_] != '"') return false;
-      out.members.emplace_back();
-      if (!string(out.members.back().first)) return false;
-      skip_ws();
-      if (pos_ >= s_.size() || s_[pos_] != ':') return false;
-      ++pos_;
-      skip_ws();
-      if (!value(out.members.back().second, depth)) return false;
-      skip_ws();
-      if (pos_ >= s_.size()) return false;
-      if (s_[pos_] == ',') {
-        ++pos_;
-        continue;
-      }
-      if (s_[pos_] != '}') return false;
-      ++pos_;
-      return true;
-    }
-  }
-
-  bool hex4(unsigned& out) {
-    if (s_.size() - pos_ < 4) return false;
-    out = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char c = s_[pos_++];
-      out <<= 4;
-      if (c >= '0' && c <= '9') out |= static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') out |= static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') out |= static_cast<unsigned>(c - 'A' + 10);
-      else return false;
-    }
-    return true;
-  }
-
-  bool string(std::string& out) {
-    ++pos_;  // opening quote
-    while (true) {
-      if (pos_ >= s_.size()) return false;
-      const auto c = static_cast<unsigned char>(s_[pos_++]);
-      if (c == '"') return true;
-      if (c < 0x20) return false;
-      if (c != '\\') {
-        out += static_cast<char>(c);
-        continue;
-      }
-      if (pos_ >= s_.size()) return false;
-      switch (s_[pos_++]) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-          unsigned cp = 0;
-          if (!hex4(cp)) return false;
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            unsigned low = 0;
-            if (s_.substr(pos_, 2) != "\\u") return false;
-            pos_ += 2;
-            if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            return false;
-          }
-          utf8::append(out, cp);
-          break;
-        }
-        default: return false;
-      }
-    }
-  }
-
-  static bool digit(char c) { return c >= '0' && c <= '9'; }
-
-  bool number(Node& out) {
-    const std::size_t start = pos_;
-    if (pos_ < s_.size() && s_[pos_] == '-') {
-      out.negative = true;
-      ++pos_;
-    }
-    if (pos_ >= s_.size() || !digit(s_[pos_])) return false;
-    if (s_[pos_] == '0') {
-      ++pos_;
-    } else {
-      while (pos_ < s_.size() && digit(s_[pos_])) ++pos_;
-    }
-    bool is_float = false;
-    if (pos_ < s_.size() && s_[pos_] == '.') {
-      is_float = true;
-      ++pos_;
-      if (pos_ >= s_.size() || !digit(s_[pos_])) return false;
-      while (pos_ < s_.size() && digit(s_[pos_])) ++pos_;
-    }
-    if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
-      is_float = true;
-      ++pos_;
-      if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
-      if (pos_ >= s_.size() || !digit(s_[pos_])) return false;
-      while (pos_ < s_.size() && digit(s_[pos_])) ++pos_;
-    }
-    if (is_float) {
+// Recursion follows the nesting, which the reader caps at 127 levels.
+bool read_node(json::Reader& r, Node& out) {
+  const auto kind = r.peek();
+  if (!kind) return false;
+  switch (*kind) {
+    case json::Kind::Null:
+      out.kind = Node::Kind::Null;
+      return r.read_null().has_value();
+    case json::Kind::Bool:
+      out.kind = Node::Kind::Bool;
+      return r.read_bool().has_value();
+    case json::Kind::Number: {
+      const auto number = r.read_number();
+      if (!number) return false;
       out.kind = Node::Kind::Float;
+      if (number->cls == json::NumberToken::Class::Unsigned) {
+        out.kind = Node::Kind::Integer;
+        out.integer = number->unsigned_value;
+      } else if (number->cls == json::NumberToken::Class::Negative && number->negative_value == 0) {
+        out.kind = Node::Kind::Integer;  // "-0"
+      }
       return true;
     }
-    out.kind = Node::Kind::Integer;
-    for (std::size_t i = start + (out.negative ? 1 : 0); i < pos_; ++i) {
-      const auto d = static_cast<std::uint64_t>(s_[i] - '0');
-      if (out.integer > (UINT64_MAX - d) / 10) out.overflow = true;
-      out.integer = out.integer * 10 + d;
+    case json::Kind::String: {
+      out.kind = Node::Kind::String;
+      auto text = r.read_string();
+      if (!text) return false;
+      out.text = std::move(*text);
+      return true;
     }
-    return true;
+    case json::Kind::Array: {
+      out.kind = Node::Kind::Array;
+      if (!r.begin_array()) return false;
+      while (true) {
+        const auto more = r.next_element();
+        if (!more) return false;
+        if (!*more) return true;
+        out.items.emplace_back();
+        if (!read_node(r, out.items.back())) return false;
+      }
+    }
+    case json::Kind::Object: {
+      out.kind = Node::Kind::Object;
+      if (!r.begin_object()) return false;
+      while (true) {
+        auto key = r.next_key();
+        if (!key) return false;
+        if (!*key) return true;
+        out.members.emplace_back(std::move(**key), Node{});
+        if (!read_node(r, out.members.back().second)) return false;
+      }
+    }
   }
+  return false;
+}
 
-  std::string_view s_;
-  std::size_t pos_ = 0;
-};
+bool read_document(std::string_view text, Node& root) {
+  json::Reader r(text);
+  return read_node(r, root) && r.finish().has_value();
+}
 
 // The fields of a record given as an object (any order, unknown members
 // skipped, a known member twice is an error) or as an array of exactly its
@@ -325,7 +188,7 @@ std::string manifest_text(const FileHashes& files, const ManifestSource& source,
 
 std::optional<FileHashes> parse_manifest(std::string_view text) {
   Node root;
-  if (!Reader(text).document(root)) return std::nullopt;
+  if (!read_document(text, root)) return std::nullopt;
   std::vector<const Node*> m;
   if (!record_fields(root,
                      {"schema_version", "quillmere_version", "generated_at", "source", "language",
@@ -334,8 +197,7 @@ std::optional<FileHashes> parse_manifest(std::string_view text) {
     return std::nullopt;
   }
   const Node& version = *m[0];
-  if (version.kind != Node::Kind::Integer || version.overflow ||
-      (version.negative && version.integer != 0) || version.integer > UINT32_MAX) {
+  if (version.kind != Node::Kind::Integer || version.integer > UINT32_MAX) {
     return std::nullopt;
   }
   if (!is_string(m[1]) || !is_string(m[2]) || !parse_rfc3339(m[2]->text)) return std::nullopt;
