@@ -67,7 +67,12 @@ std::string option_display(const OptionDef& opt) {
   return text;
 }
 
-std::string quoted(std::string_view text) { return "'" + utf8::lossy(text) + "'"; }
+std::string quoted(std::string_view text) {
+  std::string out = "'";
+  out += utf8::lossy(text);
+  out += '\'';
+  return out;
+}
 
 std::string possible_values(const OptionDef& opt) {
   std::string text = "[possible values: ";
@@ -81,9 +86,14 @@ std::string possible_values(const OptionDef& opt) {
 std::string usage_line(std::string_view program, const SubcommandDef* sub) {
   std::string line(program);
   if (sub == nullptr) return line + " <COMMAND>";
-  line += " " + sub->name + " [OPTIONS]";
+  line += ' ';
+  line += sub->name;
+  line += " [OPTIONS]";
   for (const OptionDef& opt : sub->options) {
-    if (opt.required) line += " " + option_display(opt);
+    if (opt.required) {
+      line += ' ';
+      line += option_display(opt);
+    }
   }
   return line;
 }
@@ -128,7 +138,10 @@ std::string render_subcommand_help(const SubcommandDef& sub, std::string_view pr
     left += option_display(opt);
     std::string right = opt.help;
     if (opt.default_value) right += " [default: " + *opt.default_value + "]";
-    if (!opt.possible_values.empty()) right += " " + possible_values(opt);
+    if (!opt.possible_values.empty()) {
+      right += ' ';
+      right += possible_values(opt);
+    }
     rows.emplace_back(std::move(left), std::move(right));
   }
   rows.emplace_back("-h, --help", "Print help");

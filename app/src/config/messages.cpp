@@ -61,7 +61,12 @@ std::string invalid_length(std::size_t n, const RecordSpec& spec) {
 
 std::string unknown_variant(std::string_view value, std::initializer_list<std::string_view> names) {
   std::string out = "unknown variant `" + std::string(value) + "`, expected ";
-  auto quoted = [](std::string_view n) { return "`" + std::string(n) + "`"; };
+  auto quoted = [](std::string_view n) {
+    std::string q = "`";
+    q += n;
+    q += '`';
+    return q;
+  };
   if (names.size() == 1) {
     out += quoted(*names.begin());
   } else if (names.size() == 2) {
