@@ -419,3 +419,72 @@ TEST(Examples, SizeIsBounded) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// A chain of named schemas, each holding the next one as `field` of the
+// given kind: S0 -> S1 -> ... -> S{length - 1} -> Leaf.
+ApiModel named_chain(int length, bool through_one_of, TypeKind leaf) {
+  ApiModel m;
+  for (int i = 0; i < length; ++i) {
+    const std::string next = i + 1 < length ? "S" + std::to_string(i + 1) : "Leaf";
+    if (through_one_of) {
+      add(m, "S" + std::to_string(i), k(kind::OneOf{{named(next)}, std::nullopt}));
+    } else {
+      add(m, "S" + std::to_string(i), k(object({{"n", prop(named(next), true)}})));
+    }
+  }
+  add(m, "Leaf", std::move(leaf));
+  return m;
+}
+
+// Depth of nested objects along "n" in a compact example text.
+std::size_t nesting(const std::string& text) {
+  std::size_t depth = 0;
+  for (std::size_t at = 0; (at = text.find("{\"n\":", at)) != std::string::npos; at += 5) ++depth;
+  return depth;
+}
+
+// A long chain of schemas, each requiring the next, is an input a document can
+// hold in a few megabytes; following it to the end would exhaust the stack.
+TEST(Examples, LongReferenceChainsAreCutNotFollowedToTheEnd) {
+  struct Case {
+    int length;
+    bool through_one_of;
+    std::string expected_list;  // example of an array whose items are S0
+  };
+  const Case cases[] = {
+      // Short chains are followed in full.
+      {500, false, ""},
+      {500, true, "[true]"},
+      // Long ones are cut where they become too deep: the object chain ends
+      // in null, the union chain gives null and, accepting no null that
+      // deep either, an empty array.
+      {20000, false, ""},
+      {20000, true, "[]"},
+  };
+  for (const Case& c : cases) {
+    ApiModel m = named_chain(c.length, c.through_one_of, k(kind::Bool{}));
+    add(m, "List", k(array_of(named("S0"))));
+    const std::string text = example_text("S0", m);
+    if (c.through_one_of) {
+      EXPECT_EQ(text, c.length < 1000 ? "true" : "null") << c.length;
+      EXPECT_EQ(example_text("List", m), c.expected_list) << c.length;
+    } else if (c.length < 1000) {
+      EXPECT_EQ(nesting(text), static_cast<std::size_t>(c.length));
+      EXPECT_NE(text.find("{\"n\":true}"), std::string::npos);
+    } else {
+      EXPECT_LE(nesting(text), 1000u) << c.length;
+      EXPECT_NE(text.find("{\"n\":null}"), std::string::npos) << c.length;
+    }
+  }
+
+  // accepts_null on its own: a short union chain ending in null accepts it,
+  // a long one is cut and does not.
+  EXPECT_TRUE(accepts_null(named("S0"), named_chain(500, true, k(kind::Null{}))));
+  EXPECT_FALSE(accepts_null(named("S0"), named_chain(20000, true, k(kind::Null{}))));
+}
+
+}  // namespace
+}  // namespace quillmere

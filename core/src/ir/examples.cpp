@@ -1,6 +1,7 @@
 // Example values.  The walk follows the model's own nesting; named references
-// are cut by a guard of the names on the current path, so recursion depth is
-// bounded by the model's nesting times its number of schemas on one path.
+// are cut by a guard of the names on the current path, and the walk stops at
+// a fixed depth of references, so a long chain of schemas that each require
+// the next one cannot exhaust the stack.
 #include "quillmere/core/examples.h"
 
 #include <cmath>
@@ -27,10 +28,17 @@ const Bindings& no_bindings() {
 // what remains to be built is null.  Real schemas stay far below it.
 constexpr std::size_t kExampleBudget = std::size_t{1} << 20;
 
+// How many references deep the walks below go.  A document's own nesting is
+// bounded well below this, so only a chain of named schemas (each one
+// referring to the next) reaches it; past it the walk answers as it does for
+// a cycle.  Every level costs a few recursive frames.
+constexpr std::size_t kMaxReferenceDepth = 1000;
+
 struct ExampleContext {
   const ApiModel& model;
   std::unordered_set<std::string> guard;  // named schemas on the current path
   std::size_t budget = kExampleBudget;
+  std::size_t depth = 0;  // references entered on the current path
 
   // Takes `units` from the budget; false (and the budget spent) when short.
   bool charge(std::size_t units) {
@@ -121,13 +129,13 @@ JsonValue string_example(const kind::String& s, ExampleContext& cx) {
 }
 
 bool accepts_null_ref(const TypeRef& ref, const ApiModel& model,
-                      std::unordered_set<std::string_view>& on_path);
+                      std::unordered_set<std::string_view>& on_path, std::size_t depth);
 
 bool accepts_null_kind(const TypeKind& kind, const ApiModel& model,
-                       std::unordered_set<std::string_view>& on_path) {
+                       std::unordered_set<std::string_view>& on_path, std::size_t depth) {
   auto any_variant = [&](const std::vector<TypeRef>& variants) {
     for (const auto& v : variants)
-      if (accepts_null_ref(v, model, on_path)) return true;
+      if (accepts_null_ref(v, model, on_path, depth + 1)) return true;
     return false;
   };
   if (kind.get_if<kind::Nullable>() || kind.get_if<kind::Any>() || kind.get_if<kind::Null>())
@@ -138,7 +146,9 @@ bool accepts_null_kind(const TypeKind& kind, const ApiModel& model,
 }
 
 bool accepts_null_ref(const TypeRef& ref, const ApiModel& model,
-                      std::unordered_set<std::string_view>& on_path) {
+                      std::unordered_set<std::string_view>& on_path, std::size_t depth) {
+  // Too deep to follow: answered like a schema met again on its own path.
+  if (depth >= kMaxReferenceDepth) return false;
   return std::visit(
       Overloaded{
           [&](const NamedRef& named) {
@@ -147,11 +157,13 @@ bool accepts_null_ref(const TypeRef& ref, const ApiModel& model,
             // Met again through its own variants: this path adds nothing new,
             // and following it would never end.
             if (!on_path.insert(named.name).second) return false;
-            const bool result = accepts_null_kind(schema->kind, model, on_path);
+            const bool result = accepts_null_kind(schema->kind, model, on_path, depth);
             on_path.erase(named.name);
             return result;
           },
-          [&](const InlineRef& inl) { return accepts_null_kind(inl.schema->kind, model, on_path); },
+          [&](const InlineRef& inl) {
+            return accepts_null_kind(inl.schema->kind, model, on_path, depth);
+          },
           [&](const TypeInstance&) { return false; },
       },
       ref.v);
@@ -171,7 +183,7 @@ JsonValue array_example(const kind::Array& a, ExampleContext& cx, const Bindings
   const std::size_t element_cost = before - cx.budget + 1;
   if (element.is_null() && (!c.min_items || *c.min_items == 0)) {
     std::unordered_set<std::string_view> on_path;
-    if (!accepts_null_ref(a.items, cx.model, on_path)) return JsonValue(JsonValue::Array{});
+    if (!accepts_null_ref(a.items, cx.model, on_path, 0)) return JsonValue(JsonValue::Array{});
   }
   if (n > 1 && (element_cost > cx.budget / (n - 1) || !cx.charge(element_cost * (n - 1))))
     return JsonValue(nullptr);
@@ -261,6 +273,13 @@ JsonValue example_for_kind(const TypeKind& kind, ExampleContext& cx, const Bindi
 }
 
 JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings& bindings) {
+  // Too deep to follow: cut like a reference back into the current path.
+  if (cx.depth >= kMaxReferenceDepth) return JsonValue(nullptr);
+  struct Enter {
+    std::size_t& depth;
+    explicit Enter(std::size_t& d) : depth(d) { ++depth; }
+    ~Enter() { --depth; }
+  } enter(cx.depth);
   return std::visit(
       Overloaded{
           [&](const NamedRef& named) {
@@ -290,7 +309,7 @@ JsonValue example_for(const TypeRef& ref, const ApiModel& model) {
 
 bool accepts_null(const TypeRef& ref, const ApiModel& model) {
   std::unordered_set<std::string_view> on_path;
-  return accepts_null_ref(ref, model, on_path);
+  return accepts_null_ref(ref, model, on_path, 0);
 }
 
 }  // namespace quillmere
