@@ -62,6 +62,36 @@ TEST(ConfigCli, InitWritesEachHost) {
   EXPECT_EQ(js.err, "error: invalid configuration: js/package.json already has an \"quillmere\" key\n");
 }
 
+TEST(ConfigCli, PathsThatAreNotUtf8AreShownWithReplacements) {
+  ScratchDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"init", "--into", "a\xff.toml"}, 0, "wrote a\xEF\xBF\xBD.toml\n", ""},
+      {{"init", "--into", "a\xff.toml"}, 2, "", "error: invalid configuration: a\xEF\xBF\xBD.toml already exists\n"},
+      {{"init", "--into", "\xfe/package.json"}, 3, "",
+       "error: I/O error at \xEF\xBF\xBD/package.json: No such file or directory (os error 2)\n"},
+      {{"check", "-c", "\xfe/pyproject.toml"}, 3, "",
+       "error: I/O error at \xEF\xBF\xBD/pyproject.toml: No such file or directory (os error 2)\n"},
+  };
+  for (const Case& c : cases) {
+    BinaryRun run = run_quillmere(c.args, dir.path().string());
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.args[2];
+    EXPECT_EQ(run.out, c.out) << c.args[2];
+    EXPECT_EQ(run.err, c.err) << c.args[2];
+  }
+  EXPECT_TRUE(fs::exists(dir / "a\xff.toml"));
+
+  write_file(dir / "p\xff/pyproject.toml", "[project]\nname = \"x\"\n");
+  BinaryRun none = run_quillmere({"check", "-c", "p\xff/pyproject.toml"}, dir.path().string());
+  EXPECT_EQ(none.exit_code, 2);
+  EXPECT_EQ(none.err, "error: invalid configuration: p\xEF\xBF\xBD/pyproject.toml has no [tool.quillmere] table\n");
+}
+
 TEST(ConfigCli, CheckAndPrintIrThroughTheScaffold) {
   ScratchDir dir;
   write_file(dir / "openapi.yaml", kSpec);

@@ -29,9 +29,11 @@ int write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
+std::string shown_path(const fs::path& path) { return utf8::lossy(path.native()); }
+
 Result<std::string> read_text_file(const fs::path& path) {
   auto text = QM_TRY(read_text_file_if_exists(path));
-  if (!text) return CoreError::io_errno(path.string(), ENOENT);
+  if (!text) return CoreError::io_errno(shown_path(path), ENOENT);
   return std::move(*text);
 }
 
@@ -39,7 +41,7 @@ Result<std::optional<std::string>> read_text_file_if_exists(const fs::path& path
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::optional<std::string>();
-    return CoreError::io_errno(path.string(), errno);
+    return CoreError::io_errno(shown_path(path), errno);
   }
   std::string out;
   char buf[65536];
@@ -49,14 +51,14 @@ Result<std::optional<std::string>> read_text_file_if_exists(const fs::path& path
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      return CoreError::io_errno(path.string(), err);
+      return CoreError::io_errno(shown_path(path), err);
     }
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
   if (!utf8::valid(out)) {
-    return CoreError::io(path.string(), "stream did not contain valid UTF-8");
+    return CoreError::io(shown_path(path), "stream did not contain valid UTF-8");
   }
   return std::optional<std::string>(std::move(out));
 }
@@ -72,14 +74,14 @@ Result<CreateOutcome> create_new_file(const fs::path& path, std::string_view byt
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return CreateOutcome::AlreadyExists;
-    return CoreError::io_errno(path.string(), errno);
+    return CoreError::io_errno(shown_path(path), errno);
   }
   int err = write_all(fd, bytes);
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     // The file is ours and half written: leave nothing behind.
     ::unlink(path.c_str());
-    return CoreError::io_errno(path.string(), err);
+    return CoreError::io_errno(shown_path(path), err);
   }
   return CreateOutcome::Created;
 }
@@ -102,7 +104,7 @@ Status replace_file(const fs::path& path, std::string_view bytes) {
   fs::path temp = target;
   temp.replace_extension("quillmere-tmp");
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return CoreError::io_errno(path.string(), errno);
+  if (fd < 0) return CoreError::io_errno(shown_path(path), errno);
   int err = write_all(fd, bytes);
   if (err == 0 && keep_mode && ::fchmod(fd, mode) != 0) err = errno;
   if (err == 0 && ::fsync(fd) != 0) err = errno;
@@ -110,7 +112,7 @@ Status replace_file(const fs::path& path, std::string_view bytes) {
   if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
   if (err != 0) {
     ::unlink(temp.c_str());
-    return CoreError::io_errno(path.string(), err);
+    return CoreError::io_errno(shown_path(path), err);
   }
   return {};
 }

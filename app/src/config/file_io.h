@@ -9,6 +9,10 @@
 
 namespace quillmere::config {
 
+// A path as shown in messages: its bytes as text, with every part that is
+// not valid UTF-8 replaced.
+std::string shown_path(const std::filesystem::path& path);
+
 // Reads a whole file as UTF-8 text.  A missing file, a directory, any read
 // failure and bytes that are not valid UTF-8 are all `Io` errors naming
 // `path` as given.

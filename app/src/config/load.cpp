@@ -73,7 +73,7 @@ Result<std::optional<LoadedConfig>> discover_config(const fs::path& start) {
       }
     }
     if (found.size() > 1) {
-      return CoreError::invalid_config("multiple quillmere config hosts found in " + dir.string());
+      return CoreError::invalid_config("multiple quillmere config hosts found in " + config::shown_path(dir));
     }
     if (found.size() == 1) return std::optional<LoadedConfig>(LoadedConfig{std::move(found[0]), dir});
     if (config::path_exists(dir / ".git")) return std::optional<LoadedConfig>();
@@ -102,13 +102,13 @@ Result<LoadedConfig> load_config(const std::optional<fs::path>& path) {
   switch (host_of(*path)) {
     case Host::PackageJson: {
       auto config = QM_TRY(parse_package_json_config(text));
-      if (!config) return CoreError::invalid_config(path->string() + " has no \"quillmere\" key");
+      if (!config) return CoreError::invalid_config(config::shown_path(*path) + " has no \"quillmere\" key");
       loaded.config = std::move(*config);
       break;
     }
     case Host::Pyproject: {
       auto config = QM_TRY(parse_pyproject_config(text));
-      if (!config) return CoreError::invalid_config(path->string() + " has no [tool.quillmere] table");
+      if (!config) return CoreError::invalid_config(config::shown_path(*path) + " has no [tool.quillmere] table");
       loaded.config = std::move(*config);
       break;
     }

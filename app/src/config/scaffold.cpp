@@ -46,10 +46,10 @@ std::string toml_scaffold(std::string_view settings, std::string_view key_prefix
 }
 
 Result<fs::path> init_dedicated(const fs::path& path) {
-  if (path_exists(path)) return CoreError::invalid_config(path.string() + " already exists");
+  if (path_exists(path)) return CoreError::invalid_config(shown_path(path) + " already exists");
   CreateOutcome outcome = QM_TRY(create_new_file(path, dedicated_scaffold()));
   if (outcome == CreateOutcome::AlreadyExists) {
-    return CoreError::invalid_config(path.string() + " already exists");
+    return CoreError::invalid_config(shown_path(path) + " already exists");
   }
   return path;
 }
@@ -61,7 +61,7 @@ Result<fs::path> init_pyproject(const fs::path& path) {
   // configuration; a broken [tool.quillmere] table or a file that is not
   // TOML would keep the scaffold from ever loading.
   auto existing = QM_TRY(parse_pyproject_config(content));
-  if (existing) return CoreError::invalid_config(path.string() + " already has a [tool.quillmere] table");
+  if (existing) return CoreError::invalid_config(shown_path(path) + " already has a [tool.quillmere] table");
   std::string result = content + pyproject_scaffold();
   // Appending can still clash with the existing text, as with a `tool`
   // written as an inline table; write only what reads back as the scaffold.
@@ -72,7 +72,7 @@ Result<fs::path> init_pyproject(const fs::path& path) {
       const auto* inner = check.error().get_if<CoreError::InvalidConfig>();
       reason += ": " + (inner ? inner->message : check.error().display());
     }
-    return CoreError::invalid_config("cannot add a [tool.quillmere] table to " + path.string() + ": " + reason);
+    return CoreError::invalid_config("cannot add a [tool.quillmere] table to " + shown_path(path) + ": " + reason);
   }
   QM_TRY_VOID(replace_file(path, result));
   return path;
@@ -86,9 +86,9 @@ Result<fs::path> init_package_json(const fs::path& path) {
   }
   json::Value document = std::move(parsed).value();
   auto* object = std::get_if<json::Value::Object>(&document.v);
-  if (!object) return CoreError::invalid_config(path.string() + " is not a JSON object");
+  if (!object) return CoreError::invalid_config(shown_path(path) + " is not a JSON object");
   if (object->contains("quillmere")) {
-    return CoreError::invalid_config(path.string() + " already has an \"quillmere\" key");
+    return CoreError::invalid_config(shown_path(path) + " already has an \"quillmere\" key");
   }
   json::Value::Object python;
   python.emplace("output", json::Value{std::string("generated")});
