@@ -351,3 +351,52 @@ TEST(ConfigToml, PyprojectHostTables) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+std::string repeat(std::string_view piece, std::size_t n) {
+  std::string out;
+  out.reserve(piece.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// Tables made by dotted keys and headers nest without bound in TOML; deep
+// ones are refused before parsing instead of exhausting the stack.
+TEST(ConfigToml, DeeplyNestedTablesAreRefused) {
+  struct Case {
+    std::string text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"input = \"a\"\nx." + repeat("a.", 100000) + "b = 1\n", true},
+      {"input." + repeat("a.", 100000) + "b = 1\n", true},
+      {"[" + repeat("a.", 100000) + "b]\n", true},
+      {"[[" + repeat("\"a\" . ", 100000) + "b]]\n", true},
+      {"input = \"a\"\n[x]\n" + repeat("a.", 255) + "b = " + repeat("{ a.b = ", 200) + "1" + repeat("}", 200) + "\n",
+       true},
+      // 512 levels, strings and comments with dots, and a long line of
+      // floats are all fine.
+      {"input = \"a\"\nx." + repeat("a.", 510) + "b = 1\n", false},
+      {"input = \"a\"\n[" + repeat("a.", 511) + "b]\n", false},
+      {"input = \"a\"\ns = \"" + repeat(".", 5000) + "\"\nm = '''\n" + repeat("a.", 5000) + "'''\n# " +
+           repeat(".", 5000) + "\nf = [" + repeat("1.5, ", 5000) + "2.5]\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    auto config = parse_config_toml(c.text);
+    auto pyproject = parse_pyproject_config(c.text);
+    if (c.refused) {
+      ASSERT_FALSE(config.has_value()) << c.text.substr(0, 60);
+      EXPECT_TRUE(config.error().display().ends_with("\ntables nested deeper than 512 levels"))
+          << config.error().display().substr(0, 200);
+      ASSERT_FALSE(pyproject.has_value());
+    } else {
+      EXPECT_TRUE(config.has_value()) << c.text.substr(0, 60) << ": " << config.error().display().substr(0, 300);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -314,8 +314,179 @@ std::string format_error(std::string_view text, std::string_view message, const 
   return out;
 }
 
+// The TOML parser bounds arrays and inline tables, but not the tables that
+// dotted keys and headers create, and it walks those recursively; so does
+// the reading here.  This scan bounds the depth of every key before the
+// parser sees the text: a dotted key's depth is that of the table it is
+// written in plus its segments, each bracket adding one level.  Values
+// (numbers, dates) have at most two segments, so only keys come near the
+// limit.  It returns the offset of the first key too deep.
+constexpr std::size_t kMaxTableDepth = 512;
+
+std::optional<std::size_t> first_too_deep_key(std::string_view text) {
+  std::vector<std::size_t> open;  // depth of the contents of each open [ or {
+  std::size_t header = 0;         // depth of the table the last header opened
+  std::size_t value_depth = 0;    // what a bracket opened next is nested in
+  bool line_start = true;
+  bool in_header = false;
+  // The dotted sequence being read: its start, its dots, and whether a dot
+  // is waiting for its next segment.
+  std::optional<std::size_t> seq_start;
+  std::size_t dots = 0;
+  bool dot_pending = false;
+
+  auto current = [&] { return open.empty() ? header : open.back(); };
+  // Ends the sequence; false when it is too deep.
+  auto end_sequence = [&]() -> bool {
+    if (!seq_start) return true;
+    const std::size_t depth = (in_header ? 0 : current()) + dots + 1;
+    seq_start.reset();
+    if (depth > kMaxTableDepth) return false;
+    if (in_header) header = depth;
+    value_depth = depth;
+    return true;
+  };
+  // A key segment or value token at `at`; false when it ends a sequence
+  // that is too deep.
+  auto token = [&](std::size_t at) -> bool {
+    // Two tokens without a dot between them: a new sequence.
+    if (seq_start && !dot_pending && !end_sequence()) return false;
+    if (!seq_start) {
+      seq_start = at;
+      dots = 0;
+    }
+    dot_pending = false;
+    return true;
+  };
+  // Skips a string starting at i (at its first quote); returns the offset
+  // after it, or the end of the text.
+  auto skip_string = [&](std::size_t i) -> std::size_t {
+    const char quote = text[i];
+    const bool multi = text.substr(i, 3) == std::string_view(quote == '"' ? "\"\"\"" : "'''");
+    i += multi ? 3 : 1;
+    while (i < text.size()) {
+      const char c = text[i];
+      if (c == '\\' && quote == '"') {
+        i += 2;
+        continue;
+      }
+      if (!multi && c == '\n') return i;
+      if (c == quote && (!multi || text.substr(i, 3) == std::string_view(quote == '"' ? "\"\"\"" : "'''"))) {
+        return i + (multi ? 3 : 1);
+      }
+      ++i;
+    }
+    return i;
+  };
+
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    std::optional<std::size_t> start = seq_start;
+    switch (c) {
+      case ' ':
+      case '\t':
+      case '\r':
+        ++i;
+        continue;
+      case '\n':
+        if (!end_sequence()) return start;
+        if (open.empty()) value_depth = header;
+        in_header = false;
+        line_start = true;
+        ++i;
+        continue;
+      case '#':
+        if (!end_sequence()) return start;
+        while (i < text.size() && text[i] != '\n') ++i;
+        continue;
+      case '"':
+      case '\'':
+        if (!token(i)) return start;
+        i = skip_string(i);
+        line_start = false;
+        continue;
+      case '.':
+        if (!seq_start) {
+          seq_start = i;
+          dots = 0;
+        }
+        ++dots;
+        dot_pending = true;
+        ++i;
+        line_start = false;
+        continue;
+      case '[':
+        if (!end_sequence()) return start;
+        if (line_start && open.empty()) {
+          in_header = true;
+          i += text.substr(i, 2) == "[[" ? 2 : 1;
+        } else {
+          open.push_back(value_depth + 1);
+          value_depth = open.back();
+          ++i;
+        }
+        line_start = false;
+        continue;
+      case '{':
+        if (!end_sequence()) return start;
+        open.push_back(value_depth + 1);
+        value_depth = open.back();
+        ++i;
+        line_start = false;
+        continue;
+      case ']':
+      case '}':
+        if (!end_sequence()) return start;
+        if (in_header) {
+          in_header = false;
+        } else if (!open.empty()) {
+          open.pop_back();
+        }
+        value_depth = current();
+        ++i;
+        line_start = false;
+        continue;
+      case '=':
+      case ',':
+        if (!end_sequence()) return start;
+        if (c == ',') value_depth = current();
+        ++i;
+        line_start = false;
+        continue;
+      default:
+        if (!token(i)) return start;
+        while (i < text.size() && std::string_view(" \t\r\n#\"'.[]{}=,").find(text[i]) == std::string_view::npos) ++i;
+        line_start = false;
+        continue;
+    }
+  }
+  std::optional<std::size_t> start = seq_start;
+  if (!end_sequence()) return start;
+  return std::nullopt;
+}
+
+toml::source_region region_at(std::string_view text, std::size_t offset) {
+  toml::source_region where;
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t k = 0; k < offset && k < text.size(); ++k) {
+    if (text[k] == '\n') {
+      ++line;
+      line_start = k + 1;
+    }
+  }
+  where.begin = {static_cast<toml::source_index>(line), static_cast<toml::source_index>(offset - line_start + 1)};
+  where.end = where.begin;
+  return where;
+}
+
 template <class T, class Read>
 Expected<T, std::string> parse_and_read(std::string_view text, Read read) {
+  if (auto deep = first_too_deep_key(text)) {
+    return unexpected(format_error(
+        text, "tables nested deeper than " + std::to_string(kMaxTableDepth) + " levels", region_at(text, *deep)));
+  }
   toml::table root;
   try {
     root = toml::parse(text);
