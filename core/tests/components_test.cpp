@@ -1,5 +1,6 @@
 // components.schemas lowered into schemas and instantiations: naming,
 // lifting of inline objects, the checks of type parameters, and depth.
+#include <chrono>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -360,6 +361,44 @@ TEST(Components, DeepSchemasDoNotExhaustTheStack) {
   auto lowered = lower_component_schemas(document_with(std::move(schema)));
   ASSERT_TRUE(lowered.has_value()) << lowered.error().display();
   EXPECT_EQ(lowered->schemas.find("Deep")->type_params, std::vector<std::string>{"T"});
+}
+
+TEST(Components, ManyTypeParametersStayLinear) {
+  // One envelope declaring and using many anchors, and an instantiation
+  // binding them all: every check looks anchors up in sets, so this takes
+  // well under a second rather than minutes.
+  constexpr int kAnchors = 50000;
+  DocumentValue::Mapping defs, properties, bindings;
+  for (int i = 0; i < kAnchors; ++i) {
+    const std::string anchor = "A" + std::to_string(i);
+    defs.emplace_back(DocumentValue("d" + std::to_string(i)), Map{}.add("$dynamicAnchor", anchor));
+    properties.emplace_back(DocumentValue("p" + std::to_string(i)),
+                            Map{}.add("$dynamicRef", "#" + anchor));
+    bindings.emplace_back(DocumentValue("d" + std::to_string(i)),
+                          Map{}.add("$dynamicAnchor", anchor)
+                              .add("$ref", "openapi.json#/components/schemas/pet"));
+  }
+  DocumentValue::Mapping schemas;
+  schemas.emplace_back(DocumentValue("pet"), Map{}.add("type", "string"));
+  schemas.emplace_back(DocumentValue("env"), Map{}.add("$id", "env.json")
+                                                 .add("$defs", DocumentValue(std::move(defs)))
+                                                 .add("type", "object")
+                                                 .add("properties", DocumentValue(std::move(properties))));
+  schemas.emplace_back(DocumentValue("inst"), Map{}.add("$id", "inst.json")
+                                                  .add("$ref", "env.json")
+                                                  .add("$defs", DocumentValue(std::move(bindings))));
+  DocumentValue doc =
+      Map{}.add("components", Map{}.add("schemas", DocumentValue(std::move(schemas))));
+
+  const auto start = std::chrono::steady_clock::now();
+  auto lowered = lower_component_schemas(doc);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(lowered.has_value()) << lowered.error().display();
+  EXPECT_EQ(lowered->schemas.find("Env")->type_params.size(), static_cast<std::size_t>(kAnchors));
+  ASSERT_EQ(lowered->instantiations.size(), 1u);
+  EXPECT_EQ(std::get<TypeInstance>(lowered->instantiations.front().second.v).args.size(),
+            static_cast<std::size_t>(kAnchors));
+  EXPECT_LT(elapsed, std::chrono::seconds(20));
 }
 
 TEST(Components, DeepSchemaThroughTheReader) {

@@ -125,13 +125,13 @@ ComponentRole make_role(std::string_view key, const DocumentValue& value) {
     if (const DocumentValue* id = value.get("$id"); id && id->as_string())
       role.component_id = resolve_component_id(key, *id->as_string());
     if (const DocumentValue* defs = value.get("$defs"); defs && defs->as_mapping()) {
+      // A set beside the list: `$defs` may declare any number of anchors.
+      std::unordered_set<std::string_view> declared;
       for (const auto& [def_key, entry] : *defs->as_mapping()) {
         switch (classify_def(entry)) {
           case DefKind::DeclaredAnchor: {
             const std::string& name = *entry.get("$dynamicAnchor")->as_string();
-            if (std::find(role.declared_anchors.begin(), role.declared_anchors.end(), name) ==
-                role.declared_anchors.end())
-              role.declared_anchors.push_back(name);
+            if (declared.insert(name).second) role.declared_anchors.push_back(name);
             break;
           }
           case DefKind::Binding:
@@ -362,9 +362,10 @@ Result<SettledComponents> resolve_envelopes(const DocumentValue& document, Lower
         role, "$dynamicAnchor",
         may_use_anchor ? role.declared_anchors.size() + role.bindings.size() : 0));
     if (role.is_envelope()) {
+      const std::unordered_set<std::string_view> declared(role.declared_anchors.begin(),
+                                                          role.declared_anchors.end());
       for (const std::string& used : role.dynamic_refs) {
-        if (std::find(role.declared_anchors.begin(), role.declared_anchors.end(), used) ==
-            role.declared_anchors.end()) {
+        if (!declared.contains(used)) {
           return unexpected(role_error(
               role, fmt::format("component {} uses $dynamicRef {}, but its $defs declares no such "
                                 "$dynamicAnchor; it declares {}",
@@ -383,7 +384,7 @@ Result<SettledComponents> resolve_envelopes(const DocumentValue& document, Lower
 
   // Expansion: the index still holds only the named entries.
   InstantiationContext expansion{{}, {}, roles, settled, context.index,
-                                 role_by_key, role_by_name, candidate_by_name, 0};
+                                 role_by_key, role_by_name, candidate_by_name, 0, {}};
   for (const ComponentRole& role : roles) {
     if (!role.instantiation_ref) continue;
     std::vector<std::string_view> stack;

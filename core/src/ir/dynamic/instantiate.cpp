@@ -71,8 +71,11 @@ Status instantiate_envelope(InstantiationContext& context, std::string_view key,
                           debug_string(key), debug_string(envelope_ref))));
   }
 
+  auto [sets_it, fresh] = context.anchor_sets.try_emplace(envelope_name);
+  if (fresh) sets_it->second.insert(anchors->begin(), anchors->end());
+  const std::unordered_set<std::string_view>& declared = sets_it->second;
   for (const auto& [anchor, ref] : role.bindings) {
-    if (std::find(anchors->begin(), anchors->end(), anchor) == anchors->end()) {
+    if (!declared.contains(anchor)) {
       return unexpected(role_error(
           role, fmt::format("component {} binds $dynamicAnchor {}, which {} does not declare; it "
                             "declares {}",

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ir/dynamic/envelopes.h"
@@ -26,6 +27,9 @@ struct InstantiationContext {
   const std::unordered_map<std::string, std::size_t>& candidate_by_name;
   // Type references created so far, against kInstantiationNodeBudget.
   std::size_t nodes = 0;
+  // Envelope schema name -> its declared anchors as a set, built on first
+  // use: bindings are checked against it once per instantiation.
+  std::unordered_map<std::string, std::unordered_set<std::string_view>> anchor_sets;
 };
 
 // Expands the instantiation with that key into `done`, with every

@@ -66,8 +66,10 @@ Status check_type_param_names(const SettledComponents& settled, const OrderedMap
       prepared = true;
     }
     const std::string pointer = component_pointer(key);
-    std::vector<std::string> emitted;
-    for (const std::string& anchor : envelope->anchors) {
+    // Emitted name -> the first anchor that emits it.
+    std::unordered_map<std::string, std::size_t> emitted;
+    for (std::size_t i = 0; i < envelope->anchors.size(); ++i) {
+      const std::string& anchor = envelope->anchors[i];
       std::string name = to_upper_camel_case(anchor);
       if (!starts_with_letter(name)) {
         return unexpected(CoreError::invalid_spec(
@@ -76,13 +78,12 @@ Status check_type_param_names(const SettledComponents& settled, const OrderedMap
                                  "letter; rename the $dynamicAnchor",
                                  debug_string(key), debug_string(anchor), debug_string(name))));
       }
-      for (std::size_t j = 0; j < emitted.size(); ++j) {
-        if (emitted[j] != name) continue;
+      if (auto earlier = emitted.find(name); earlier != emitted.end()) {
         return unexpected(CoreError::invalid_spec(
             pointer, fmt::format("generic envelope {} declares $dynamicAnchor {} and "
                                  "$dynamicAnchor {}, whose type parameters both emit as {}; "
                                  "rename one of the $dynamicAnchors",
-                                 debug_string(key), debug_string(envelope->anchors[j]),
+                                 debug_string(key), debug_string(envelope->anchors[earlier->second]),
                                  debug_string(anchor), debug_string(name))));
       }
       if (to_lower_camel_case(anchor) == "z") {
@@ -107,7 +108,7 @@ Status check_type_param_names(const SettledComponents& settled, const OrderedMap
                                  debug_string(key), debug_string(anchor), debug_string(name),
                                  what)));
       }
-      emitted.push_back(std::move(name));
+      emitted.try_emplace(std::move(name), i);
     }
   }
   return Ok{};
@@ -120,10 +121,11 @@ Status check_lifted_type_params(const SettledComponents& settled,
   for (const auto& [id, schema] : schemas) {
     NameSet used;
     collect_type_params(schema.kind, used);
+    if (used.empty()) continue;
+    const std::unordered_set<std::string_view> declared(schema.type_params.begin(),
+                                                        schema.type_params.end());
     for (const std::string& name : used) {
-      if (std::find(schema.type_params.begin(), schema.type_params.end(), name) !=
-          schema.type_params.end())
-        continue;
+      if (declared.contains(name)) continue;
       std::string location = "#/components/schemas";
       for (const auto& [key, entry] : settled) {
         const auto* envelope = std::get_if<SettledComponent::Envelope>(&entry.v);

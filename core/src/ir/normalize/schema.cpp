@@ -117,7 +117,9 @@ QM_NOINLINE bool SchemaLowerer::fail(const std::string& location, std::string me
 }
 
 SchemaLowerer::SchemaLowerer(const LowerContext& context, const NamingPath& path)
-    : context_(context), id_(pascal_join(path)) {}
+    : context_(context),
+      type_params_(context.type_params.begin(), context.type_params.end()),
+      id_(pascal_join(path)) {}
 
 QM_NOINLINE void SchemaLowerer::push_segment(std::string_view segment) {
   id_lengths_.push_back(id_.size());
@@ -275,7 +277,7 @@ QM_NOINLINE bool SchemaLowerer::fail_union(const DocumentValue::Sequence& member
 QM_NOINLINE bool SchemaLowerer::dynamic_ref(std::string_view name, const std::string& location,
                                             TypeKind& out) {
   const auto& params = context_.type_params;
-  if (std::find(params.begin(), params.end(), name) == params.end()) {
+  if (!type_params_.contains(name)) {
     return fail(location, fmt::format("$dynamicRef {} names no $dynamicAnchor declared by the "
                                       "enclosing component, whose type parameters are {}",
                                       debug_string(fmt::format("#{}", name)),

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ir/normalize/context.h"
@@ -107,6 +108,9 @@ class SchemaLowerer {
   void pop_segment();
 
   const LowerContext& context_;
+  // The context's type parameters as a set: an envelope may declare any
+  // number of them, and every `$dynamicRef` use looks one up.
+  std::unordered_set<std::string_view> type_params_;
   // pascal_join of the naming path, kept up to date as segments are pushed
   // and popped, so that naming an inline schema costs one copy rather than
   // a case conversion of every segment above it.
