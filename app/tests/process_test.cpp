@@ -5,6 +5,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace quillmere {
 namespace {
@@ -12,6 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> sh(const std::string& script) { return {"sh", "-c", script}; }
+
+// A scratch directory of this process: several test runs may share /tmp.
+fs::path scratch_dir(const std::string& name) {
+  return fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+}
 
 TEST(RunCaptured, CapturesBothStreamsAndTheExitCode) {
   auto r = run_captured(sh("printf out; printf err >&2; exit 3"), {}, {});
@@ -38,7 +46,7 @@ TEST(RunCaptured, StandardInputIsEmpty) {
 }
 
 TEST(RunCaptured, WorkingDirectoryAndEnvironment) {
-  const fs::path dir = fs::temp_directory_path() / "quillmere_process_test_cwd";
+  const fs::path dir = scratch_dir("quillmere_process_test_cwd");
   fs::create_directories(dir);
   setenv("QUILLMERE_PROCESS_TEST_INHERITED", "inherited", 1);
   setenv("QUILLMERE_PROCESS_TEST_REPLACED", "old", 1);
@@ -93,7 +101,7 @@ TEST(RunInherited, WaitsForTheExitStatus) {
   auto fail = run_inherited(sh("exit 7"), {});
   ASSERT_TRUE(fail.has_value());
   EXPECT_EQ(fail->code, 7);
-  const fs::path dir = fs::temp_directory_path() / "quillmere_process_test_inherited";
+  const fs::path dir = scratch_dir("quillmere_process_test_inherited");
   fs::create_directories(dir);
   auto in_dir = run_inherited(sh("touch marker"), dir);
   ASSERT_TRUE(in_dir.has_value());
