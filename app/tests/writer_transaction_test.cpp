@@ -333,6 +333,34 @@ TEST(WriterContainment, BadManifestEntriesAreLeftAlone) {
   EXPECT_EQ(recorded(out), (FileHashes{{"new.py", sha256_hex("n")}}));
 }
 
+// The manifest and its lock file belong to the writer: a generated file may
+// not replace them, and a manifest entry naming them (the lock file is empty,
+// so its hash is easy to record) never deletes them.
+TEST(WriterContainment, ManifestAndLockFileAreReserved) {
+  for (const std::string name : {".quillmere-manifest.json", ".quillmere-manifest.json.lock"}) {
+    ScratchDir tmp;
+    auto result = write(tmp / "out", {{name, "x"}});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().display(), "refusing to write generated path " + debug_string(name) +
+                                            ": the writer keeps its manifest and lock there");
+    EXPECT_FALSE(fs::exists(tmp / "out"));
+  }
+  ScratchDir tmp;
+  const fs::path out = tmp / "out";
+  write_ok(out, {{"a.py", "a"}});
+  ASSERT_TRUE(fs::exists(out / ".quillmere-manifest.json.lock"));
+  put_file(out / ".quillmere-manifest.json",
+           manifest_text({{".quillmere-manifest.json.lock", sha256_hex("")}, {"a.py", sha256_hex("a")}},
+                         kSource, kTime, Language::Python));
+  const Outcome outcome = write_ok(out, {{"a.py", "a"}});
+  EXPECT_THAT(outcome.deleted, IsEmpty());
+  EXPECT_THAT(outcome.warnings,
+              ElementsAre("manifest entry \".quillmere-manifest.json.lock\" names the writer's own "
+                          "manifest or lock file; left alone"));
+  EXPECT_TRUE(fs::exists(out / ".quillmere-manifest.json.lock"));
+  EXPECT_EQ(recorded(out), (FileHashes{{"a.py", sha256_hex("a")}}));
+}
+
 // A symbolic link inside the output directory that points out of it is
 // never followed, for reading, writing or deleting.
 TEST(WriterContainment, SymlinksOutOfTheDirectoryAreNotFollowed) {

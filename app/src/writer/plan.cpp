@@ -41,6 +41,11 @@ WritePlan plan_changes(const OutputDir& dir, const FileHashes& fresh, const File
       outcome.warnings.push_back(outside_entry_warning(path));
       continue;
     }
+    if (is_reserved_path(path)) {
+      outcome.warnings.push_back("manifest entry " + debug_string(path) +
+                                 " names the writer's own manifest or lock file; left alone");
+      continue;
+    }
     const DiskFile disk = dir.hash_file(path);
     if (disk.state == DiskFile::State::Missing) continue;
     const bool as_recorded =

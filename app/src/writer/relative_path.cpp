@@ -1,5 +1,7 @@
 #include "writer/relative_path.h"
 
+#include "writer/manifest.h"
+
 namespace quillmere {
 
 std::vector<std::string_view> path_components(std::string_view path) {
@@ -15,6 +17,8 @@ std::vector<std::string_view> path_components(std::string_view path) {
     start = slash + 1;
   }
 }
+
+bool is_reserved_path(std::string_view path) { return path == kManifestName || path == kLockName; }
 
 bool is_contained_path(std::string_view path) {
   if (path.empty()) return false;

@@ -12,6 +12,11 @@ namespace quillmere {
 // Only such a path, joined to the output directory, stays inside it.
 bool is_contained_path(std::string_view path);
 
+// True for the writer's own files at the top of the output directory, the
+// manifest and its lock file: no generated file may replace them and no
+// manifest entry may delete them.
+bool is_reserved_path(std::string_view path);
+
 // The components of a path accepted by is_contained_path.
 std::vector<std::string_view> path_components(std::string_view path);
 

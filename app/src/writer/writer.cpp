@@ -84,6 +84,10 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
   std::map<std::string_view, std::string_view> contents;  // later entries win
   for (const GeneratedFile& file : files) {
     if (!is_contained_path(file.path)) return CoreError::message(refused_path_message(file.path));
+    if (is_reserved_path(file.path)) {
+      return CoreError::message("refusing to write generated path " + debug_string(file.path) +
+                                ": the writer keeps its manifest and lock there");
+    }
     fresh.insert_or_assign(file.path, sha256_hex(file.contents));
     contents.insert_or_assign(file.path, file.contents);
   }
