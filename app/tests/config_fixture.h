@@ -10,33 +10,17 @@
 #include <sstream>
 #include <string>
 
+#include "support/scratch_dir.h"
+
 namespace quillmere::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh directory, removed with everything in it afterwards.  It holds a
-// `.git` entry so that upward discovery never leaves it.
-class ScratchDir {
+// A scratch directory holding a `.git` entry, so that upward discovery
+// never leaves it.
+class ScratchDir : public test_support::ScratchDir {
  public:
-  ScratchDir() {
-    std::string tmpl = (fs::temp_directory_path() / "quillmere-config-XXXXXX").string();
-    char* made = ::mkdtemp(tmpl.data());
-    EXPECT_NE(made, nullptr);
-    path_ = fs::canonical(tmpl);
-    fs::create_directory(path_ / ".git");
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const fs::path& rel) const { return path_ / rel; }
-
- private:
-  fs::path path_;
+  ScratchDir() : test_support::ScratchDir("quillmere-config") { fs::create_directory(path() / ".git"); }
 };
 
 // Runs in `dir` for its lifetime, then returns to the previous directory.

@@ -18,33 +18,14 @@
 #include <gtest/gtest.h>
 
 #include "quillmere/core/sha256.h"
+#include "support/scratch_dir.h"
 #include "writer/writer.h"
 
 namespace quillmere::writer_test {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of the test.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillmere-writer-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& rel) const { return path_ / rel; }
-
- private:
-  fs::path path_;
-};
+using test_support::ScratchDir;
 
 inline void put_file(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
