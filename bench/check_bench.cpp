@@ -16,7 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lib/model_loading.h"
+#include "quillmere/core/load.h"
 #include "lib/spec_loading.h"
 
 namespace {

@@ -1,34 +1,15 @@
 #pragma once
-// Validation of the configured operation-name rules and the option records
-// each target's emitter receives.
+// Validation of the configured operation-name rules and the assembly of
+// each target's option record.
 #include <string>
 #include <vector>
 
 #include "config/records.h"
+#include "quillmere/config/options.h"
 #include "quillmere/core/error.h"
 #include "quillmere/core/naming.h"
 
 namespace quillmere {
-
-struct PythonOptions {
-  std::vector<OperationNameRule> rules;  // every configured rule, in order
-  std::string package_name;
-  bool emit_pyproject = true;
-  bool emit_self_tests = true;
-  MethodNaming method_naming = MethodNaming::SnakeCase;
-  friend bool operator==(const PythonOptions&, const PythonOptions&) = default;
-};
-
-struct TypeScriptOptions {
-  std::vector<OperationNameRule> rules;
-  std::string package_name;
-  bool emit_package_json = true;
-  bool emit_tsconfig = true;
-  bool emit_self_tests = true;
-  bool emit_zod = false;
-  MethodNaming method_naming = MethodNaming::CamelCase;
-  friend bool operator==(const TypeScriptOptions&, const TypeScriptOptions&) = default;
-};
 
 // One rule entry checked and turned into a rule; the pattern of a regex
 // rule is kept as text and compiled only where the rule is applied.

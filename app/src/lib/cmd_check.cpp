@@ -1,5 +1,5 @@
 #include "lib/commands.h"
-#include "lib/model_loading.h"
+#include "quillmere/core/load.h"
 #include "lib/report.h"
 #include "lib/spec_loading.h"
 

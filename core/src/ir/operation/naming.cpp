@@ -1,16 +1,16 @@
 #include "quillmere/core/naming.h"
 
 #include <re2/re2.h>
-#include <unicode/uchar.h>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <map>
 
 #include <fmt/format.h>
 
 #include "quillmere/core/case.h"
+#include "quillmere/core/python_syntax.h"
+#include "quillmere/core/typescript_syntax.h"
 #include "text/unicode.h"
 #include "quillmere/core/utf8.h"
 
@@ -171,50 +171,6 @@ std::string strip_fastapi_suffix(const Operation& op, std::string name) {
   return name;
 }
 
-// Python's str.isidentifier(): "_" or XID_Start, then XID_Continue.
-bool is_python_identifier(std::string_view name) {
-  if (name.empty() || !utf8::valid(name)) return false;
-  std::size_t i = 0;
-  bool first = true;
-  while (i < name.size()) {
-    const auto c = static_cast<UChar32>(utf8::next(name, i));
-    const bool ok = first ? (c == '_' || u_hasBinaryProperty(c, UCHAR_XID_START))
-                          : u_hasBinaryProperty(c, UCHAR_XID_CONTINUE);
-    if (!ok) return false;
-    first = false;
-  }
-  return true;
-}
-
-bool is_python_keyword(std::string_view name) {
-  static constexpr std::array<std::string_view, 35> kKeywords = {
-      "False", "None",   "True",    "and",      "as",       "assert", "async",
-      "await", "break",  "class",   "continue", "def",      "del",    "elif",
-      "else",  "except", "finally", "for",      "from",     "global", "if",
-      "import", "in",    "is",      "lambda",   "nonlocal", "not",    "or",
-      "pass",  "raise",  "return",  "try",      "while",    "with",   "yield"};
-  return std::find(kKeywords.begin(), kKeywords.end(), name) != kKeywords.end();
-}
-
-// A JavaScript IdentifierName: ID_Start, "$" or "_", then ID_Continue, "$",
-// ZWNJ or ZWJ.  Reserved words are allowed: they are valid method names.
-bool is_javascript_identifier_name(std::string_view name) {
-  if (name.empty() || !utf8::valid(name)) return false;
-  std::size_t i = 0;
-  bool first = true;
-  while (i < name.size()) {
-    const auto c = static_cast<UChar32>(utf8::next(name, i));
-    bool ok = c == '$' || c == '_';
-    if (!ok) {
-      ok = first ? u_hasBinaryProperty(c, UCHAR_ID_START)
-                 : (u_hasBinaryProperty(c, UCHAR_ID_CONTINUE) || c == 0x200C || c == 0x200D);
-    }
-    if (!ok) return false;
-    first = false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Result<std::string> apply_operation_name_rules(const Operation& op,
@@ -246,8 +202,8 @@ Result<std::string> operation_name(const Operation& op, const std::vector<Operat
   // An unchanged name is written into the generated code as a method name;
   // one that the language cannot parse would yield a broken package.
   const bool valid = language == Language::Python
-                         ? is_python_identifier(name) && !is_python_keyword(name)
-                         : is_javascript_identifier_name(name);
+                         ? python::is_identifier(name) && !python::is_keyword(name)
+                         : typescript::is_identifier_name(name);
   if (!valid) {
     return unexpected(CoreError::invalid_config(fmt::format(
         "operation {}: method name {} is not a valid {} identifier (method_naming = \"preserve\")",

@@ -1,7 +1,8 @@
 #pragma once
 // From a parsed spec document to the ApiModel and the spec hash that the
 // manifest records: version check, upconversion, canonical hash, lowering,
-// and for generation the renaming of schemas lifted from operations.
+// and for generation the renaming of schemas lifted from operations.  The
+// one entry every caller uses to turn a document into a model.
 #include <string>
 #include <vector>
 

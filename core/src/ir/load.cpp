@@ -1,4 +1,4 @@
-#include "lib/model_loading.h"
+#include "quillmere/core/load.h"
 
 #include "quillmere/core/intake.h"
 #include "quillmere/core/lower.h"

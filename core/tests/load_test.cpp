@@ -2,7 +2,7 @@
 // that only generation applies.
 #include <gtest/gtest.h>
 
-#include "lib/model_loading.h"
+#include "quillmere/core/load.h"
 #include "quillmere/core/sha256.h"
 #include "quillmere/core/yaml.h"
 
