@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace quillmere {
 namespace {
@@ -70,6 +71,24 @@ TEST(FloatText, AppendsToExistingText) {
   std::string out = "x=";
   append_float_text(out, 2.0);
   EXPECT_EQ(out, "x=2.0");
+}
+
+TEST(DecimalText, NeverExponentNoPointForWholeValues) {
+  const std::pair<double, const char*> cases[] = {
+      {0.0, "0"},         {-0.0, "0"},          {3.0, "3"},
+      {-20.0, "-20"},     {0.5, "0.5"},         {-1.25, "-1.25"},
+      {0.1 + 0.2, "0.30000000000000004"},       {1e-7, "0.0000001"},
+      {1.5e-7, "0.00000015"},                   {1e16, "10000000000000000"},
+      {1e20, "100000000000000000000"},          {123456.789, "123456.789"},
+      {9007199254740993.0, "9007199254740992"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(decimal_text(value), text) << text;
+  double v = 1.2345678901234567e-30;
+  for (int i = 0; i < 60; ++i, v *= 7.7) {
+    const std::string text = decimal_text(v);
+    EXPECT_EQ(text.find('e'), std::string::npos) << text;
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+  }
 }
 
 TEST(JsonString, Escapes) {

@@ -97,6 +97,39 @@ std::string float_text(double value) {
   return out;
 }
 
+void append_decimal_text(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    append_float_text(out, value);
+    return;
+  }
+  if (value == 0.0) {
+    out += '0';
+    return;
+  }
+  if (value < 0) out += '-';
+  const ShortestDigits d = shortest_digits(std::fabs(value));
+  const int n = d.count;
+  const int e = d.exponent;
+  if (e >= n - 1) {
+    out.append(d.digits, static_cast<std::size_t>(n));
+    out.append(static_cast<std::size_t>(e - n + 1), '0');
+  } else if (e >= 0) {
+    out.append(d.digits, static_cast<std::size_t>(e + 1));
+    out += '.';
+    out.append(d.digits + e + 1, static_cast<std::size_t>(n - e - 1));
+  } else {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-e - 1), '0');
+    out.append(d.digits, static_cast<std::size_t>(n));
+  }
+}
+
+std::string decimal_text(double value) {
+  std::string out;
+  append_decimal_text(out, value);
+  return out;
+}
+
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';

@@ -16,6 +16,14 @@ namespace quillmere {
 void append_float_text(std::string& out, double value);
 std::string float_text(double value);
 
+// A number for generated source text (constraint bounds, literals): no
+// decimal point when the value has no fractional part ("3", "-20",
+// "10000000000000000"), else the shortest positional decimal that reads back
+// as the same double ("0.1", "0.0000001"); never an exponent.  Zero is "0".
+// A value that is not finite is written as append_float_text writes it.
+void append_decimal_text(std::string& out, double value);
+std::string decimal_text(double value);
+
 // A JSON string with quotes: \" \\ \b \t \n \f \r escaped, other controls as
 // \u00XX, everything else (including "/" and non-ASCII) unchanged.
 void append_json_string(std::string& out, std::string_view text);
