@@ -1,4 +1,5 @@
 #include "quillmere/core/utf8.h"
+#include "quillmere/core/version.h"
 #include "cli/command_line.h"
 
 #include <filesystem>
@@ -264,7 +265,7 @@ std::optional<CliCommand> read_command(const std::string& name, RecordReader& r)
 CommandDef cli_definition() {
   CommandDef def;
   def.name = "quillmere";
-  def.version = "0.1.0-rc.6";
+  def.version = std::string(kQuillmereVersion);
   def.about = "OpenAPI 3.1 client generator";
   def.subcommand_required = true;
   def.arg_required_else_help = true;

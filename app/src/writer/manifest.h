@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "quillmere/core/error.h"
+#include "quillmere/core/version.h"
 #include "quillmere/core/naming.h"
 #include "writer/timestamp.h"
 
@@ -17,7 +18,6 @@ class OutputDir;
 
 inline constexpr std::string_view kManifestName = ".quillmere-manifest.json";
 inline constexpr std::string_view kLockName = ".quillmere-manifest.json.lock";
-inline constexpr std::string_view kQuillmereVersion = "0.1.0-rc.6";
 
 // Relative path to the lower-case hex SHA-256 of the file, in byte order of
 // the path.
