@@ -90,6 +90,19 @@ TEST(FixedOptions, SingleSpecSubcommands) {
   EXPECT_EQ(no_config_sha256(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
+TEST(Generation, LoadingErrorsComeBeforeTheEmitter) {
+  const Result<GeneratedClient> python =
+      generate_python(parse("openapi: 3.2.0\n"), single_spec_python_options("p"));
+  ASSERT_FALSE(python.has_value());
+  EXPECT_EQ(python.error().display(),
+            "unsupported OpenAPI version \"3.2.0\"; quillmere supports 3.0.x and 3.1.x");
+  const Result<GeneratedClient> typescript = generate_typescript(
+      parse("openapi: 3.1.0\ninfo: {title: T}\n"), single_spec_typescript_options("t"));
+  ASSERT_FALSE(typescript.has_value());
+  EXPECT_EQ(typescript.error().display(),
+            "invalid spec at #/info/version: missing `info.version`");
+}
+
 TEST(FeedbackLoop, InputInsideOutputIsRefused) {
   const test_support::ScratchDir scratch("quillmere-feedback");
   fs::create_directories(scratch / "out/sub");

@@ -387,6 +387,9 @@ TEST(Generate, RefusedBeforeAnySpecIsLoaded) {
       {"same directory", two("gen", "gen/"), false, "gen/"},
       {"nested", two("gen", "gen/ts"), false, "gen/ts"},
       {"nested the other way", two("out/py/..", "out"), false, "out/py/.."},
+      {"bad rule", both_in + "[[operation_names.rules]]\ntype = \"rename\"\n" +
+                       "[python]\noutput = \"py\"\npackage_name = \"p\"\n",
+       false, "invalid configuration: unknown operation-name rule type: \"rename\""},
   };
   for (const Case& c : cases) {
     for (const bool dry_run : {false, true}) {

@@ -238,7 +238,7 @@ Result<Outcome> generate_targets(const GenerateArgs& args, const Generators& gen
                                config.typescript->post_emit_hook, Language::Typescript,
                                generators.typescript));
   }
-  print_report(run.merged, args.json, args.dry_run);
+  QM_TRY_VOID(print_report(run.merged, args.json, args.dry_run));
   return std::move(run.merged);
 }
 

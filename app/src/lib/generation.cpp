@@ -112,7 +112,7 @@ Result<Outcome> write_single_target(const fs::path& output, const GeneratedClien
   const ManifestSource source{client.spec_sha256, no_config_sha256()};
   Outcome outcome = QM_TRY(write_outputs(output, client.files, source, timestamp_now(), force,
                                          dry_run, std::nullopt, language));
-  print_report(outcome, json, dry_run);
+  QM_TRY_VOID(print_report(outcome, json, dry_run));
   return outcome;
 }
 
