@@ -26,8 +26,8 @@ constexpr std::string_view kHookRemovedTail = "; dropped from manifest";
 // The input the feedback check compares with every target's output: --input
 // as given, else the configured file joined to the configuration directory;
 // none for an input command.
-std::optional<fs::path> feedback_input(const LoadedConfig& loaded,
-                                       const std::optional<fs::path>& override_path) {
+std::optional<fs::path> feedback_check_input(const LoadedConfig& loaded,
+                                             const std::optional<fs::path>& override_path) {
   if (override_path) return *override_path;
   return std::visit(
       Overloaded{
@@ -220,7 +220,7 @@ Result<Outcome> generate_targets(const GenerateArgs& args, const Generators& gen
   if (args.output && targets != 1) {
     return CoreError::invalid_config("--output cannot be used when multiple targets are enabled");
   }
-  RunContext run{args, loaded, feedback_input(loaded, args.input), config_hash(config),
+  RunContext run{args, loaded, feedback_check_input(loaded, args.input), config_hash(config),
                  targets == 2, {}};
   if (run.two_targets) {
     QM_TRY_VOID(check_separate_outputs(target_output(run, config.python->output),
