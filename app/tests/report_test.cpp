@@ -1,4 +1,9 @@
 // The text report, the JSON status object and check's status object.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "lib/report.h"
@@ -77,6 +82,31 @@ TEST(Report, CheckStatus) {
   EXPECT_EQ(check_text(3, 5), "ok: 3 operations, 5 schemas\n");
   EXPECT_EQ(check_json(3, 5), "{\"operations\":3,\"schemas\":5,\"status\":\"ok\"}\n");
   EXPECT_EQ(check_json(0, 1234567), "{\"operations\":0,\"schemas\":1234567,\"status\":\"ok\"}\n");
+}
+
+// A report that cannot be written (standard output on a full device) is an
+// error, in either form, not a silent success.
+TEST(Report, UnwritableStandardOutputIsAnError) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  Outcome outcome;
+  outcome.written = {"a.py"};
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(full, STDOUT_FILENO);
+  const Status text = print_report(outcome, false, false);
+  const Status json = print_report(outcome, true, false);
+  std::fflush(stdout);
+  std::clearerr(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(full);
+  for (const Status* status : {&text, &json}) {
+    ASSERT_FALSE(status->has_value());
+    EXPECT_EQ(status->error().display().rfind("I/O error at standard output: ", 0), 0u)
+        << status->error().display();
+    EXPECT_EQ(status->error().exit_code(), 3);
+  }
 }
 
 }  // namespace

@@ -78,23 +78,22 @@ Status write_stdout(std::string_view text) {
   return Ok{};
 }
 
-void print_report(const Outcome& outcome, bool json, bool dry_run) {
-  if (json) {
-    std::fputs(json_status(outcome).c_str(), stdout);
-    std::fflush(stdout);
-    return;
-  }
+Status print_report(const Outcome& outcome, bool json, bool dry_run) {
+  if (json) return write_stdout(json_status(outcome));
+  std::string out;
   for (const auto& line : report_lines(outcome, dry_run)) {
-    // Flush stdout before each warning so the two streams interleave in
-    // printing order on a shared terminal.
-    if (line.stream == ReportStream::Err) {
-      std::fflush(stdout);
-      std::fwrite(line.text.data(), 1, line.text.size(), stderr);
-    } else {
-      std::fwrite(line.text.data(), 1, line.text.size(), stdout);
+    if (line.stream == ReportStream::Out) {
+      out += line.text;
+      continue;
     }
+    // Standard output first, so the two streams interleave in printing
+    // order on a shared terminal.
+    QM_TRY_VOID(write_stdout(out));
+    out.clear();
+    std::fwrite(line.text.data(), 1, line.text.size(), stderr);
+    std::fflush(stderr);
   }
-  std::fflush(stdout);
+  return write_stdout(out);
 }
 
 }  // namespace quillmere

@@ -40,7 +40,9 @@ std::string check_json(std::size_t operations, std::size_t schemas);
 [[nodiscard]] Status write_stdout(std::string_view text);
 
 // Prints the report of a run: the JSON status with `json`, else the text
-// report.
-void print_report(const Outcome& outcome, bool json, bool dry_run);
+// report.  A report that cannot reach standard output is the Io error of
+// write_stdout: the files are written, but a run whose status never arrived
+// must not end as a plain success.
+[[nodiscard]] Status print_report(const Outcome& outcome, bool json, bool dry_run);
 
 }  // namespace quillmere
