@@ -179,4 +179,30 @@ constexpr std::string_view key_of(T Record::*member) {
   return key;
 }
 
+// No two fields of a record share a key or a member, so a line copied in a
+// table without its edit fails to compile instead of filling one member twice.
+template <FieldRecord Record>
+constexpr bool fields_are_distinct() {
+  bool distinct = true;
+  std::size_t i = 0;
+  for_each_field<Record>([&](const auto& a) {
+    std::size_t j = 0;
+    for_each_field<Record>([&](const auto& b) {
+      if (j++ <= i) return;
+      if (a.name == b.name) distinct = false;
+      if constexpr (std::is_same_v<decltype(a.member), decltype(b.member)>) {
+        if (a.member == b.member) distinct = false;
+      }
+    });
+    ++i;
+  });
+  return distinct;
+}
+
+static_assert(fields_are_distinct<InputFile>() && fields_are_distinct<InputCommand>() &&
+              fields_are_distinct<RuleConfig>() && fields_are_distinct<OperationNamesConfig>() &&
+              fields_are_distinct<PythonConfig>() && fields_are_distinct<TypeScriptConfig>() &&
+              fields_are_distinct<Config>() && fields_are_distinct<ToolTable>() &&
+              fields_are_distinct<Pyproject>() && fields_are_distinct<PackageJson>());
+
 }  // namespace quillmere::config

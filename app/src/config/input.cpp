@@ -54,7 +54,7 @@ bool read_field(std::size_t i, const InputValue& value, Table& table) {
   return visit_field<Table>(i, [&](const auto& f) { return read_value(value, table.*f.member); });
 }
 
-using Entries = std::vector<const std::pair<std::string, InputValue>*>;
+using Entries = std::vector<const InputValue::Entry*>;
 
 // The table form: every field once at most, unknown keys ignored, the
 // required ones present.

@@ -221,7 +221,7 @@ JsonResult<InputValue> read_input_value(Reader& r) {
       v.kind = InputValue::Kind::Table;
       QM_TRY_VOID(r.begin_object());
       while (auto key = QM_TRY(r.next_key())) {
-        v.entries.emplace_back(std::move(*key), QM_TRY(read_input_value(r)));
+        v.entries.push_back({std::move(*key), QM_TRY(read_input_value(r))});
       }
       break;
   }

@@ -194,7 +194,7 @@ InputValue to_input_value(const toml::node& n) {
     case toml::node_type::table:
       v.kind = InputValue::Kind::Table;
       for (const auto& [key, value] : in_file_order(*n.as_table())) {
-        v.entries.emplace_back(std::string(key->str()), to_input_value(*value));
+        v.entries.push_back({std::string(key->str()), to_input_value(*value)});
       }
       break;
     default: v.kind = InputValue::Kind::DateTime; break;
