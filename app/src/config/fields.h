@@ -6,6 +6,7 @@
 // configuration hash and the scaffolds all work from these lists, so a
 // field is added, renamed or moved in one place.
 #include <array>
+#include <optional>
 #include <concepts>
 #include <cstddef>
 #include <string_view>
@@ -41,6 +42,23 @@ concept FieldRecord = requires {
   { RecordFields<T>::name } -> std::convertible_to<std::string_view>;
   RecordFields<T>::fields;
 };
+
+// The names of MethodNaming's values, in declaration order: what a
+// configuration writes and what the configuration hash writes.
+inline constexpr std::array<std::string_view, 3> kMethodNamingNames = {"snake_case", "camel_case", "preserve"};
+static_assert(static_cast<std::size_t>(MethodNaming::Preserve) + 1 == kMethodNamingNames.size());
+
+constexpr std::string_view method_naming_name(MethodNaming naming) {
+  return kMethodNamingNames[static_cast<std::size_t>(naming)];
+}
+
+// The value named exactly `name`.
+constexpr std::optional<MethodNaming> method_naming_named(std::string_view name) {
+  for (std::size_t i = 0; i < kMethodNamingNames.size(); ++i) {
+    if (name == kMethodNamingNames[i]) return static_cast<MethodNaming>(i);
+  }
+  return std::nullopt;
+}
 
 // The key of an `input` table whose value selects the table: the `tag` of
 // InputFile or InputCommand.

@@ -156,18 +156,14 @@ JsonStatus read_value(Reader& r, std::optional<T>& out) {
   return {};
 }
 
-constexpr std::string_view kMethodNamings[] = {"snake_case", "camel_case", "preserve"};
-
 // A string names the casing; so does an object with one member whose name
 // is the casing and whose value is null.
 JsonResult<MethodNaming> read_method_naming(Reader& r) {
   Kind kind = QM_TRY(r.peek());
   std::size_t start = r.offset();
   auto named = [&](std::string_view name) -> JsonResult<MethodNaming> {
-    for (std::size_t i = 0; i < std::size(kMethodNamings); ++i) {
-      if (name == kMethodNamings[i]) return static_cast<MethodNaming>(i);
-    }
-    return fail_at(r, start, unknown_variant(name, {"snake_case", "camel_case", "preserve"}));
+    if (auto naming = method_naming_named(name)) return *naming;
+    return fail_at(r, start, unknown_variant(name, kMethodNamingNames));
   };
   if (kind == Kind::String) return named(QM_TRY(r.read_string()));
   if (kind != Kind::Object) return fail_at(r, start, "expected value");

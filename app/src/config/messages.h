@@ -2,7 +2,6 @@
 // The texts of record-reading failures, shared by the TOML and the JSON
 // readers of the configuration records.
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,7 +49,7 @@ std::string duplicate_field(std::string_view name);
 // "invalid length {n}, expected struct {Record} with {N} elements"
 std::string invalid_length(std::size_t n, const RecordSpec& spec);
 // "unknown variant `{v}`, expected ..." over the names in declaration order.
-std::string unknown_variant(std::string_view value, std::initializer_list<std::string_view> names);
+std::string unknown_variant(std::string_view value, std::span<const std::string_view> names);
 
 inline constexpr std::string_view kInputMismatch =
     "data did not match any variant of untagged enum Input";

@@ -139,19 +139,15 @@ TomlStatus read_value(const toml::node& n, std::optional<T>& out) {
   return {};
 }
 
-constexpr std::string_view kMethodNamings[] = {"snake_case", "camel_case", "preserve"};
-
-TomlResult<MethodNaming> method_naming_named(const toml::node& at, std::string_view name) {
-  for (std::size_t i = 0; i < std::size(kMethodNamings); ++i) {
-    if (name == kMethodNamings[i]) return static_cast<MethodNaming>(i);
-  }
-  return fail(at, unknown_variant(name, {"snake_case", "camel_case", "preserve"}));
+TomlResult<MethodNaming> method_naming_at(const toml::node& at, std::string_view name) {
+  if (auto naming = method_naming_named(name)) return *naming;
+  return fail(at, unknown_variant(name, kMethodNamingNames));
 }
 
 // A text names the casing; so does a table with one entry whose key is the
 // name and whose value is empty.
 TomlResult<MethodNaming> read_method_naming(const toml::node& n) {
-  if (const auto* s = n.as_string()) return method_naming_named(n, s->get());
+  if (const auto* s = n.as_string()) return method_naming_at(n, s->get());
   const toml::table* table = n.as_table();
   if (!table) return fail(n, "wanted string or table");
   if (table->empty()) return fail(n, "wanted exactly 1 element, found 0 elements");
@@ -160,7 +156,7 @@ TomlResult<MethodNaming> read_method_naming(const toml::node& n) {
   const auto first = table->begin();
   const toml::key& key = first->first;
   const toml::node& value = first->second;
-  MethodNaming naming = QM_TRY(method_naming_named(n, key.str()));
+  MethodNaming naming = QM_TRY(method_naming_at(n, key.str()));
   switch (value.type()) {
     case toml::node_type::table:
       if (!value.as_table()->empty()) return fail(value, "expected empty table");

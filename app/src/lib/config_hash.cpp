@@ -82,11 +82,7 @@ void write_value(std::string& out, const std::string& text) { append_json_string
 void write_value(std::string& out, bool value) { out += value ? "true" : "false"; }
 
 void write_value(std::string& out, MethodNaming naming) {
-  switch (naming) {
-    case MethodNaming::SnakeCase: out += "\"snake_case\""; break;
-    case MethodNaming::CamelCase: out += "\"camel_case\""; break;
-    case MethodNaming::Preserve: out += "\"preserve\""; break;
-  }
+  append_json_string(out, config::method_naming_name(naming));
 }
 
 template <class T>
