@@ -180,7 +180,7 @@ auto visit_field(std::size_t index, Visit&& visit) {
   using Out = decltype(visit(std::get<0>(fields)));
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     Out out{};
-    ((index == I ? (out = visit(std::get<I>(fields)), true) : false) || ...);
+    (void)((index == I && (out = visit(std::get<I>(fields)), true)) || ...);
     return out;
   }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>>{});
 }
