@@ -1,3 +1,3 @@
-#include "cli/main_routine.h"
+#include "lib/main_routine.h"
 
 int main(int argc, char** argv) { return quillmere::main_routine(argc, argv); }

@@ -1,13 +1,12 @@
 // `check` and `print-ir` end to end through the built program: outputs,
 // messages and exit codes, and golden print-ir documents for the bundled
 // example and for real public descriptions.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "quillmere/testing/golden.h"
 #include "support/run_binary.h"
 
 namespace quillmere {
@@ -18,13 +17,6 @@ namespace fs = std::filesystem;
 const fs::path kData = QUILLMERE_TEST_DATA;
 const fs::path kSource = QUILLMERE_SOURCE_DIR;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Writes `text` into a fresh directory of its own and returns that directory.
 fs::path scratch_spec(const std::string& name, const std::string& text) {
   const fs::path dir = fs::temp_directory_path() /
@@ -32,18 +24,6 @@ fs::path scratch_spec(const std::string& name, const std::string& text) {
   fs::create_directories(dir);
   std::ofstream(dir / name, std::ios::binary) << text;
   return dir;
-}
-
-void expect_golden(const fs::path& golden, const std::string& actual) {
-  const char* update = std::getenv("QUILLMERE_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(golden, std::ios::binary) << actual;
-    return;
-  }
-  ASSERT_TRUE(fs::exists(golden)) << golden << " is missing; run with QUILLMERE_UPDATE_GOLDEN=1";
-  EXPECT_TRUE(read_file(golden) == actual)
-      << "print-ir output differs from " << golden
-      << "; rerun with QUILLMERE_UPDATE_GOLDEN=1 to rewrite it if the change is intended";
 }
 
 TEST(CheckPrintIr, GoldenDocuments) {
@@ -62,7 +42,7 @@ TEST(CheckPrintIr, GoldenDocuments) {
     ASSERT_EQ(run.exit_code, 0);
     ASSERT_FALSE(run.out.empty());
     EXPECT_EQ(run.out.back(), '\n');
-    expect_golden(golden, run.out);
+    testing::expect_golden(golden, run.out);
     // --format json is the same document.
     const BinaryRun formatted =
         run_quillmere({"print-ir", "--format", "json", "--input", input.string()});

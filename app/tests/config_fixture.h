@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 
+#include "quillmere/testing/golden.h"
 #include "support/scratch_dir.h"
 
 namespace quillmere::testing {
@@ -46,18 +46,7 @@ inline std::string read_file(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Compares `actual` with the golden file `name` under the test data
-// directory; QUILLMERE_UPDATE_GOLDEN=1 rewrites the file instead.
-inline void expect_golden(const std::string& name, const std::string& actual) {
-  const fs::path golden = fs::path(QUILLMERE_TEST_DATA) / "config" / name;
-  const char* update = std::getenv("QUILLMERE_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    write_file(golden, actual);
-    return;
-  }
-  ASSERT_TRUE(fs::exists(golden)) << golden << " is missing; run with QUILLMERE_UPDATE_GOLDEN=1 to create it";
-  EXPECT_EQ(actual, read_file(golden))
-      << "differs from " << golden << "; run with QUILLMERE_UPDATE_GOLDEN=1 to rewrite it";
-}
+// The golden file `name` under the configuration tests' data directory.
+inline fs::path config_golden(std::string_view name) { return fs::path(QUILLMERE_TEST_DATA) / "config" / name; }
 
 }  // namespace quillmere::testing

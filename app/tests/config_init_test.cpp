@@ -1,6 +1,10 @@
 // `init`: the scaffolds of the three hosts and the refusals.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <set>
 
 #include "config/load.h"
 #include "config/scaffold.h"
@@ -9,6 +13,7 @@
 namespace quillmere {
 namespace {
 
+using testing::config_golden;
 using testing::expect_golden;
 using testing::InDir;
 using testing::read_file;
@@ -24,7 +29,7 @@ std::string init_error(const std::optional<fs::path>& into) {
 
 TEST(ConfigInit, ScaffoldTexts) {
   const std::string dedicated = config::dedicated_scaffold();
-  expect_golden("init_dedicated.toml", dedicated);
+  expect_golden(config_golden("init_dedicated.toml"), dedicated);
   EXPECT_EQ(dedicated.substr(0, 78),
             "input = \"openapi.yaml\"\n\n[python]\noutput = \"generated\"\npackage_name = \"client\"\n");
   EXPECT_EQ(dedicated.size(), 78u + 159u + 20u + 46u);
@@ -78,7 +83,7 @@ TEST(ConfigInit, PyprojectCreatedOrAppended) {
   ScratchDir dir;
   InDir in(dir.path());
   EXPECT_EQ(init_error(fs::path("pyproject.toml")), "wrote pyproject.toml");
-  expect_golden("init_pyproject_new.toml", read_file(dir / "pyproject.toml"));
+  expect_golden(config_golden("init_pyproject_new.toml"), read_file(dir / "pyproject.toml"));
   EXPECT_TRUE(read_file(dir / "pyproject.toml").starts_with("\n[tool.quillmere]\n"));
   EXPECT_EQ(init_error(fs::path("pyproject.toml")),
             "invalid configuration: pyproject.toml already has a [tool.quillmere] table");
@@ -89,7 +94,7 @@ TEST(ConfigInit, PyprojectCreatedOrAppended) {
   write_file(dir / "sub/pyproject.toml", project);
   EXPECT_EQ(init_error(fs::path("sub/pyproject.toml")), "wrote sub/pyproject.toml");
   const std::string appended = read_file(dir / "sub/pyproject.toml");
-  expect_golden("init_pyproject_project.toml", appended);
+  expect_golden(config_golden("init_pyproject_project.toml"), appended);
   EXPECT_EQ(appended, project + config::pyproject_scaffold());
   EXPECT_FALSE(fs::exists(dir / "sub/pyproject.quillmere-tmp"));
 
@@ -141,7 +146,7 @@ TEST(ConfigInit, PackageJsonIsRewrittenSorted) {
              " \"x\": {\"b\": [], \"a\": {}}, \"esc\": \"\\u00e9\\/\\t\"}");
   EXPECT_EQ(init_error(fs::path("package.json")), "wrote package.json");
   const std::string written = read_file(dir / "package.json");
-  expect_golden("init_package.json", written);
+  expect_golden(config_golden("init_package.json"), written);
   EXPECT_FALSE(fs::exists(dir / "package.quillmere-tmp"));
   auto loaded = load_config(fs::path("package.json"));
   ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
@@ -206,20 +211,67 @@ TEST(ConfigInit, PackageJsonRefusals) {
   EXPECT_FALSE(fs::exists(dir / "sub/package.json"));
 }
 
+// Lowers the file-size limit for its lifetime; a write past it fails with
+// EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_handler_)(int) = nullptr;
+};
+
+std::set<std::string> entries(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& entry : fs::directory_iterator(dir)) out.insert(entry.path().filename().string());
+  return out;
+}
+
 TEST(ConfigInit, HostRewriteGoesThroughATemporarySibling) {
   ScratchDir dir;
   InDir in(dir.path());
   const std::string original = "{\"name\": \"demo\"}";
   write_file(dir / "package.json", original);
   ::chmod((dir / "package.json").c_str(), 0640);
-  // The temporary sibling cannot be created: the write fails and the
-  // user's file is untouched.
-  fs::create_directory(dir / "package.quillmere-tmp");
-  auto failed = init_config(fs::path("package.json"));
-  ASSERT_FALSE(failed.has_value());
-  EXPECT_TRUE(failed.error().display().starts_with("I/O error at package.json: ")) << failed.error().display();
+  // The temporary sibling cannot be written (no file may grow past 0
+  // bytes): the write fails, the user's file is untouched and no temporary
+  // file is left behind.
+  {
+    FileSizeLimit limit(0);
+    auto failed = init_config(fs::path("package.json"));
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_TRUE(failed.error().display().starts_with("I/O error at package.json: ")) << failed.error().display();
+  }
   EXPECT_EQ(read_file(dir / "package.json"), original);
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{".git", "package.json"}));
+
+  // The temporary file has a name of its own: what sits at the names an
+  // earlier build derived from the extension (another host's temporary
+  // file, say) is neither in the way nor touched.
+  fs::create_directory(dir / "package.quillmere-tmp");
+  write_file(dir / "pyproject.quillmere-tmp", "another writer's");
+  EXPECT_EQ(init_error(fs::path("package.json")), "wrote package.json");
+  EXPECT_TRUE(fs::is_directory(dir / "package.quillmere-tmp"));
+  EXPECT_EQ(read_file(dir / "pyproject.quillmere-tmp"), "another writer's");
+  EXPECT_EQ(entries(dir.path()),
+            (std::set<std::string>{".git", "package.json", "package.quillmere-tmp", "pyproject.quillmere-tmp"}));
   fs::remove(dir / "package.quillmere-tmp");
+  fs::remove(dir / "pyproject.quillmere-tmp");
+  write_file(dir / "package.json", original);
+  ::chmod((dir / "package.json").c_str(), 0640);
 
   // A successful rewrite keeps the file's permission bits, and a link
   // keeps pointing at its file.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/main_routine.h"
+#include "lib/main_routine.h"
 #include "support/run_binary.h"
 
 namespace quillmere {

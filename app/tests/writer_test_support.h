@@ -65,12 +65,13 @@ struct WriteOptions {
   std::optional<PostEmitHook> hook = std::nullopt;
   Timestamp at = kTime;
   Language language = Language::Python;
+  LockWait lock_wait = {};
 };
 
 inline Result<Outcome> write(const fs::path& out, const std::vector<GeneratedFile>& files,
                              const WriteOptions& options = {}) {
   return write_outputs(out, files, kSource, options.at, options.force, options.dry_run,
-                       options.hook, options.language);
+                       options.hook, options.language, options.lock_wait);
 }
 
 // write() that must succeed.

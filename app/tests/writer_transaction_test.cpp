@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "quillmere/testing/golden.h"
 #include "writer/plan.h"
 #include "writer_test_support.h"
 
@@ -27,19 +28,6 @@ std::string golden_path(const std::string& name) {
   return std::string(QUILLMERE_TEST_DATA) + "/writer/" + name;
 }
 
-void expect_golden(const std::string& name, const std::string& actual) {
-  const std::string path = golden_path(name);
-  if (const char* update = std::getenv("QUILLMERE_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-    put_file(path, actual);
-    return;
-  }
-  const auto expected = file_text(path);
-  ASSERT_TRUE(expected.has_value()) << "missing golden " << path
-                                    << "; run with QUILLMERE_UPDATE_GOLDEN=1 to create it";
-  EXPECT_EQ(*expected, actual) << "golden " << path
-                               << " differs; run with QUILLMERE_UPDATE_GOLDEN=1 to rewrite it";
-}
-
 ino_t inode(const fs::path& p) {
   struct stat st {};
   EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
@@ -57,7 +45,7 @@ TEST(WriterTransaction, FirstWriteCreatesFilesAndExactManifest) {
   EXPECT_THAT(outcome.unchanged, IsEmpty());
   EXPECT_THAT(outcome.warnings, IsEmpty());
   for (const auto& f : kFirst) EXPECT_EQ(file_text(out / f.path), f.contents) << f.path;
-  expect_golden("first_write_manifest.json", manifest_of(out));
+  quillmere::testing::expect_golden(golden_path("first_write_manifest.json"), manifest_of(out));
   // The lock file stays, empty; no temporary sibling is left behind.
   EXPECT_THAT(tree(out), ElementsAre(".quillmere-manifest.json", ".quillmere-manifest.json.lock",
                                      "pets/", "pets/__init__.py", "pets/models/",
@@ -69,7 +57,7 @@ TEST(WriterTransaction, TypescriptManifestWithFractionalTime) {
   ScratchDir tmp;
   write_ok(tmp.path(), {{"src/index.ts", "export {};\n"}},
            {.at = {1738310709, 250'000'000}, .language = Language::Typescript});
-  expect_golden("typescript_manifest.json", manifest_of(tmp.path()));
+  quillmere::testing::expect_golden(golden_path("typescript_manifest.json"), manifest_of(tmp.path()));
 }
 
 TEST(WriterTransaction, SecondIdenticalRunWritesNothingButTheManifest) {
@@ -419,21 +407,30 @@ TEST(WriterLock, WaitsForAHolderThatLetsGo) {
   EXPECT_EQ(file_text(tmp / "a.py"), "a");
 }
 
-TEST(WriterLock, GivesUpAfterThirtySeconds) {
+// Users wait 30 s for a lock, an attempt every 100 ms; the test waits a
+// fraction of that, through the same loop.
+TEST(WriterLock, GivesUpAfterTheWaitLimit) {
+  EXPECT_EQ(LockWait{}.limit, std::chrono::seconds(30));
+  EXPECT_EQ(LockWait{}.pause, std::chrono::milliseconds(100));
+  EXPECT_EQ(lock_timeout_message("out/.quillmere-manifest.json.lock", LockWait{}.limit),
+            "timed out after 30s waiting for the lock at out/.quillmere-manifest.json.lock");
+
   ScratchDir tmp;
   const fs::path lock = tmp / ".quillmere-manifest.json.lock";
   const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  WriteOptions options;
+  options.lock_wait = {std::chrono::milliseconds(300), std::chrono::milliseconds(10)};
   const auto start = std::chrono::steady_clock::now();
-  auto result = write(tmp.path(), {{"a.py", "a"}});
+  auto result = write(tmp.path(), {{"a.py", "a"}}, options);
   const auto waited = std::chrono::steady_clock::now() - start;
   ::close(fd);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().display(), "timed out after 30s waiting for the lock at " + lock.string());
+  EXPECT_EQ(result.error().display(), "timed out after 300ms waiting for the lock at " + lock.string());
   EXPECT_EQ(result.error().exit_code(), 1);
-  EXPECT_GE(waited, std::chrono::seconds(30));
-  EXPECT_LT(waited, std::chrono::milliseconds(31'000));
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_LT(waited, std::chrono::milliseconds(1'000));
   EXPECT_FALSE(fs::exists(tmp / "a.py"));
 }
 

@@ -190,7 +190,9 @@ TEST(YamlReader, AnchorsAndAliasesAreCopiedNotMerged) {
   EXPECT_EQ(*doc.get("t"), DocumentValue("text"));
   EXPECT_EQ(*doc.get("again"), DocumentValue(Seq{std::uint64_t{2}}));
   // An anchor redefined inside its own node: the alias sees the inner node.
-  EXPECT_EQ(parse_ok("[&a [&a x, *a]]\n"), DocumentValue(Seq{Seq{"x", "x"}}));
+  // (The inner sequence is made a DocumentValue first: clang reads a braced
+  // sequence holding one sequence as a copy of it.)
+  EXPECT_EQ(parse_ok("[&a [&a x, *a]]\n"), DocumentValue(Seq{DocumentValue(Seq{"x", "x"})}));
 }
 
 TEST(YamlReader, JsonEscapesAndSurrogatePairsDecode) {

@@ -7,27 +7,10 @@
 
 #include <cerrno>
 
-#include "json/reader.h"
+#include "platform/files.h"
 
 namespace quillmere::config {
-namespace {
-
 namespace fs = std::filesystem;
-
-// Writes all of `bytes` to `fd`; returns 0 or the errno of the failure.
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
-}  // namespace
 
 std::string shown_path(const fs::path& path) { return utf8::lossy(path.native()); }
 
@@ -38,29 +21,15 @@ Result<std::string> read_text_file(const fs::path& path) {
 }
 
 Result<std::optional<std::string>> read_text_file_if_exists(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::optional<std::string>();
-    return CoreError::io_errno(shown_path(path), errno);
+  auto bytes = files::read_file(path);
+  if (!bytes) {
+    if (bytes.error().code == ENOENT) return std::optional<std::string>();
+    return CoreError::io_errno(shown_path(path), bytes.error().code);
   }
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return CoreError::io_errno(shown_path(path), err);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (!utf8::valid(out)) {
+  if (!utf8::valid(*bytes)) {
     return CoreError::io(shown_path(path), "stream did not contain valid UTF-8");
   }
-  return std::optional<std::string>(std::move(out));
+  return std::optional<std::string>(std::move(bytes).value());
 }
 
 bool path_exists(const fs::path& path) {
@@ -76,7 +45,8 @@ Result<CreateOutcome> create_new_file(const fs::path& path, std::string_view byt
     if (errno == EEXIST) return CreateOutcome::AlreadyExists;
     return CoreError::io_errno(shown_path(path), errno);
   }
-  int err = write_all(fd, bytes);
+  int err = 0;
+  if (auto written = files::write_all(fd, bytes); !written) err = written.error().code;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     // The file is ours and half written: leave nothing behind.
@@ -94,26 +64,16 @@ Status replace_file(const fs::path& path, std::string_view bytes) {
     fs::path resolved = fs::canonical(path, ec);
     if (!ec) target = resolved;
   }
-  mode_t mode = 0666;
-  bool keep_mode = false;
+  std::optional<mode_t> mode;
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-    keep_mode = true;
-  }
-  fs::path temp = target;
-  temp.replace_extension("quillmere-tmp");
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return CoreError::io_errno(shown_path(path), errno);
-  int err = write_all(fd, bytes);
-  if (err == 0 && keep_mode && ::fchmod(fd, mode) != 0) err = errno;
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
-    return CoreError::io_errno(shown_path(path), err);
-  }
+  if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const files::UniqueFd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir_fd.valid()) return CoreError::io_errno(shown_path(path), errno);
+  // A temporary name of its own: two hosts in one directory (pyproject.toml
+  // and package.json) or two runs at once never share a temporary file.
+  auto replaced = files::replace_file_at(dir_fd.get(), target.filename().string(), bytes, files::UniqueTemp{}, mode);
+  if (!replaced) return CoreError::io_errno(shown_path(path), replaced.error().code);
   return {};
 }
 

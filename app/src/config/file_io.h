@@ -33,8 +33,8 @@ enum class CreateOutcome : unsigned char { Created, AlreadyExists };
                                                     std::string_view bytes);
 
 // Replaces the contents of `path` with `bytes` through a temporary sibling
-// that is flushed and renamed over it, so a failed write never leaves the
-// file truncated.  An existing file keeps its permission bits, and a link
+// of its own that is flushed and renamed over it, then flushes the
+// directory, so a failed write or a crash never leaves the file truncated.  An existing file keeps its permission bits, and a link
 // keeps pointing where it pointed: the file it resolves to is replaced.
 [[nodiscard]] Status replace_file(const std::filesystem::path& path, std::string_view bytes);
 

@@ -1,129 +1,113 @@
 #include "config/input.h"
 
+#include <map>
 #include <string_view>
+
+#include "config/fields.h"
 
 namespace quillmere::config {
 namespace {
 
 using Kind = InputValue::Kind;
 
-enum class Variant : std::uint8_t { File, Command };
-
-std::optional<Variant> select_variant(const InputValue& tag) {
-  if (tag.kind == Kind::String) {
-    if (tag.text == "file") return Variant::File;
-    if (tag.text == "command") return Variant::Command;
-    return std::nullopt;
-  }
-  // Only a JSON number written without sign, fraction or exponent selects
-  // a variant by its index.
-  if (tag.kind == Kind::Unsigned) {
-    if (tag.unsigned_value == 0) return Variant::File;
-    if (tag.unsigned_value == 1) return Variant::Command;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> read_text(const InputValue& v) {
-  if (v.kind != Kind::String) return std::nullopt;
-  return v.text;
+// Every kind of field value of the two tables; false when the value has
+// the wrong kind.
+bool read_value(const InputValue& v, std::string& out) {
+  if (v.kind != Kind::String) return false;
+  out = v.text;
+  return true;
 }
 
 // A text, or JSON null for "absent".
-std::optional<std::optional<std::string>> read_cwd(const InputValue& v) {
-  if (v.kind == Kind::Null) return std::optional<std::string>();
-  if (v.kind != Kind::String) return std::nullopt;
-  return std::optional<std::string>(v.text);
+bool read_value(const InputValue& v, std::optional<std::string>& out) {
+  if (v.kind == Kind::Null) {
+    out.reset();
+    return true;
+  }
+  if (v.kind != Kind::String) return false;
+  out = v.text;
+  return true;
 }
 
-std::optional<std::vector<std::string>> read_command(const InputValue& v) {
-  if (v.kind != Kind::Array) return std::nullopt;
-  std::vector<std::string> out;
+bool read_value(const InputValue& v, std::vector<std::string>& out) {
+  if (v.kind != Kind::Array) return false;
+  out.clear();
   out.reserve(v.items.size());
   for (const InputValue& item : v.items) {
-    if (item.kind != Kind::String) return std::nullopt;
-    out.push_back(item.text);
+    if (!read_value(item, out.emplace_back())) return false;
   }
-  return out;
+  return true;
 }
 
-std::optional<std::map<std::string, std::string>> read_env(const InputValue& v) {
-  if (v.kind != Kind::Table) return std::nullopt;
-  std::map<std::string, std::string> out;
+bool read_value(const InputValue& v, std::map<std::string, std::string>& out) {
+  if (v.kind != Kind::Table) return false;
+  out.clear();
   for (const auto& [name, value] : v.entries) {
-    if (value.kind != Kind::String) return std::nullopt;
+    if (value.kind != Kind::String) return false;
     out.insert_or_assign(name, value.text);  // a repeated name keeps its last value
   }
-  return out;
+  return true;
 }
 
-using Entries = std::vector<const std::pair<std::string, InputValue>*>;
+template <class Table>
+bool read_field(std::size_t i, const InputValue& value, Table& table) {
+  return visit_field<Table>(i, [&](const auto& f) { return read_value(value, table.*f.member); });
+}
 
-std::optional<InputTable> file_from_entries(const Entries& entries) {
-  std::optional<std::string> path;
+using Entries = std::vector<const InputValue::Entry*>;
+
+// The table form: every field once at most, unknown keys ignored, the
+// required ones present.
+template <class Table>
+std::optional<InputTable> from_entries(const Entries& entries) {
+  const RecordSpec& spec = kRecordSpec<Table>;
+  Table table;
+  std::vector<bool> seen(spec.fields.size(), false);
   for (const auto* e : entries) {
-    if (e->first != "path") continue;
-    if (path) return std::nullopt;
-    path = read_text(e->second);
-    if (!path) return std::nullopt;
+    const std::size_t i = spec.find(e->first);
+    if (i == spec.fields.size()) continue;
+    if (seen[i] || !read_field(i, e->second, table)) return std::nullopt;
+    seen[i] = true;
   }
-  if (!path) return std::nullopt;
-  return InputTable{InputFile{std::move(*path)}};
+  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    if (!seen[i] && spec.field(i).presence == Presence::Required) return std::nullopt;
+  }
+  return InputTable{std::move(table)};
 }
 
-std::optional<InputTable> command_from_entries(const Entries& entries) {
-  std::optional<std::vector<std::string>> command;
-  std::optional<std::optional<std::string>> cwd;
-  std::optional<std::map<std::string, std::string>> env;
-  for (const auto* e : entries) {
-    const std::string& key = e->first;
-    if (key == "command") {
-      if (command) return std::nullopt;
-      command = read_command(e->second);
-      if (!command) return std::nullopt;
-    } else if (key == "cwd") {
-      if (cwd) return std::nullopt;
-      cwd = read_cwd(e->second);
-      if (!cwd) return std::nullopt;
-    } else if (key == "env") {
-      if (env) return std::nullopt;
-      env = read_env(e->second);
-      if (!env) return std::nullopt;
+// The array form: the tag, then the fields in declaration order; trailing
+// fields that are not required may be left off, nothing may follow them.
+template <class Table>
+std::optional<InputTable> from_positions(const std::vector<InputValue>& items) {
+  const RecordSpec& spec = kRecordSpec<Table>;
+  const std::size_t given = items.size() - 1;  // items[0] is the tag
+  if (given > spec.fields.size()) return std::nullopt;
+  Table table;
+  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
+    if (i < given) {
+      if (!read_field(i, items[i + 1], table)) return std::nullopt;
+    } else if (spec.field(i).presence == Presence::Required) {
+      return std::nullopt;
     }
   }
-  if (!command) return std::nullopt;
-  InputCommand out;
-  out.command = std::move(*command);
-  if (cwd) out.cwd = std::move(*cwd);
-  if (env) out.env = std::move(*env);
-  return InputTable{std::move(out)};
+  return InputTable{std::move(table)};
 }
 
-std::optional<InputTable> from_positions(Variant variant, const std::vector<InputValue>& items) {
-  // items[0] is the tag; the fields follow in declaration order.
-  const std::size_t fields = items.size() - 1;
-  if (variant == Variant::File) {
-    if (fields != 1) return std::nullopt;
-    auto path = read_text(items[1]);
-    if (!path) return std::nullopt;
-    return InputTable{InputFile{std::move(*path)}};
+// Calls `read.template operator()<Table>()` for the table `tag` selects.
+template <class Read>
+std::optional<InputTable> with_selected_table(const InputValue& tag, Read&& read) {
+  if (tag.kind == Kind::String) {
+    if (tag.text == RecordFields<InputFile>::tag) return read.template operator()<InputFile>();
+    if (tag.text == RecordFields<InputCommand>::tag) return read.template operator()<InputCommand>();
+    return std::nullopt;
   }
-  if (fields < 1 || fields > 3) return std::nullopt;
-  InputCommand out;
-  auto command = read_command(items[1]);
-  if (!command) return std::nullopt;
-  out.command = std::move(*command);
-  if (fields >= 2) {
-    auto cwd = read_cwd(items[2]);
-    if (!cwd) return std::nullopt;
-    out.cwd = std::move(*cwd);
+  // Only a JSON number written without sign, fraction or exponent selects
+  // a table by its index in InputTable.
+  if (tag.kind == Kind::Unsigned) {
+    if (tag.unsigned_value == 0) return read.template operator()<InputFile>();
+    if (tag.unsigned_value == 1) return read.template operator()<InputCommand>();
   }
-  if (fields >= 3) {
-    auto env = read_env(items[3]);
-    if (!env) return std::nullopt;
-    out.env = std::move(*env);
-  }
-  return InputTable{std::move(out)};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -133,7 +117,7 @@ std::optional<InputTable> read_input_table(const InputValue& value) {
     const InputValue* tag = nullptr;
     Entries content;
     for (const auto& entry : value.entries) {
-      if (entry.first == "type") {
+      if (entry.first == kInputTagKey) {
         if (tag) return std::nullopt;
         tag = &entry.second;
       } else {
@@ -141,15 +125,11 @@ std::optional<InputTable> read_input_table(const InputValue& value) {
       }
     }
     if (!tag) return std::nullopt;
-    auto variant = select_variant(*tag);
-    if (!variant) return std::nullopt;
-    return *variant == Variant::File ? file_from_entries(content) : command_from_entries(content);
+    return with_selected_table(*tag, [&]<class Table>() { return from_entries<Table>(content); });
   }
   if (value.kind == Kind::Array) {
     if (value.items.empty()) return std::nullopt;
-    auto variant = select_variant(value.items[0]);
-    if (!variant) return std::nullopt;
-    return from_positions(*variant, value.items);
+    return with_selected_table(value.items[0], [&]<class Table>() { return from_positions<Table>(value.items); });
   }
   return std::nullopt;
 }

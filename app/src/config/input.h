@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "config/records.h"
@@ -29,7 +28,15 @@ struct InputValue {
   std::string text;                  // String
   std::uint64_t unsigned_value = 0;  // Unsigned
   std::vector<InputValue> items;     // Array
-  std::vector<std::pair<std::string, InputValue>> entries;  // Table, in file order
+  // A key and its value.  A struct of its own rather than std::pair, which
+  // some standard libraries instantiate while InputValue is incomplete.
+  struct Entry;
+  std::vector<Entry> entries;        // Table, in file order
+};
+
+struct InputValue::Entry {
+  std::string first;  // the key
+  InputValue second;
 };
 
 // The InputTable held by `value`, or nothing when the value fits neither

@@ -1,8 +1,8 @@
 #include "config/json_records.h"
 
-#include <functional>
 #include <vector>
 
+#include "config/fields.h"
 #include "config/input.h"
 #include "config/messages.h"
 #include "json/reader.h"
@@ -49,19 +49,35 @@ Unexpected<json::SyntaxError> wrong_type(Reader& r, std::string_view expected) {
   return fail_at(r, start, invalid_type(*found, expected));
 }
 
-using FieldReader = std::function<JsonStatus(std::size_t field, Reader& r)>;
+// Every kind of field value, read from where the reader stands into the
+// member; on success the reader stands after the value.
+JsonStatus read_value(Reader& r, std::string& out);
+JsonStatus read_value(Reader& r, bool& out);
+JsonStatus read_value(Reader& r, MethodNaming& out);
+JsonStatus read_value(Reader& r, Input& out);
+template <class T>
+JsonStatus read_value(Reader& r, std::vector<T>& out);
+template <class T>
+JsonStatus read_value(Reader& r, std::optional<T>& out);
+template <FieldRecord Record>
+JsonStatus read_value(Reader& r, Record& out);
 
-// Reads a record by key from an object, or by position from an array,
-// calling `read_field` for each present field.  The reader stands at the
-// value; on success it stands after it.
-JsonStatus read_record(Reader& r, const RecordSpec& spec, const FieldReader& read_field) {
+// Reads a record by key from an object, or by position from an array, each
+// field as its declaration says.  Missing fields keep the values the record
+// starts with (defaults, or nothing for optional fields).
+template <FieldRecord Record>
+JsonStatus read_value(Reader& r, Record& record) {
+  const RecordSpec& spec = kRecordSpec<Record>;
   const std::size_t count = spec.fields.size();
+  auto read_field = [&](std::size_t i) {
+    return visit_field<Record>(i, [&](const auto& f) { return read_value(r, record.*f.member); });
+  };
   Kind kind = QM_TRY(r.peek());
   if (kind == Kind::Array) {
     QM_TRY_VOID(r.begin_array());
     for (std::size_t i = 0; i < count; ++i) {
       if (QM_TRY(r.next_element())) {
-        QM_TRY_VOID(read_field(i, r));
+        QM_TRY_VOID(read_field(i));
         continue;
       }
       // The array has ended: the remaining fields must all have defaults.
@@ -89,7 +105,7 @@ JsonStatus read_record(Reader& r, const RecordSpec& spec, const FieldReader& rea
       return fail_at(r, r.offset(), duplicate_field(spec.field(i).name));
     }
     seen[i] = true;
-    QM_TRY_VOID(read_field(i, r));
+    QM_TRY_VOID(read_field(i));
   }
   for (std::size_t i = 0; i < count; ++i) {
     if (!seen[i] && spec.field(i).presence == Presence::Required) {
@@ -106,46 +122,48 @@ JsonResult<bool> take_null(Reader& r) {
   return true;
 }
 
-JsonResult<std::string> read_string(Reader& r) {
+JsonStatus read_value(Reader& r, std::string& out) {
   if (QM_TRY(r.peek()) != Kind::String) return wrong_type(r, "a string");
-  return r.read_string();
+  out = QM_TRY(r.read_string());
+  return {};
 }
 
-JsonResult<std::optional<std::string>> read_opt_string(Reader& r) {
-  if (QM_TRY(take_null(r))) return std::optional<std::string>();
-  return std::optional<std::string>(QM_TRY(read_string(r)));
-}
-
-JsonResult<bool> read_bool(Reader& r) {
+JsonStatus read_value(Reader& r, bool& out) {
   if (QM_TRY(r.peek()) != Kind::Bool) return wrong_type(r, "a boolean");
-  return r.read_bool();
+  out = QM_TRY(r.read_bool());
+  return {};
 }
 
-JsonResult<std::vector<std::string>> read_string_list(Reader& r) {
+template <class T>
+JsonStatus read_value(Reader& r, std::vector<T>& out) {
   if (QM_TRY(r.peek()) != Kind::Array) return wrong_type(r, "a sequence");
   QM_TRY_VOID(r.begin_array());
-  std::vector<std::string> out;
-  while (QM_TRY(r.next_element())) out.push_back(QM_TRY(read_string(r)));
-  return out;
+  out.clear();
+  while (QM_TRY(r.next_element())) QM_TRY_VOID(read_value(r, out.emplace_back()));
+  return {};
 }
 
-JsonResult<std::optional<std::vector<std::string>>> read_post_emit_hook(Reader& r) {
-  if (QM_TRY(take_null(r))) return std::optional<std::vector<std::string>>();
-  return std::optional<std::vector<std::string>>(QM_TRY(read_string_list(r)));
+// null for an optional field means absent.
+template <class T>
+JsonStatus read_value(Reader& r, std::optional<T>& out) {
+  if (QM_TRY(take_null(r))) {
+    out.reset();
+    return {};
+  }
+  T value{};
+  QM_TRY_VOID(read_value(r, value));
+  out = std::move(value);
+  return {};
 }
-
-constexpr std::string_view kMethodNamings[] = {"snake_case", "camel_case", "preserve"};
 
 // A string names the casing; so does an object with one member whose name
 // is the casing and whose value is null.
-JsonResult<MethodNaming> read_method_naming_json(Reader& r) {
+JsonResult<MethodNaming> read_method_naming(Reader& r) {
   Kind kind = QM_TRY(r.peek());
   std::size_t start = r.offset();
   auto named = [&](std::string_view name) -> JsonResult<MethodNaming> {
-    for (std::size_t i = 0; i < std::size(kMethodNamings); ++i) {
-      if (name == kMethodNamings[i]) return static_cast<MethodNaming>(i);
-    }
-    return fail_at(r, start, unknown_variant(name, {"snake_case", "camel_case", "preserve"}));
+    if (auto naming = method_naming_named(name)) return *naming;
+    return fail_at(r, start, unknown_variant(name, kMethodNamingNames));
   };
   if (kind == Kind::String) return named(QM_TRY(r.read_string()));
   if (kind != Kind::Object) return fail_at(r, start, "expected value");
@@ -199,117 +217,34 @@ JsonResult<InputValue> read_input_value(Reader& r) {
       v.kind = InputValue::Kind::Table;
       QM_TRY_VOID(r.begin_object());
       while (auto key = QM_TRY(r.next_key())) {
-        v.entries.emplace_back(std::move(*key), QM_TRY(read_input_value(r)));
+        v.entries.push_back({std::move(*key), QM_TRY(read_input_value(r))});
       }
       break;
   }
   return v;
 }
 
-JsonResult<Input> read_input_json(Reader& r) {
+JsonStatus read_value(Reader& r, Input& out) {
   QM_TRY(r.peek());
   std::size_t start = r.offset();
   InputValue value = QM_TRY(read_input_value(r));
   auto input = input_from_value(value);
   if (!input) return fail_at(r, start, kInputMismatch);
-  return std::move(*input);
+  out = std::move(*input);
+  return {};
 }
 
-
-JsonResult<RuleConfig> read_rule_config_json(Reader& r) {
-  RuleConfig rule;
-  QM_TRY_VOID(read_record(r, kRuleSpec, [&](std::size_t i, Reader& v) -> JsonStatus {
-    switch (i) {
-      case 0: rule.type = QM_TRY(read_string(v)); break;
-      case 1: rule.match = QM_TRY(read_opt_string(v)); break;
-      case 2: rule.replace = QM_TRY(read_opt_string(v)); break;
-      default: rule.languages = QM_TRY(read_string_list(v)); break;
-    }
-    return {};
-  }));
-  return rule;
+JsonStatus read_value(Reader& r, MethodNaming& out) {
+  out = QM_TRY(read_method_naming(r));
+  return {};
 }
-
-
-JsonResult<OperationNamesConfig> read_operation_names_json(Reader& r) {
-  OperationNamesConfig names;
-  QM_TRY_VOID(read_record(r, kOperationNamesSpec, [&](std::size_t, Reader& v) -> JsonStatus {
-    if (QM_TRY(v.peek()) != Kind::Array) return wrong_type(v, "a sequence");
-    QM_TRY_VOID(v.begin_array());
-    while (QM_TRY(v.next_element())) names.rules.push_back(QM_TRY(read_rule_config_json(v)));
-    return {};
-  }));
-  return names;
-}
-
-
-// null gives no section.
-JsonResult<std::optional<PythonConfig>> read_python_config_json(Reader& r) {
-  if (QM_TRY(take_null(r))) return std::optional<PythonConfig>();
-  PythonConfig section;
-  QM_TRY_VOID(read_record(r, kPythonSpec, [&](std::size_t i, Reader& v) -> JsonStatus {
-    switch (i) {
-      case 0: section.output = QM_TRY(read_string(v)); break;
-      case 1: section.package_name = QM_TRY(read_string(v)); break;
-      case 2: section.method_naming = QM_TRY(read_method_naming_json(v)); break;
-      case 3: section.emit_pyproject = QM_TRY(read_bool(v)); break;
-      case 4: section.emit_self_tests = QM_TRY(read_bool(v)); break;
-      default: section.post_emit_hook = QM_TRY(read_post_emit_hook(v)); break;
-    }
-    return {};
-  }));
-  return std::optional<PythonConfig>(std::move(section));
-}
-
-
-JsonResult<std::optional<TypeScriptConfig>> read_typescript_config_json(Reader& r) {
-  if (QM_TRY(take_null(r))) return std::optional<TypeScriptConfig>();
-  TypeScriptConfig section;
-  QM_TRY_VOID(read_record(r, kTypeScriptSpec, [&](std::size_t i, Reader& v) -> JsonStatus {
-    switch (i) {
-      case 0: section.output = QM_TRY(read_string(v)); break;
-      case 1: section.package_name = QM_TRY(read_string(v)); break;
-      case 2: section.method_naming = QM_TRY(read_method_naming_json(v)); break;
-      case 3: section.emit_package_json = QM_TRY(read_bool(v)); break;
-      case 4: section.emit_tsconfig = QM_TRY(read_bool(v)); break;
-      case 5: section.emit_self_tests = QM_TRY(read_bool(v)); break;
-      case 6: section.emit_zod = QM_TRY(read_bool(v)); break;
-      default: section.post_emit_hook = QM_TRY(read_post_emit_hook(v)); break;
-    }
-    return {};
-  }));
-  return std::optional<TypeScriptConfig>(std::move(section));
-}
-
-
-// null gives no configuration.
-JsonResult<std::optional<Config>> read_config_json(Reader& r) {
-  if (QM_TRY(take_null(r))) return std::optional<Config>();
-  Config config;
-  QM_TRY_VOID(read_record(r, kConfigSpec, [&](std::size_t i, Reader& v) -> JsonStatus {
-    switch (i) {
-      case 0: config.input = QM_TRY(read_input_json(v)); break;
-      case 1: config.operation_names = QM_TRY(read_operation_names_json(v)); break;
-      case 2: config.python = QM_TRY(read_python_config_json(v)); break;
-      default: config.typescript = QM_TRY(read_typescript_config_json(v)); break;
-    }
-    return {};
-  }));
-  return std::optional<Config>(std::move(config));
-}
-
-constexpr FieldSpec kPackageJsonFields[] = {{"quillmere", Presence::Optional}};
-constexpr RecordSpec kPackageJsonSpec{"PackageJson", kPackageJsonFields};
 
 }  // namespace
 
 Expected<PackageJson, json::SyntaxError> read_package_json(std::string_view text) {
   Reader r(text);
   PackageJson package;
-  QM_TRY_VOID(read_record(r, kPackageJsonSpec, [&](std::size_t, Reader& v) -> JsonStatus {
-    package.quillmere = QM_TRY(read_config_json(v));
-    return {};
-  }));
+  QM_TRY_VOID(read_value(r, package));
   QM_TRY_VOID(r.finish());
   return package;
 }

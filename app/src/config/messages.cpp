@@ -59,7 +59,7 @@ std::string invalid_length(std::size_t n, const RecordSpec& spec) {
          " with " + std::to_string(count) + (count == 1 ? " element" : " elements");
 }
 
-std::string unknown_variant(std::string_view value, std::initializer_list<std::string_view> names) {
+std::string unknown_variant(std::string_view value, std::span<const std::string_view> names) {
   std::string out = "unknown variant `" + std::string(value) + "`, expected ";
   auto quoted = [](std::string_view n) {
     std::string q = "`";

@@ -2,7 +2,6 @@
 // The texts of record-reading failures, shared by the TOML and the JSON
 // readers of the configuration records.
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,36 +49,7 @@ std::string duplicate_field(std::string_view name);
 // "invalid length {n}, expected struct {Record} with {N} elements"
 std::string invalid_length(std::size_t n, const RecordSpec& spec);
 // "unknown variant `{v}`, expected ..." over the names in declaration order.
-std::string unknown_variant(std::string_view value, std::initializer_list<std::string_view> names);
-
-// The records both host formats read, their fields in declaration order.
-inline constexpr FieldSpec kRuleFields[] = {{"type", Presence::Required},
-                                            {"match", Presence::Defaulted},
-                                            {"replace", Presence::Defaulted},
-                                            {"languages", Presence::Defaulted}};
-inline constexpr RecordSpec kRuleSpec{"RuleConfig", kRuleFields};
-
-inline constexpr FieldSpec kOperationNamesFields[] = {{"rules", Presence::Defaulted}};
-inline constexpr RecordSpec kOperationNamesSpec{"OperationNamesConfig", kOperationNamesFields};
-
-inline constexpr FieldSpec kPythonFields[] = {
-    {"output", Presence::Required},          {"package_name", Presence::Required},
-    {"method_naming", Presence::Defaulted},  {"emit_pyproject", Presence::Defaulted},
-    {"emit_self_tests", Presence::Defaulted}, {"post_emit_hook", Presence::Defaulted}};
-inline constexpr RecordSpec kPythonSpec{"PythonConfig", kPythonFields};
-
-inline constexpr FieldSpec kTypeScriptFields[] = {
-    {"output", Presence::Required},            {"package_name", Presence::Required},
-    {"method_naming", Presence::Defaulted},    {"emit_package_json", Presence::Defaulted},
-    {"emit_tsconfig", Presence::Defaulted},    {"emit_self_tests", Presence::Defaulted},
-    {"emit_zod", Presence::Defaulted},         {"post_emit_hook", Presence::Defaulted}};
-inline constexpr RecordSpec kTypeScriptSpec{"TypeScriptConfig", kTypeScriptFields};
-
-inline constexpr FieldSpec kConfigFields[] = {{"input", Presence::Required},
-                                              {"operation_names", Presence::Defaulted},
-                                              {"python", Presence::Optional},
-                                              {"typescript", Presence::Optional}};
-inline constexpr RecordSpec kConfigSpec{"Config", kConfigFields};
+std::string unknown_variant(std::string_view value, std::span<const std::string_view> names);
 
 inline constexpr std::string_view kInputMismatch =
     "data did not match any variant of untagged enum Input";

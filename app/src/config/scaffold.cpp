@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "config/fields.h"
 #include "config/file_io.h"
 #include "config/load.h"
 #include "json/json_value.h"
@@ -12,36 +13,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kDedicatedSettings =
-    "input = \"openapi.yaml\"\n"
-    "\n"
-    "[python]\n"
-    "output = \"generated\"\n"
-    "package_name = \"client\"\n";
+// The scaffolds are written from the scaffold configuration, under the
+// keys its fields are declared with.
+template <FieldRecord Record, class T>
+std::string key(T Record::*member) {
+  return std::string(key_of(member));
+}
 
-constexpr std::string_view kPyprojectSettings =
-    "\n"
-    "[tool.quillmere]\n"
-    "input = \"openapi.yaml\"\n"
-    "\n"
-    "[tool.quillmere.python]\n"
-    "output = \"generated\"\n"
-    "package_name = \"client\"\n";
+// The scaffold's texts need no escapes.
+std::string toml_string(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-constexpr std::string_view kFastapiComment =
-    "\n"
-    "# FastAPI appends the path and method to every operationId, giving names like\n"
-    "# get_notification_notifications__notification_key__get. Uncomment to strip it.\n";
-
-constexpr std::string_view kRuleLine = "# rules = [{ type = \"strip_fastapi_suffix\" }]\n";
-
-std::string toml_scaffold(std::string_view settings, std::string_view key_prefix) {
-  std::string out(settings);
-  out += kFastapiComment;
-  out += "# [";
-  out += key_prefix;
-  out += "operation_names]\n";
-  out += kRuleLine;
+// The TOML scaffold: the settings, then a commented-out rule.  `prefix` is
+// the dotted path of the table holding the configuration ("" for
+// quillmere.toml, "tool.quillmere." for pyproject.toml).
+std::string toml_scaffold(const std::string& prefix) {
+  const Config config = scaffold_config();
+  const PythonConfig& python = *config.python;
+  std::string out;
+  if (!prefix.empty()) out += "\n[" + prefix.substr(0, prefix.size() - 1) + "]\n";
+  out += key(&Config::input) + " = " + toml_string(std::get<std::string>(config.input.v)) + "\n";
+  out += "\n[" + prefix + key(&Config::python) + "]\n";
+  out += key(&PythonConfig::output) + " = " + toml_string(python.output) + "\n";
+  out += key(&PythonConfig::package_name) + " = " + toml_string(python.package_name) + "\n";
+  out +=
+      "\n"
+      "# FastAPI appends the path and method to every operationId, giving names like\n"
+      "# get_notification_notifications__notification_key__get. Uncomment to strip it.\n";
+  out += "# [" + prefix + key(&Config::operation_names) + "]\n";
+  out += "# " + key(&OperationNamesConfig::rules) + " = [{ " + key(&RuleConfig::type) +
+         " = \"strip_fastapi_suffix\" }]\n";
   return out;
 }
 
@@ -87,16 +87,18 @@ Result<fs::path> init_package_json(const fs::path& path) {
   json::Value document = std::move(parsed).value();
   auto* object = std::get_if<json::Value::Object>(&document.v);
   if (!object) return CoreError::invalid_config(shown_path(path) + " is not a JSON object");
-  if (object->contains("quillmere")) {
-    return CoreError::invalid_config(shown_path(path) + " already has an \"quillmere\" key");
+  const std::string host_key = key(&PackageJson::quillmere);
+  if (object->contains(host_key)) {
+    return CoreError::invalid_config(shown_path(path) + " already has an \"" + host_key + "\" key");
   }
+  const Config config = scaffold_config();
   json::Value::Object python;
-  python.emplace("output", json::Value{std::string("generated")});
-  python.emplace("package_name", json::Value{std::string("client")});
+  python.emplace(key(&PythonConfig::output), json::Value{config.python->output});
+  python.emplace(key(&PythonConfig::package_name), json::Value{config.python->package_name});
   json::Value::Object scaffold;
-  scaffold.emplace("input", json::Value{std::string("openapi.yaml")});
-  scaffold.emplace("python", json::Value{std::move(python)});
-  object->emplace("quillmere", json::Value{std::move(scaffold)});
+  scaffold.emplace(key(&Config::input), json::Value{std::get<std::string>(config.input.v)});
+  scaffold.emplace(key(&Config::python), json::Value{std::move(python)});
+  object->emplace(host_key, json::Value{std::move(scaffold)});
   // Numbers go back with the text they were read with, so no value in the
   // user's file changes.
   QM_TRY_VOID(replace_file(path, json::to_pretty(document) + "\n"));
@@ -105,9 +107,11 @@ Result<fs::path> init_package_json(const fs::path& path) {
 
 }  // namespace
 
-std::string dedicated_scaffold() { return toml_scaffold(kDedicatedSettings, ""); }
+std::string dedicated_scaffold() { return toml_scaffold(""); }
 
-std::string pyproject_scaffold() { return toml_scaffold(kPyprojectSettings, "tool.quillmere."); }
+std::string pyproject_scaffold() {
+  return toml_scaffold(key(&Pyproject::tool) + "." + key(&ToolTable::quillmere) + ".");
+}
 
 Config scaffold_config() {
   Config config;

@@ -3,9 +3,9 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
+#include "config/fields.h"
 #include "config/input.h"
 #include "config/messages.h"
 
@@ -54,13 +54,28 @@ std::vector<std::pair<const toml::key*, const toml::node*>> in_file_order(const 
   return out;
 }
 
-using FieldReader = std::function<TomlStatus(std::size_t field, const toml::node& value)>;
+// Every kind of field value, read from a node into the member.
+TomlStatus read_value(const toml::node& n, std::string& out);
+TomlStatus read_value(const toml::node& n, bool& out);
+TomlStatus read_value(const toml::node& n, MethodNaming& out);
+TomlStatus read_value(const toml::node& n, Input& out);
+template <class T>
+TomlStatus read_value(const toml::node& n, std::vector<T>& out);
+template <class T>
+TomlStatus read_value(const toml::node& n, std::optional<T>& out);
+template <FieldRecord Record>
+TomlStatus read_value(const toml::node& n, Record& out);
 
-// Reads a record by key from a table, or by position from an array, calling
-// `read_field` for each present field.  Missing fields keep the values the
-// caller set up (defaults, or nothing for optional fields).
-TomlStatus read_record(const toml::node& node, const RecordSpec& spec, const FieldReader& read_field) {
+// Reads a record by key from a table, or by position from an array, each
+// field as its declaration says.  Missing fields keep the values the record
+// starts with (defaults, or nothing for optional fields).
+template <FieldRecord Record>
+TomlStatus read_value(const toml::node& node, Record& record) {
+  const RecordSpec& spec = kRecordSpec<Record>;
   const std::size_t count = spec.fields.size();
+  auto read_field = [&](std::size_t i, const toml::node& value) {
+    return visit_field<Record>(i, [&](const auto& f) { return read_value(value, record.*f.member); });
+  };
   if (const toml::array* arr = node.as_array()) {
     for (std::size_t i = 0; i < count; ++i) {
       if (i < arr->size()) {
@@ -91,38 +106,48 @@ TomlStatus read_record(const toml::node& node, const RecordSpec& spec, const Fie
   return {};
 }
 
-TomlResult<std::string> read_string(const toml::node& n) {
-  if (const auto* s = n.as_string()) return s->get();
-  return fail(n, invalid_type(found(n), "a string"));
+TomlStatus read_value(const toml::node& n, std::string& out) {
+  const auto* s = n.as_string();
+  if (!s) return fail(n, invalid_type(found(n), "a string"));
+  out = s->get();
+  return {};
 }
 
-TomlResult<bool> read_bool(const toml::node& n) {
-  if (const auto* b = n.as_boolean()) return b->get();
-  return fail(n, invalid_type(found(n), "a boolean"));
+TomlStatus read_value(const toml::node& n, bool& out) {
+  const auto* b = n.as_boolean();
+  if (!b) return fail(n, invalid_type(found(n), "a boolean"));
+  out = b->get();
+  return {};
 }
 
-TomlResult<std::vector<std::string>> read_string_list(const toml::node& n) {
+template <class T>
+TomlStatus read_value(const toml::node& n, std::vector<T>& out) {
   const toml::array* arr = n.as_array();
   if (!arr) return fail(n, invalid_type(found(n), "a sequence"));
-  std::vector<std::string> out;
+  out.clear();
   out.reserve(arr->size());
-  for (const toml::node& item : *arr) out.push_back(QM_TRY(read_string(item)));
-  return out;
+  for (const toml::node& item : *arr) QM_TRY_VOID(read_value(item, out.emplace_back()));
+  return {};
 }
 
-constexpr std::string_view kMethodNamings[] = {"snake_case", "camel_case", "preserve"};
+// TOML has no null: a present key always holds a value.
+template <class T>
+TomlStatus read_value(const toml::node& n, std::optional<T>& out) {
+  T value{};
+  QM_TRY_VOID(read_value(n, value));
+  out = std::move(value);
+  return {};
+}
 
-TomlResult<MethodNaming> method_naming_named(const toml::node& at, std::string_view name) {
-  for (std::size_t i = 0; i < std::size(kMethodNamings); ++i) {
-    if (name == kMethodNamings[i]) return static_cast<MethodNaming>(i);
-  }
-  return fail(at, unknown_variant(name, {"snake_case", "camel_case", "preserve"}));
+TomlResult<MethodNaming> method_naming_at(const toml::node& at, std::string_view name) {
+  if (auto naming = method_naming_named(name)) return *naming;
+  return fail(at, unknown_variant(name, kMethodNamingNames));
 }
 
 // A text names the casing; so does a table with one entry whose key is the
 // name and whose value is empty.
-TomlResult<MethodNaming> read_method_naming_toml(const toml::node& n) {
-  if (const auto* s = n.as_string()) return method_naming_named(n, s->get());
+TomlResult<MethodNaming> read_method_naming(const toml::node& n) {
+  if (const auto* s = n.as_string()) return method_naming_at(n, s->get());
   const toml::table* table = n.as_table();
   if (!table) return fail(n, "wanted string or table");
   if (table->empty()) return fail(n, "wanted exactly 1 element, found 0 elements");
@@ -131,7 +156,7 @@ TomlResult<MethodNaming> read_method_naming_toml(const toml::node& n) {
   const auto first = table->begin();
   const toml::key& key = first->first;
   const toml::node& value = first->second;
-  MethodNaming naming = QM_TRY(method_naming_named(n, key.str()));
+  MethodNaming naming = QM_TRY(method_naming_at(n, key.str()));
   switch (value.type()) {
     case toml::node_type::table:
       if (!value.as_table()->empty()) return fail(value, "expected empty table");
@@ -165,7 +190,7 @@ InputValue to_input_value(const toml::node& n) {
     case toml::node_type::table:
       v.kind = InputValue::Kind::Table;
       for (const auto& [key, value] : in_file_order(*n.as_table())) {
-        v.entries.emplace_back(std::string(key->str()), to_input_value(*value));
+        v.entries.push_back({std::string(key->str()), to_input_value(*value)});
       }
       break;
     default: v.kind = InputValue::Kind::DateTime; break;
@@ -173,112 +198,16 @@ InputValue to_input_value(const toml::node& n) {
   return v;
 }
 
-TomlResult<Input> read_input_toml(const toml::node& n) {
+TomlStatus read_value(const toml::node& n, Input& out) {
   auto input = input_from_value(to_input_value(n));
   if (!input) return fail(n, std::string(kInputMismatch));
-  return std::move(*input);
+  out = std::move(*input);
+  return {};
 }
 
-
-TomlResult<RuleConfig> read_rule_config_toml(const toml::node& n) {
-  RuleConfig rule;
-  QM_TRY_VOID(read_record(n, kRuleSpec, [&](std::size_t i, const toml::node& v) -> TomlStatus {
-    switch (i) {
-      case 0: rule.type = QM_TRY(read_string(v)); break;
-      case 1: rule.match = QM_TRY(read_string(v)); break;
-      case 2: rule.replace = QM_TRY(read_string(v)); break;
-      default: rule.languages = QM_TRY(read_string_list(v)); break;
-    }
-    return {};
-  }));
-  return rule;
-}
-
-
-TomlResult<OperationNamesConfig> read_operation_names_toml(const toml::node& n) {
-  OperationNamesConfig names;
-  QM_TRY_VOID(read_record(n, kOperationNamesSpec, [&](std::size_t, const toml::node& v) -> TomlStatus {
-    const toml::array* arr = v.as_array();
-    if (!arr) return fail(v, invalid_type(found(v), "a sequence"));
-    for (const toml::node& item : *arr) names.rules.push_back(QM_TRY(read_rule_config_toml(item)));
-    return {};
-  }));
-  return names;
-}
-
-
-TomlResult<PythonConfig> read_python_config_toml(const toml::node& n) {
-  PythonConfig section;
-  QM_TRY_VOID(read_record(n, kPythonSpec, [&](std::size_t i, const toml::node& v) -> TomlStatus {
-    switch (i) {
-      case 0: section.output = QM_TRY(read_string(v)); break;
-      case 1: section.package_name = QM_TRY(read_string(v)); break;
-      case 2: section.method_naming = QM_TRY(read_method_naming_toml(v)); break;
-      case 3: section.emit_pyproject = QM_TRY(read_bool(v)); break;
-      case 4: section.emit_self_tests = QM_TRY(read_bool(v)); break;
-      default: section.post_emit_hook = QM_TRY(read_string_list(v)); break;
-    }
-    return {};
-  }));
-  return section;
-}
-
-
-TomlResult<TypeScriptConfig> read_typescript_config_toml(const toml::node& n) {
-  TypeScriptConfig section;
-  QM_TRY_VOID(read_record(n, kTypeScriptSpec, [&](std::size_t i, const toml::node& v) -> TomlStatus {
-    switch (i) {
-      case 0: section.output = QM_TRY(read_string(v)); break;
-      case 1: section.package_name = QM_TRY(read_string(v)); break;
-      case 2: section.method_naming = QM_TRY(read_method_naming_toml(v)); break;
-      case 3: section.emit_package_json = QM_TRY(read_bool(v)); break;
-      case 4: section.emit_tsconfig = QM_TRY(read_bool(v)); break;
-      case 5: section.emit_self_tests = QM_TRY(read_bool(v)); break;
-      case 6: section.emit_zod = QM_TRY(read_bool(v)); break;
-      default: section.post_emit_hook = QM_TRY(read_string_list(v)); break;
-    }
-    return {};
-  }));
-  return section;
-}
-
-
-TomlResult<Config> read_config_toml(const toml::node& n) {
-  Config config;
-  QM_TRY_VOID(read_record(n, kConfigSpec, [&](std::size_t i, const toml::node& v) -> TomlStatus {
-    switch (i) {
-      case 0: config.input = QM_TRY(read_input_toml(v)); break;
-      case 1: config.operation_names = QM_TRY(read_operation_names_toml(v)); break;
-      case 2: config.python = QM_TRY(read_python_config_toml(v)); break;
-      default: config.typescript = QM_TRY(read_typescript_config_toml(v)); break;
-    }
-    return {};
-  }));
-  return config;
-}
-
-constexpr FieldSpec kToolTableFields[] = {{"quillmere", Presence::Optional}};
-constexpr RecordSpec kToolTableSpec{"ToolTable", kToolTableFields};
-
-TomlResult<ToolTable> read_tool_table_toml(const toml::node& n) {
-  ToolTable tool;
-  QM_TRY_VOID(read_record(n, kToolTableSpec, [&](std::size_t, const toml::node& v) -> TomlStatus {
-    tool.quillmere = QM_TRY(read_config_toml(v));
-    return {};
-  }));
-  return tool;
-}
-
-constexpr FieldSpec kPyprojectFields[] = {{"tool", Presence::Optional}};
-constexpr RecordSpec kPyprojectSpec{"Pyproject", kPyprojectFields};
-
-TomlResult<Pyproject> read_pyproject(const toml::table& root) {
-  Pyproject pyproject;
-  QM_TRY_VOID(read_record(root, kPyprojectSpec, [&](std::size_t, const toml::node& v) -> TomlStatus {
-    pyproject.tool = QM_TRY(read_tool_table_toml(v));
-    return {};
-  }));
-  return pyproject;
+TomlStatus read_value(const toml::node& n, MethodNaming& out) {
+  out = QM_TRY(read_method_naming(n));
+  return {};
 }
 
 std::string_view line_of(std::string_view text, std::size_t line) {
@@ -481,6 +410,13 @@ toml::source_region region_at(std::string_view text, std::size_t offset) {
   return where;
 }
 
+template <FieldRecord Record>
+TomlResult<Record> read_record(const toml::node& n) {
+  Record record;
+  QM_TRY_VOID(read_value(n, record));
+  return record;
+}
+
 template <class T, class Read>
 Expected<T, std::string> parse_and_read(std::string_view text, Read read) {
   if (auto deep = first_too_deep_key(text)) {
@@ -503,11 +439,11 @@ Expected<T, std::string> parse_and_read(std::string_view text, Read read) {
 }  // namespace
 
 Expected<Config, std::string> read_config_toml_text(std::string_view text) {
-  return parse_and_read<Config>(text, [](const toml::table& root) { return read_config_toml(root); });
+  return parse_and_read<Config>(text, [](const toml::table& root) { return read_record<Config>(root); });
 }
 
 Expected<Pyproject, std::string> read_pyproject_text(std::string_view text) {
-  return parse_and_read<Pyproject>(text, [](const toml::table& root) { return read_pyproject(root); });
+  return parse_and_read<Pyproject>(text, [](const toml::table& root) { return read_record<Pyproject>(root); });
 }
 
 }  // namespace quillmere::config

@@ -1,13 +1,8 @@
 #include "quillmere/core/utf8.h"
 #include "lib/spec_loading.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "config/load.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/yaml.h"
@@ -17,34 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Result<std::string> read_whole_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return CoreError::io_errno(path.string(), errno);
-  std::string bytes;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      const int saved = errno;
-      ::close(fd);
-      return CoreError::io_errno(path.string(), saved);
-    }
-  }
-  ::close(fd);
-  return bytes;
-}
-
 // Reads and parses a file; both errors name `shown`.
 Result<DocumentValue> read_and_parse(const fs::path& path, const std::string& shown) {
-  auto bytes = read_whole_file(path);
-  if (!bytes.has_value()) return CoreError::io(shown, std::get<CoreError::Io>(bytes.error().v).error);
+  auto bytes = files::read_file(path);
+  if (!bytes.has_value()) return CoreError::io_errno(shown, bytes.error().code);
   auto document = parse_document(*bytes);
   if (!document.has_value()) return CoreError::yaml(shown, std::move(document).error());
   return std::move(document).value();

@@ -39,7 +39,15 @@ struct Node {
   std::uint64_t integer = 0;  // for Integer: a non-negative value that fits 64 bits
   std::string text;
   std::vector<Node> items;
-  std::vector<std::pair<std::string, Node>> members;
+  // A member's name and value.  A struct of its own rather than std::pair,
+  // which some standard libraries instantiate while Node is incomplete.
+  struct Member;
+  std::vector<Member> members;
+};
+
+struct Node::Member {
+  std::string first;  // the name
+  Node second;
 };
 
 // Recursion follows the nesting, which the reader caps at 127 levels.
@@ -90,7 +98,7 @@ bool read_node(json::Reader& r, Node& out) {
         auto key = r.next_key();
         if (!key) return false;
         if (!*key) return true;
-        out.members.emplace_back(std::move(**key), Node{});
+        out.members.push_back({std::move(**key), Node{}});
         if (!read_node(r, out.members.back().second)) return false;
       }
     }

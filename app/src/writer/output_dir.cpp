@@ -72,18 +72,6 @@ bool missing_errno(int e) { return e == ENOENT || e == ENOTDIR; }
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 OutputDir OutputDir::open_existing(const std::filesystem::path& dir) {
   OutputDir out;
   out.dir_ = dir;
@@ -119,19 +107,9 @@ std::optional<std::string> OutputDir::read_file(std::string_view rel) const {
   if (!fd.valid()) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  while (true) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  return bytes;
+  auto bytes = files::read_all(fd.get());
+  if (!bytes) return std::nullopt;
+  return std::move(bytes).value();
 }
 
 DiskFile OutputDir::hash_file(std::string_view rel) const {
@@ -164,38 +142,20 @@ Status OutputDir::atomic_write(std::string_view rel, std::string_view bytes) con
   }
   const int parent = parent_fd(fd_.get(), walk);
   const std::string name(parts.back());
-  const std::string tmp_name = temporary_name(name);
-  const std::string tmp_path = (target.parent_path() / tmp_name).string();
-  {
-    UniqueFd fd(::openat(parent, tmp_name.c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!fd.valid()) {
-      if (errno == ELOOP) return CoreError::io(tmp_path, kSymlinkRefused);
-      return CoreError::io_errno(tmp_path, errno);
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return CoreError::io_errno(tmp_path, errno);
+  // The temporary sibling's name is fixed (a crash leaves it for the next
+  // write to reuse), and the rename and directory flush happen in there.
+  auto replaced = files::replace_file_at(parent, name, bytes, files::FixedTemp{temporary_name(name)});
+  if (!replaced) {
+    const files::ReplaceError& e = replaced.error();
+    switch (e.step) {
+      case files::ReplaceStep::Temp: {
+        const std::string tmp_path = (target.parent_path() / e.temp_name).string();
+        if (e.code == ELOOP) return CoreError::io(tmp_path, kSymlinkRefused);
+        return CoreError::io_errno(tmp_path, e.code);
       }
-      done += static_cast<std::size_t>(n);
+      case files::ReplaceStep::Rename: return CoreError::io_errno(target.string(), e.code);
+      case files::ReplaceStep::SyncDir: return CoreError::io_errno(target.parent_path().string(), e.code);
     }
-    // The bytes must be on disk before the rename makes them the target's,
-    // or a crash could leave an empty file under the target's name.
-    if (::fsync(fd.get()) != 0) return CoreError::io_errno(tmp_path, errno);
-    if (::close(fd.release()) != 0) return CoreError::io_errno(tmp_path, errno);
-  }
-  // No unlink first: the rename replaces the target in one step, so readers
-  // see either the old file or the new one.
-  if (::renameat(parent, tmp_name.c_str(), parent, name.c_str()) != 0) {
-    return CoreError::io_errno(target.string(), errno);
-  }
-  // Flush the directory so the rename itself survives a crash.  Some file
-  // systems cannot sync directories and say EINVAL; there is nothing more to do.
-  if (::fsync(parent) != 0 && errno != EINVAL) {
-    return CoreError::io_errno(target.parent_path().string(), errno);
   }
   return {};
 }

@@ -4,34 +4,16 @@
 // component is followed when it is a symbolic link, so nothing the writer
 // reads, writes or removes can lie outside the directory.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "quillmere/core/error.h"
 
 namespace quillmere {
 
-// A file descriptor closed on destruction.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_ = -1;
-};
+using files::UniqueFd;
 
 // What a path holds on disk, as far as the writer's comparisons go.
 struct DiskFile {

@@ -17,24 +17,22 @@ namespace quillmere {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kLockWait = std::chrono::seconds(30);
-constexpr auto kLockPause = std::chrono::milliseconds(100);
 
-// Takes the exclusive lock of the output directory, waiting up to 30 s.  The
-// lock lasts as long as the returned descriptor stays open.
-Result<UniqueFd> take_lock(const OutputDir& dir) {
+// Takes the exclusive lock of the output directory, trying until the limit
+// has passed.  The lock lasts as long as the returned descriptor stays open.
+Result<UniqueFd> take_lock(const OutputDir& dir, const LockWait& wait) {
   UniqueFd fd = QM_TRY(dir.open_lock_file(kLockName));
   const std::string lock_path = dir.join(kLockName).string();
-  const auto deadline = Clock::now() + kLockWait;
+  const auto deadline = Clock::now() + wait.limit;
   while (true) {
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return fd;
     const int err = errno;
     if (err == EINTR) continue;
     if (err != EWOULDBLOCK) return CoreError::io_errno(lock_path, err);
     if (Clock::now() >= deadline) {
-      return CoreError::message("timed out after 30s waiting for the lock at " + lock_path);
+      return CoreError::message(lock_timeout_message(lock_path, wait.limit));
     }
-    std::this_thread::sleep_for(kLockPause);
+    std::this_thread::sleep_for(wait.pause);
   }
 }
 
@@ -68,6 +66,13 @@ void record_progress(const OutputDir& dir, FileHashes recorded, const Progress& 
 
 }  // namespace
 
+std::string lock_timeout_message(std::string_view lock_path, std::chrono::milliseconds limit) {
+  const auto count = limit.count();
+  const std::string amount =
+      count % 1000 == 0 ? std::to_string(count / 1000) + "s" : std::to_string(count) + "ms";
+  return "timed out after " + amount + " waiting for the lock at " + std::string(lock_path);
+}
+
 std::string refused_path_message(std::string_view path) {
   return "refusing to write generated path " + debug_string(path) +
          ": it must be a relative path inside the output directory";
@@ -77,7 +82,7 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
                               const std::vector<GeneratedFile>& files,
                               const ManifestSource& source, Timestamp generated_at, bool force,
                               bool dry_run, const std::optional<PostEmitHook>& hook,
-                              Language language) {
+                              Language language, const LockWait& lock_wait) {
   // Every path is checked before anything touches the disk: an emitter's path
   // built from a bad package name must never reach outside the directory.
   FileHashes fresh;
@@ -98,7 +103,7 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
   }
 
   const OutputDir dir = QM_TRY(OutputDir::create(output_dir));
-  const UniqueFd lock = QM_TRY(take_lock(dir));
+  const UniqueFd lock = QM_TRY(take_lock(dir, lock_wait));
   const FileHashes old = read_manifest(dir);
   WritePlan plan = plan_changes(dir, fresh, old, force);
   if (!plan.outcome.blocked.empty()) return std::move(plan.outcome);

@@ -1,8 +1,11 @@
 #pragma once
 // The output writer's entry: one target's generated files into its output
 // directory, under the directory's lock, guarded by the manifest.
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "quillmere/core/error.h"
@@ -15,12 +18,20 @@
 
 namespace quillmere {
 
+// How long a write waits for the output directory's lock, and the pause
+// between attempts.  The program always uses these defaults; tests shorten
+// them so that a timeout costs them a fraction of a second.
+struct LockWait {
+  std::chrono::milliseconds limit{30'000};
+  std::chrono::milliseconds pause{100};
+};
+
 // Writes `files` into `output_dir` (used as given; it may be relative).
 //
 // Every generated path must be relative, "/"-separated and free of empty,
 // "." and ".." components, backslashes and NULs; otherwise nothing is written
 // and a Message error names the path.  A dry run only plans.  A real write
-// takes the lock (30 s deadline, an attempt every 100 ms), plans again under
+// takes the lock (by default a 30 s deadline, an attempt every 100 ms), plans again under
 // it and, when a file is blocked, returns the plan without touching anything.
 // Otherwise it writes, deletes, prunes emptied directories, runs the hook and
 // writes the manifest.  When a write, delete or the hook fails, the manifest
@@ -32,7 +43,11 @@ namespace quillmere {
                                             const ManifestSource& source, Timestamp generated_at,
                                             bool force, bool dry_run,
                                             const std::optional<PostEmitHook>& hook,
-                                            Language language);
+                                            Language language, const LockWait& lock_wait = {});
+
+// "timed out after 30s waiting for the lock at {lock_path}", the limit in
+// whole seconds, or in milliseconds when it is not a whole number of them.
+std::string lock_timeout_message(std::string_view lock_path, std::chrono::milliseconds limit);
 
 // Message for a generated path the writer refuses.
 std::string refused_path_message(std::string_view path);

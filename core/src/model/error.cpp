@@ -71,15 +71,19 @@ std::string CoreError::display() const {
 }
 
 int CoreError::exit_code() const {
-  switch (v.index()) {
-    case 0:  // Io
-    case 1:  // Yaml
-      return 3;
-    case 6:  // InvalidConfig
-      return 2;
-    default:
-      return 1;
-  }
+  // Reading the input fails with 3, a bad configuration with 2, everything
+  // else with 1.  No catch-all: a new kind of error must choose its code.
+  return std::visit(Overloaded{
+                        [](const Io&) { return 3; },
+                        [](const Yaml&) { return 3; },
+                        [](const RemoteRef&) { return 1; },
+                        [](const UnsupportedVersion&) { return 1; },
+                        [](const InputCommandFailed&) { return 1; },
+                        [](const InvalidSpec&) { return 1; },
+                        [](const InvalidConfig&) { return 2; },
+                        [](const Message&) { return 1; },
+                    },
+                    v);
 }
 
 static bool escaped_as_code_point(char32_t c) {

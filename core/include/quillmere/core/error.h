@@ -1,6 +1,6 @@
 #pragma once
 // The one error type of loading, lowering, naming, configuring, emitting and
-// writing.  The variant order is fixed: exit codes are indexed by it.
+// writing.  The variant order is fixed.
 #include <cstdint>
 #include <optional>
 #include <string>

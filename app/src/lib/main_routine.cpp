@@ -1,5 +1,5 @@
 #include "quillmere/core/utf8.h"
-#include "cli/main_routine.h"
+#include "lib/main_routine.h"
 
 #include <cstdio>
 #include <exception>
