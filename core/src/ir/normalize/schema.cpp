@@ -130,6 +130,17 @@ QM_NOINLINE void SchemaLowerer::push_index_segment(std::string_view prefix, std:
   push_segment(fmt::format("{}{}", prefix, index));
 }
 
+QM_NOINLINE bool SchemaLowerer::charge_name(const std::string& location) {
+  context_.name_bytes += id_.size();
+  if (context_.name_bytes > kNameByteBudget) {
+    return fail(location, fmt::format("naming this schema after its path would take the bytes "
+                                      "of schema names built from paths past {}, which is past "
+                                      "what quillmere will expand",
+                                      kNameByteBudget));
+  }
+  return true;
+}
+
 void SchemaLowerer::pop_segment() {
   id_.resize(id_lengths_.back());
   id_lengths_.pop_back();
@@ -153,6 +164,7 @@ bool SchemaLowerer::named_schema(const DocumentValue& value, const std::string& 
     if (const DocumentValue* d = value.get("deprecated"); d && d->as_bool())
       out.deprecated = *d->as_bool();
   }
+  if (!charge_name(location)) return false;
   out.id = id_;
   return kind(value, nullptr, location, out.kind);
 }
@@ -290,6 +302,7 @@ QM_NOINLINE bool SchemaLowerer::dynamic_ref(std::string_view name, const std::st
 QM_NOINLINE bool SchemaLowerer::dynamic_ref_inline(std::string_view name,
                                                    const std::string& location, TypeRef& out) {
   Schema& schema = *out.v.emplace<InlineRef>().schema;
+  if (!charge_name(location)) return false;
   schema.id = id_;
   return dynamic_ref(name, location, schema.kind);
 }
