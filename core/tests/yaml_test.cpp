@@ -263,7 +263,28 @@ TEST(YamlReader, BadInputIsALocatedError) {
   }
 }
 
-// Each hostile input must end quickly, in an error, without exhausting
+// A flow sequence that closes in its key's column, and a flow mapping that
+// closes in column 1, read as if they were indented further.
+TEST(YamlReader, FlowCollectionsMayCloseAtTheirKeysColumn) {
+  std::ifstream in(QUILLMERE_TEST_DATA "/intake/flow_closing_at_key_column.yaml", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  ASSERT_FALSE(ss.str().empty());
+  auto sloppy = yaml::parse_yaml(ss.str());
+  ASSERT_TRUE(sloppy.has_value()) << sloppy.error();
+  const DocumentValue expected = parse_ok(R"({
+    "openapi": "3.0.3",
+    "info": {"title": "Flow collections closing at their key", "version": "1"},
+    "paths": {},
+    "components": {"schemas": {
+      "Status": {"type": "string", "enum": ["active", "retired"]},
+      "Pet": {"type": "object", "required": ["name"], "properties": {
+        "name": {"type": "string"},
+        "status": {"$ref": "#/components/schemas/Status"}}}}}})");
+  EXPECT_TRUE(*sloppy == expected);
+}
+
+
 // memory or the stack.
 class Bounded {
  public:

@@ -227,8 +227,10 @@ Expected<DocumentValue, std::string> TreeBuilder::run() {
   fy_diag_set_collect_errors(diag.get(), true);
 
   fy_parse_cfg cfg{};
+  // Sloppy flow indentation: a multi-line flow collection may close at the
+  // column of its key, or in column 1, as many real descriptions write it.
   cfg.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_DEFAULT_VERSION_1_2 |
-                                              FYPCF_JSON_NONE);
+                                              FYPCF_JSON_NONE | FYPCF_SLOPPY_FLOW_INDENTATION);
   cfg.diag = diag.get();
   std::unique_ptr<fy_parser, ParserDeleter> parser(fy_parser_create(&cfg));
   if (!parser) return unexpected(std::string("cannot start the YAML reader"));
