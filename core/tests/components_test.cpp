@@ -428,9 +428,37 @@ TEST(Components, NamesBuiltFromNamingPathsAreBounded) {
   EXPECT_TRUE(error.starts_with("invalid spec at #/components/schemas/many/properties/k"))
       << error.substr(0, 200);
   EXPECT_TRUE(error.ends_with(": naming this schema after its path would take the bytes of "
-                              "schema names built from paths past 67108864, which is past what "
-                              "quillmere will expand"))
+                              "names the model holds past 67108864, which is past what quillmere "
+                              "will expand"))
       << error.substr(error.size() - std::min<std::size_t>(error.size(), 200));
+}
+
+TEST(Components, NamesCopiedWithInstantiationsAreBounded) {
+  // Every `$ref` to an instantiation copies it, and with it the name of the
+  // component it binds: here 100 KB, copied by an alias of a few bytes.
+  const std::string name(100000, 'x');
+  const auto entries = [&](int refs) {
+    std::string s = "    env:\n      $id: env.json\n"
+                    "      $defs: {t: {$dynamicAnchor: T}}\n      type: object\n"
+                    "      properties: {v: {$dynamicRef: '#T'}}\n    " +
+                    name +
+                    ": {type: string}\n    inst:\n      $id: inst.json\n      $ref: env.json\n"
+                    "      $defs: {t: {$dynamicAnchor: T, $ref: 'openapi.json#/components/schemas/" +
+                    name +
+                    "'}}\n    many:\n      type: object\n      properties:\n"
+                    "        p0: &r {$ref: '#/components/schemas/inst'}\n";
+    for (int i = 1; i < refs; ++i) s += "        p" + std::to_string(i) + ": *r\n";
+    return s;
+  };
+  auto lowered =
+      lower_component_schemas(parse_yaml("components:\n  schemas:\n" + entries(100)));
+  ASSERT_TRUE(lowered.has_value()) << lowered.error().display();
+  EXPECT_EQ(lowered->schemas.find("Many")->kind.get_if<kind::Object>()->properties.size(), 100u);
+  EXPECT_EQ(lower_text(entries(2000)),
+            at("many/properties/p670",
+               "$ref \"#/components/schemas/inst\" names an instantiation, and copying it here "
+               "would take the bytes of names the model holds past 67108864, which is past what "
+               "quillmere will expand"));
 }
 
 TEST(Components, DeepSchemaThroughTheReader) {

@@ -99,10 +99,12 @@ struct LowerContext {
   // many times would otherwise exhaust memory.  Counting is the only change
   // lowering makes to the context (with the one below).
   mutable std::size_t instance_nodes_copied = 0;
-  // Bytes of the names given to schemas so far, against kNameByteBudget.
+  // Bytes of the names the model holds so far, against kNameByteBudget:
+  // the names given to schemas, and the names in copies of instantiations.
   // An inline schema is named after its whole naming path, so the names of
   // a deep nest of inline objects grow with the square of its depth, and
-  // aliases in the document multiply them.
+  // aliases in the document multiply them; a `$ref` of a few bytes copies
+  // every name of an instantiation.
   mutable std::size_t name_bytes = 0;
 };
 
