@@ -401,6 +401,66 @@ TEST(Components, ManyTypeParametersStayLinear) {
   EXPECT_LT(elapsed, std::chrono::seconds(20));
 }
 
+TEST(Components, NamesBuiltFromNamingPathsAreBounded) {
+  // An inline object d levels deep is named after its whole path, so the
+  // names of a nest grow with d squared; aliases copy the nest into many
+  // places.  A nest 220 deep under 20-byte property names, aliased into k
+  // properties.
+  const auto text = [](int copies) {
+    std::string nest = "{type: string}";
+    for (int i = 0; i < 220; ++i)
+      nest = "{type: object, properties: {" + std::string(20, 'a') + ": " + nest + "}}";
+    std::string s = "components:\n  schemas:\n    nest: &n " + nest +
+                    "\n    many:\n      type: object\n      properties:\n";
+    for (int k = 0; k < copies; ++k) s += "        k" + std::to_string(k) + ": *n\n";
+    return s;
+  };
+  // Below the budget every name keeps its text in full.
+  auto lowered = lower_component_schemas(parse_yaml(text(3)));
+  ASSERT_TRUE(lowered.has_value()) << lowered.error().display();
+  std::string deepest = "ManyK2";
+  for (int i = 0; i < 219; ++i) deepest += "A" + std::string(19, 'a');
+  EXPECT_NE(lowered->schemas.find(deepest), nullptr);
+  // 676 copies would take about 330 MB of names.
+  lowered = lower_component_schemas(parse_yaml(text(676)));
+  ASSERT_FALSE(lowered.has_value());
+  const std::string error = lowered.error().display();
+  EXPECT_TRUE(error.starts_with("invalid spec at #/components/schemas/many/properties/k"))
+      << error.substr(0, 200);
+  EXPECT_TRUE(error.ends_with(": naming this schema after its path would take the bytes of "
+                              "names the model holds past 67108864, which is past what quillmere "
+                              "will expand"))
+      << error.substr(error.size() - std::min<std::size_t>(error.size(), 200));
+}
+
+TEST(Components, NamesCopiedWithInstantiationsAreBounded) {
+  // Every `$ref` to an instantiation copies it, and with it the name of the
+  // component it binds: here 100 KB, copied by an alias of a few bytes.
+  const std::string name(100000, 'x');
+  const auto entries = [&](int refs) {
+    std::string s = "    env:\n      $id: env.json\n"
+                    "      $defs: {t: {$dynamicAnchor: T}}\n      type: object\n"
+                    "      properties: {v: {$dynamicRef: '#T'}}\n    " +
+                    name +
+                    ": {type: string}\n    inst:\n      $id: inst.json\n      $ref: env.json\n"
+                    "      $defs: {t: {$dynamicAnchor: T, $ref: 'openapi.json#/components/schemas/" +
+                    name +
+                    "'}}\n    many:\n      type: object\n      properties:\n"
+                    "        p0: &r {$ref: '#/components/schemas/inst'}\n";
+    for (int i = 1; i < refs; ++i) s += "        p" + std::to_string(i) + ": *r\n";
+    return s;
+  };
+  auto lowered =
+      lower_component_schemas(parse_yaml("components:\n  schemas:\n" + entries(100)));
+  ASSERT_TRUE(lowered.has_value()) << lowered.error().display();
+  EXPECT_EQ(lowered->schemas.find("Many")->kind.get_if<kind::Object>()->properties.size(), 100u);
+  EXPECT_EQ(lower_text(entries(2000)),
+            at("many/properties/p670",
+               "$ref \"#/components/schemas/inst\" names an instantiation, and copying it here "
+               "would take the bytes of names the model holds past 67108864, which is past what "
+               "quillmere will expand"));
+}
+
 TEST(Components, DeepSchemaThroughTheReader) {
   // As deep as the reader accepts, written as YAML flow text.
   std::string text = "components: {schemas: {deep: ";

@@ -488,3 +488,56 @@ TEST(Examples, LongReferenceChainsAreCutNotFollowedToTheEnd) {
 
 }  // namespace
 }  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// Examples for every schema of a chain, each schema ten nested arrays
+// around a reference to the next: every example is built in time linear in
+// its own size, so the whole chain costs what its examples hold.
+TEST(Examples, EverySchemaOfANestedArrayChain) {
+  constexpr int kLength = 300;
+  ApiModel m;
+  for (int i = 0; i < kLength; ++i) {
+    TypeRef inner = i + 1 < kLength ? named("S" + std::to_string(i + 1)) : inl(k(kind::Bool{}));
+    for (int level = 0; level < 9; ++level) inner = inl(k(array_of(std::move(inner))));
+    add(m, "S" + std::to_string(i), k(array_of(std::move(inner))));
+  }
+  for (int i = 0; i < kLength; ++i) {
+    // Ten references per schema: the walk reaches the end of the chain from
+    // the last 99 schemas and is cut a thousand references deep from the
+    // others, where the innermost array, whose items accept no null, is
+    // empty.
+    const int rest = kLength - i;
+    const std::string expected = rest < 100 ? std::string(10 * rest, '[') + "true" +
+                                                   std::string(10 * rest, ']')
+                                             : std::string(1000, '[') + std::string(1000, ']');
+    ASSERT_EQ(example_text("S" + std::to_string(i), m), expected) << i;
+  }
+}
+
+// A chain of unions whose two variants both name the next schema has 2^64
+// paths; deciding whether null is accepted enters each schema once.
+TEST(AcceptsNull, UnionsNamingTheNextSchemaTwice) {
+  const auto chain = [](TypeKind leaf) {
+    ApiModel m;
+    constexpr int kLength = 64;
+    for (int i = 0; i < kLength; ++i) {
+      const std::string next = i + 1 < kLength ? "S" + std::to_string(i + 1) : "Leaf";
+      add(m, "S" + std::to_string(i), k(kind::AnyOf{{named(next), named(next)}}));
+    }
+    add(m, "Leaf", std::move(leaf));
+    add(m, "List", k(array_of(named("S0"))));
+    return m;
+  };
+  const ApiModel never = chain(k(kind::Never{}));
+  EXPECT_FALSE(accepts_null(named("S0"), never));
+  // The element is null (the walk runs out of its budget first), and the
+  // items accept no null.
+  EXPECT_EQ(example_text("List", never), "[]");
+  EXPECT_TRUE(accepts_null(named("S0"), chain(k(kind::Null{}))));
+  EXPECT_FALSE(accepts_null(named("S0"), chain(k(kind::Object{}))));
+}
+
+}  // namespace
+}  // namespace quillmere

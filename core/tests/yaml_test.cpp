@@ -265,7 +265,28 @@ TEST(YamlReader, BadInputIsALocatedError) {
   }
 }
 
-// Each hostile input must end quickly, in an error, without exhausting
+// A flow sequence that closes in its key's column, and a flow mapping that
+// closes in column 1, read as if they were indented further.
+TEST(YamlReader, FlowCollectionsMayCloseAtTheirKeysColumn) {
+  std::ifstream in(QUILLMERE_TEST_DATA "/intake/flow_closing_at_key_column.yaml", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  ASSERT_FALSE(ss.str().empty());
+  auto sloppy = yaml::parse_yaml(ss.str());
+  ASSERT_TRUE(sloppy.has_value()) << sloppy.error();
+  const DocumentValue expected = parse_ok(R"({
+    "openapi": "3.0.3",
+    "info": {"title": "Flow collections closing at their key", "version": "1"},
+    "paths": {},
+    "components": {"schemas": {
+      "Status": {"type": "string", "enum": ["active", "retired"]},
+      "Pet": {"type": "object", "required": ["name"], "properties": {
+        "name": {"type": "string"},
+        "status": {"$ref": "#/components/schemas/Status"}}}}}})");
+  EXPECT_TRUE(*sloppy == expected);
+}
+
+
 // memory or the stack.
 class Bounded {
  public:
@@ -341,6 +362,68 @@ TEST(YamlReader, DuplicateKeysInLargeMappingsAreFoundQuickly) {
   for (int i = 0; i < 100000; ++i) json += "\"key" + std::to_string(i) + "\": 1,";
   json += "\"key99999\": 2}";
   EXPECT_EQ(parse_error(json), "duplicate mapping key \"key99999\" at line 1 column 1388892");
+}
+
+TEST(YamlReader, AliasExpansionIsChargedForTheBytesItCopies) {
+  // One 10,000-byte scalar aliased through four levels of ten: 10,000
+  // copies are few nodes but 100 MB of text.
+  const auto fan_out = [](int levels) {
+    std::string text = "a0: &a0 \"" + std::string(10000, 'x') + "\"\n";
+    for (int i = 1; i <= levels; ++i) {
+      text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
+      for (int k = 0; k < 10; ++k) text += (k ? ", *a" : "*a") + std::to_string(i - 1);
+      text += "]\n";
+    }
+    return text;
+  };
+  EXPECT_EQ(parse_error(fan_out(4)),
+            "alias expansion exceeds the budget of 67108864 bytes at line 5 column 30");
+  // Tags are copied text too.
+  std::string tagged = "a: &a !" + std::string(4000, 't') + " x\nb: [";
+  for (int k = 0; k < 20000; ++k) tagged += k ? ", *a" : "*a";
+  tagged += "]\n";
+  EXPECT_TRUE(parse_error(tagged).starts_with("alias expansion exceeds the budget of 67108864 bytes"))
+      << parse_error(tagged).substr(0, 200);
+  // Ten megabytes of copies stay well inside the budget.
+  auto fine = parse_ok(fan_out(3));
+  const auto* top = fine.as_mapping();
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->back().second.as_sequence()->size(), 10u);
+}
+
+// Keys crafted so that all of them share one value of an unkeyed structural
+// hash (the one this reader once used): the pair [a, b] with b solved for
+// each a.  With a keyed hash they spread as any other keys do, and the
+// check stays linear.
+TEST(YamlReader, DuplicateKeyCheckCannotBeSteeredIntoCollisions) {
+  constexpr std::uint64_t kPrime = 0x100000001B3ULL;
+  constexpr std::uint64_t kBasis = 0xCBF29CE484222325ULL;
+  const auto mix = [](std::uint64_t h, std::uint64_t v) { return (h ^ v) * kPrime + (h >> 29); };
+  // The inverse of kPrime modulo 2^64, by Newton's iteration.
+  std::uint64_t inverse = kPrime;
+  for (int i = 0; i < 6; ++i) inverse *= 2 - kPrime * inverse;
+  // The v for which mix(h, v) == target.
+  const auto unmix = [&](std::uint64_t h, std::uint64_t target) {
+    return ((target - (h >> 29)) * inverse) ^ h;
+  };
+  const std::uint64_t as_uint = mix(kBasis, 2);  // an unsigned integer's hash before its value
+  const std::uint64_t as_seq = mix(kBasis, 6);
+  constexpr std::uint64_t kTarget = 0x0123456789ABCDEFULL;
+  constexpr int kKeys = 20000;
+  std::string text;
+  for (std::uint64_t a = 0; a < kKeys; ++a) {
+    const std::uint64_t after_a = mix(as_seq, mix(as_uint, a));
+    const std::uint64_t b = unmix(as_uint, unmix(after_a, kTarget));
+    ASSERT_EQ(mix(after_a, mix(as_uint, b)), kTarget);
+    text += "[" + std::to_string(a) + ", " + std::to_string(b) + "]: 0\n";
+  }
+  DocumentValue doc = parse_ok(text);
+  ASSERT_NE(doc.as_mapping(), nullptr);
+  EXPECT_EQ(doc.as_mapping()->size(), static_cast<std::size_t>(kKeys));
+  // A real duplicate among them is still found.
+  const std::string first_line = text.substr(0, text.find('\n') + 1);
+  EXPECT_EQ(parse_error(text + first_line),
+            "duplicate mapping key at line " + std::to_string(kKeys + 1) + " column 1");
 }
 
 // JSON texts may take the simdjson road; it must build exactly the tree of

@@ -9,7 +9,9 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace quillmere {
 
@@ -39,6 +41,8 @@ struct ExampleContext {
   std::unordered_set<std::string> guard;  // named schemas on the current path
   std::size_t budget = kExampleBudget;
   std::size_t depth = 0;  // references entered on the current path
+  // accepts_null of array item types already asked about, by address.
+  std::unordered_map<const TypeRef*, bool> item_accepts_null{};
 
   // Takes `units` from the budget; false (and the budget spent) when short.
   bool charge(std::size_t units) {
@@ -128,45 +132,44 @@ JsonValue string_example(const kind::String& s, ExampleContext& cx) {
   return JsonValue(std::string(n, 'x'));
 }
 
-bool accepts_null_ref(const TypeRef& ref, const ApiModel& model,
-                      std::unordered_set<std::string_view>& on_path, std::size_t depth);
-
-bool accepts_null_kind(const TypeKind& kind, const ApiModel& model,
-                       std::unordered_set<std::string_view>& on_path, std::size_t depth) {
-  auto any_variant = [&](const std::vector<TypeRef>& variants) {
-    for (const auto& v : variants)
-      if (accepts_null_ref(v, model, on_path, depth + 1)) return true;
-    return false;
-  };
-  if (kind.get_if<kind::Nullable>() || kind.get_if<kind::Any>() || kind.get_if<kind::Null>())
-    return true;
-  if (const auto* one = kind.get_if<kind::OneOf>()) return any_variant(one->variants);
-  if (const auto* any = kind.get_if<kind::AnyOf>()) return any_variant(any->variants);
+// Whether null is valid for `start`: a breadth-first walk through the
+// variants of unions, one reference level at a time, that stops at the first
+// type that accepts null.  A path that meets a schema again is never the
+// shortest one to such a type, so each named schema is entered once, and a
+// type is found exactly when some path without repeats reaches it within
+// the depth limit.  A walk that enters every path instead takes time
+// exponential in a chain of unions whose variants name the next schema
+// twice.
+bool accepts_null_walk(const TypeRef& start, const ApiModel& model) {
+  std::vector<const TypeRef*> level{&start};
+  std::vector<const TypeRef*> next;
+  std::unordered_set<std::string_view> entered;
+  for (std::size_t depth = 0; depth < kMaxReferenceDepth && !level.empty(); ++depth) {
+    next.clear();
+    for (const TypeRef* ref : level) {
+      const TypeKind* kind = nullptr;
+      if (const auto* named = std::get_if<NamedRef>(&ref->v)) {
+        const Schema* schema = model.schemas.find(named->name);
+        if (!schema) return true;
+        if (!entered.insert(named->name).second) continue;
+        kind = &schema->kind;
+      } else if (const auto* inl = std::get_if<InlineRef>(&ref->v)) {
+        kind = &inl->schema->kind;
+      } else {
+        continue;  // an instance is an object
+      }
+      if (kind->get_if<kind::Nullable>() || kind->get_if<kind::Any>() ||
+          kind->get_if<kind::Null>())
+        return true;
+      const std::vector<TypeRef>* variants = nullptr;
+      if (const auto* one = kind->get_if<kind::OneOf>()) variants = &one->variants;
+      else if (const auto* any = kind->get_if<kind::AnyOf>()) variants = &any->variants;
+      if (variants)
+        for (const auto& v : *variants) next.push_back(&v);
+    }
+    level.swap(next);
+  }
   return false;
-}
-
-bool accepts_null_ref(const TypeRef& ref, const ApiModel& model,
-                      std::unordered_set<std::string_view>& on_path, std::size_t depth) {
-  // Too deep to follow: answered like a schema met again on its own path.
-  if (depth >= kMaxReferenceDepth) return false;
-  return std::visit(
-      Overloaded{
-          [&](const NamedRef& named) {
-            const Schema* schema = model.schemas.find(named.name);
-            if (!schema) return true;
-            // Met again through its own variants: this path adds nothing new,
-            // and following it would never end.
-            if (!on_path.insert(named.name).second) return false;
-            const bool result = accepts_null_kind(schema->kind, model, on_path, depth);
-            on_path.erase(named.name);
-            return result;
-          },
-          [&](const InlineRef& inl) {
-            return accepts_null_kind(inl.schema->kind, model, on_path, depth);
-          },
-          [&](const TypeInstance&) { return false; },
-      },
-      ref.v);
 }
 
 JsonValue array_example(const kind::Array& a, ExampleContext& cx, const Bindings& bindings) {
@@ -182,12 +185,18 @@ JsonValue array_example(const kind::Array& a, ExampleContext& cx, const Bindings
   JsonValue element = example_for_ref(a.items, cx, bindings);
   const std::size_t element_cost = before - cx.budget + 1;
   if (element.is_null() && (!c.min_items || *c.min_items == 0)) {
-    std::unordered_set<std::string_view> on_path;
-    if (!accepts_null_ref(a.items, cx.model, on_path, 0)) return JsonValue(JsonValue::Array{});
+    auto [it, added] = cx.item_accepts_null.try_emplace(&a.items, false);
+    if (added) it->second = accepts_null_walk(a.items, cx.model);
+    if (!it->second) return JsonValue(JsonValue::Array{});
   }
   if (n > 1 && (element_cost > cx.budget / (n - 1) || !cx.charge(element_cost * (n - 1))))
     return JsonValue(nullptr);
-  JsonValue::Array items(n, element);
+  // The element moves into the last place: copying it into every place
+  // would copy a nest of single-element arrays once per level.
+  JsonValue::Array items;
+  items.reserve(n);
+  for (std::uint32_t i = 1; i < n; ++i) items.push_back(element);
+  items.push_back(std::move(element));
   return JsonValue(std::move(items));
 }
 
@@ -308,8 +317,7 @@ JsonValue example_for(const TypeRef& ref, const ApiModel& model) {
 }
 
 bool accepts_null(const TypeRef& ref, const ApiModel& model) {
-  std::unordered_set<std::string_view> on_path;
-  return accepts_null_ref(ref, model, on_path, 0);
+  return accepts_null_walk(ref, model);
 }
 
 }  // namespace quillmere

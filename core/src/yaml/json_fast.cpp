@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "yaml/keyed_hash.h"
 #include "yaml/reader.h"
 
 namespace quillmere::yaml {
@@ -59,9 +60,9 @@ class Builder {
         map.reserve(o.size());
         // Duplicate keys send the text to the YAML road, which reports them
         // with their position.  Small objects compare in a row, large ones
-        // through a set.
+        // through a set whose hash no text can steer.
         constexpr std::size_t kSetFrom = 16;
-        std::unordered_set<std::string_view> seen;
+        std::unordered_set<std::string_view, KeyedStringHash> seen;
         std::vector<std::string_view> keys;
         for (auto field : o) {
           const std::string_view key = field.key;

@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "quillmere/core/utf8.h"
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/yaml.h"
+#include "yaml/keyed_hash.h"
 #include "yaml/reader.h"
 #include "yaml/scalar.h"
 
@@ -29,8 +29,12 @@ namespace {
 // this bound to stay well inside the stack.
 constexpr std::size_t kMaxDepth = 1000;
 // Alias expansion may create at most this many nodes, or ten times the
-// nodes written in the text when that is more.
+// nodes written in the text when that is more; and it may copy at most this
+// many bytes of scalar and tag text, or ten times the text's size when that
+// is more.  A few aliased long scalars stay under the node budget while
+// copying gigabytes.
 constexpr std::uint64_t kMinNodeBudget = 1'000'000;
+constexpr std::uint64_t kMinByteBudget = std::uint64_t{64} << 20;
 constexpr std::uint64_t kBudgetFactor = 10;
 
 constexpr std::string_view kCoreTagPrefix = "tag:yaml.org,2002:";
@@ -59,33 +63,55 @@ Pos position_of_offset(std::string_view s, std::size_t offset) {
   return pos;
 }
 
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-  return (h ^ v) * 0x100000001B3ULL + (h >> 29);
-}
-
-// Structural hash of a key, consistent with DocumentValue's equality.  Keys
-// are bounded in depth like every node, so the recursion is bounded too.
-std::uint64_t key_hash(const DocumentValue& k) {
-  std::uint64_t h = mix(0xCBF29CE484222325ULL, k.v.index());
+// Feeds a key to the hasher, consistently with DocumentValue's equality
+// (both zeros of a float hash alike).  Keys are bounded in depth like every
+// node, so the recursion is bounded too.
+void hash_key(const DocumentValue& k, yaml::KeyedHasher& h) {
+  h.add_u64(k.v.index());
   std::visit(Overloaded{
                  [&](std::monostate) {},
-                 [&](bool b) { h = mix(h, b); },
-                 [&](std::uint64_t u) { h = mix(h, u); },
-                 [&](std::int64_t i) { h = mix(h, static_cast<std::uint64_t>(i)); },
-                 [&](double d) { h = mix(h, d == 0.0 ? 0 : std::bit_cast<std::uint64_t>(d)); },
-                 [&](const std::string& s) { h = mix(h, std::hash<std::string_view>{}(s)); },
+                 [&](bool b) { h.add_u64(b); },
+                 [&](std::uint64_t u) { h.add_u64(u); },
+                 [&](std::int64_t i) { h.add_u64(static_cast<std::uint64_t>(i)); },
+                 [&](double d) { h.add_u64(d == 0.0 ? 0 : std::bit_cast<std::uint64_t>(d)); },
+                 [&](const std::string& s) { h.add_string(s); },
                  [&](const DocumentValue::Sequence& seq) {
-                   for (const auto& e : seq) h = mix(h, key_hash(e));
+                   h.add_u64(seq.size());
+                   for (const auto& e : seq) hash_key(e, h);
                  },
                  [&](const DocumentValue::Mapping& m) {
-                   for (const auto& [ek, ev] : m) h = mix(mix(h, key_hash(ek)), key_hash(ev));
+                   h.add_u64(m.size());
+                   for (const auto& [ek, ev] : m) {
+                     hash_key(ek, h);
+                     hash_key(ev, h);
+                   }
                  },
                  [&](const Box<DocumentValue::Tagged>& t) {
-                   h = mix(mix(h, std::hash<std::string_view>{}(t->tag)), key_hash(t->value));
+                   h.add_string(t->tag);
+                   hash_key(t->value, h);
                  },
              },
              k.v);
-  return h;
+}
+
+// The duplicate-key check's hash: keyed per process, so that no document
+// can make its keys collide.
+std::uint64_t key_hash(const DocumentValue& k) {
+  yaml::KeyedHasher h;
+  hash_key(k, h);
+  return h.finish();
+}
+
+// The text a scalar holds: its string, and the tag wrapped around it.
+std::uint64_t scalar_bytes(const DocumentValue& value) {
+  std::uint64_t bytes = 0;
+  const DocumentValue* v = &value;
+  if (const auto* t = std::get_if<Box<DocumentValue::Tagged>>(&v->v)) {
+    bytes += (*t)->tag.size();
+    v = &(*t)->value;
+  }
+  if (const auto* s = std::get_if<std::string>(&v->v)) bytes += s->size();
+  return bytes;
 }
 
 std::string_view token_text(fy_token* t) {
@@ -119,6 +145,7 @@ class TreeBuilder {
     bool open = true;  // its node has started and not yet ended
     DocumentValue value;
     std::uint64_t size = 0;  // nodes in the anchored subtree
+    std::uint64_t bytes = 0;  // scalar and tag text in it
     std::size_t height = 0;  // nesting levels of collections in it
   };
 
@@ -129,6 +156,7 @@ class TreeBuilder {
     std::optional<std::string> anchor;
     Pos pos;
     std::uint64_t nodes_at_start = 0;
+    std::uint64_t bytes_at_start = 0;
     std::size_t height = 0;  // highest child
     bool has_key = false;
     DocumentValue key;
@@ -145,9 +173,9 @@ class TreeBuilder {
   Step on_collection_end();
   Step add(DocumentValue value, std::size_t height, Pos pos);
   Step add_key(Frame& f, DocumentValue key, Pos pos);
-  Step charge(std::uint64_t copies);
+  Step charge(std::uint64_t copies, std::uint64_t bytes);
   void define_anchor(const std::string& name, const DocumentValue& value, std::uint64_t size,
-                     std::size_t height);
+                     std::uint64_t bytes, std::size_t height);
 
   Pos event_pos(fy_event* e) {
     if (const fy_mark* m = fy_event_start_mark(e)) last_pos_ = Pos{m->line + 1, m->column + 1};
@@ -177,7 +205,9 @@ class TreeBuilder {
   Pos last_pos_;
   std::uint64_t text_nodes_ = 0;  // nodes written in the text, aliases included
   std::uint64_t tree_nodes_ = 0;  // nodes in the tree being built
+  std::uint64_t tree_bytes_ = 0;  // scalar and tag text in the tree being built
   std::uint64_t copied_ = 0;      // nodes created by copying anchored nodes
+  std::uint64_t copied_bytes_ = 0;  // scalar and tag text copied with them
 };
 
 Expected<DocumentValue, std::string> TreeBuilder::run() {
@@ -197,8 +227,10 @@ Expected<DocumentValue, std::string> TreeBuilder::run() {
   fy_diag_set_collect_errors(diag.get(), true);
 
   fy_parse_cfg cfg{};
+  // Sloppy flow indentation: a multi-line flow collection may close at the
+  // column of its key, or in column 1, as many real descriptions write it.
   cfg.flags = static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_DEFAULT_VERSION_1_2 |
-                                              FYPCF_JSON_NONE);
+                                              FYPCF_JSON_NONE | FYPCF_SLOPPY_FLOW_INDENTATION);
   cfg.diag = diag.get();
   std::unique_ptr<fy_parser, ParserDeleter> parser(fy_parser_create(&cfg));
   if (!parser) return unexpected(std::string("cannot start the YAML reader"));
@@ -295,9 +327,11 @@ TreeBuilder::Step TreeBuilder::on_scalar(fy_event* e) {
           std::string(tag), plain ? yaml::resolve_plain(text) : DocumentValue(std::string(text)));
     }
   }
+  const std::uint64_t bytes = scalar_bytes(value);
+  tree_bytes_ += bytes;
   if (fy_token* anchor = e->scalar.anchor) {
-    define_anchor(std::string(token_text(anchor)), value, 1, 0);
-    if (auto err = charge(1)) return located(*err, pos);
+    define_anchor(std::string(token_text(anchor)), value, 1, bytes, 0);
+    if (auto err = charge(1, bytes)) return located(*err, pos);
   }
   return add(std::move(value), 0, pos);
 }
@@ -313,8 +347,9 @@ TreeBuilder::Step TreeBuilder::on_alias(fy_event* e) {
     return located(fmt::format("alias {:?} refers to a node that is still open", name), pos);
   if (frames_.size() + a.height > kMaxDepth)
     return located(fmt::format("nesting deeper than {} levels", kMaxDepth), pos);
-  if (auto err = charge(a.size)) return located(*err, pos);
+  if (auto err = charge(a.size, a.bytes)) return located(*err, pos);
   tree_nodes_ += a.size;
+  tree_bytes_ += a.bytes;
   return add(a.value, a.height, pos);
 }
 
@@ -328,6 +363,7 @@ TreeBuilder::Step TreeBuilder::on_collection_start(fy_event* e, bool is_map) {
   f.is_map = is_map;
   f.pos = pos;
   f.nodes_at_start = tree_nodes_;
+  f.bytes_at_start = tree_bytes_;
   ++text_nodes_;
   ++tree_nodes_;
   if (is_map) f.node = DocumentValue(DocumentValue::Mapping{});
@@ -350,6 +386,7 @@ TreeBuilder::Step TreeBuilder::on_collection_start(fy_event* e, bool is_map) {
     } else if (tag != "!") {
       f.tag = std::string(tag);
     }
+    tree_bytes_ += f.tag.size();
   }
   if (anchor_token) {
     std::string name(token_text(anchor_token));
@@ -367,30 +404,39 @@ TreeBuilder::Step TreeBuilder::on_collection_end() {
   frames_.pop_back();
   const std::size_t height = f.height + 1;
   const std::uint64_t size = tree_nodes_ - f.nodes_at_start;
+  const std::uint64_t bytes = tree_bytes_ - f.bytes_at_start;
   DocumentValue node = f.tag.empty() ? std::move(f.node)
                                      : DocumentValue::tagged(std::move(f.tag), std::move(f.node));
   if (f.anchor) {
-    define_anchor(*f.anchor, node, size, height);
-    if (auto err = charge(size)) return located(*err, f.pos);
+    define_anchor(*f.anchor, node, size, bytes, height);
+    if (auto err = charge(size, bytes)) return located(*err, f.pos);
   }
   return add(std::move(node), height, f.pos);
 }
 
 void TreeBuilder::define_anchor(const std::string& name, const DocumentValue& value,
-                                std::uint64_t size, std::size_t height) {
+                                std::uint64_t size, std::uint64_t bytes,
+                                std::size_t height) {
   Anchor& a = anchors_[name];
   a.open = false;
   a.value = value;
   a.size = size;
+  a.bytes = bytes;
   a.height = height;
 }
 
-// Counts nodes created by copying against the budget.
-TreeBuilder::Step TreeBuilder::charge(std::uint64_t copies) {
+// Counts nodes, and the text they hold, created by copying against the
+// budgets.
+TreeBuilder::Step TreeBuilder::charge(std::uint64_t copies, std::uint64_t bytes) {
   copied_ += copies;
+  copied_bytes_ += bytes;
   const std::uint64_t budget = std::max(kMinNodeBudget, kBudgetFactor * text_nodes_);
   if (copied_ > budget)
     return fmt::format("alias expansion exceeds the budget of {} nodes", budget);
+  const std::uint64_t byte_budget =
+      std::max(kMinByteBudget, kBudgetFactor * static_cast<std::uint64_t>(text_.size()));
+  if (copied_bytes_ > byte_budget)
+    return fmt::format("alias expansion exceeds the budget of {} bytes", byte_budget);
   return std::nullopt;
 }
 

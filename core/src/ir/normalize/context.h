@@ -97,10 +97,18 @@ struct LowerContext {
   // against kInstanceCopyBudget.  Every `$ref` to an instantiation copies its
   // whole expansion, so a short document that names a large instantiation
   // many times would otherwise exhaust memory.  Counting is the only change
-  // lowering makes to the context.
+  // lowering makes to the context (with the one below).
   mutable std::size_t instance_nodes_copied = 0;
+  // Bytes of the names the model holds so far, against kNameByteBudget:
+  // the names given to schemas, and the names in copies of instantiations.
+  // An inline schema is named after its whole naming path, so the names of
+  // a deep nest of inline objects grow with the square of its depth, and
+  // aliases in the document multiply them; a `$ref` of a few bytes copies
+  // every name of an instantiation.
+  mutable std::size_t name_bytes = 0;
 };
 
 inline constexpr std::size_t kInstanceCopyBudget = 1'000'000;
+inline constexpr std::size_t kNameByteBudget = std::size_t{64} << 20;
 
 }  // namespace quillmere

@@ -82,18 +82,33 @@ QM_NOINLINE TypeRef any_items() {
   return TypeRef::inline_schema(make_schema("Any", TypeKind{kind::Any{}}));
 }
 
-// The number of type references in `ref`, counted up to `limit` + 1.
-std::size_t count_type_refs(const TypeRef& ref, std::size_t limit) {
-  std::size_t count = 0;
+struct CopySize {
+  std::size_t type_refs = 0;
+  std::size_t name_bytes = 0;  // schema names, instance targets and parameter names
+};
+
+// The type references in `ref`, counted up to `limit` + 1, and the bytes of
+// the names they hold.
+CopySize copy_size(const TypeRef& ref, std::size_t limit) {
+  CopySize size;
   std::vector<const TypeRef*> stack{&ref};
-  while (!stack.empty() && count <= limit) {
+  while (!stack.empty() && size.type_refs <= limit) {
     const TypeRef* r = stack.back();
     stack.pop_back();
-    ++count;
-    if (const auto* instance = std::get_if<TypeInstance>(&r->v))
-      for (const auto& [name, arg] : instance->args) stack.push_back(&arg);
+    ++size.type_refs;
+    if (const auto* named = std::get_if<NamedRef>(&r->v)) {
+      size.name_bytes += named->name.size();
+    } else if (const auto* inl = std::get_if<InlineRef>(&r->v)) {
+      size.name_bytes += inl->schema->id.size();
+    } else if (const auto* instance = std::get_if<TypeInstance>(&r->v)) {
+      size.name_bytes += instance->target.size();
+      for (const auto& [name, arg] : instance->args) {
+        size.name_bytes += name.size();
+        stack.push_back(&arg);
+      }
+    }
   }
-  return count;
+  return size;
 }
 
 }  // namespace
@@ -130,6 +145,17 @@ QM_NOINLINE void SchemaLowerer::push_index_segment(std::string_view prefix, std:
   push_segment(fmt::format("{}{}", prefix, index));
 }
 
+QM_NOINLINE bool SchemaLowerer::charge_name(const std::string& location) {
+  context_.name_bytes += id_.size();
+  if (context_.name_bytes > kNameByteBudget) {
+    return fail(location, fmt::format("naming this schema after its path would take the bytes "
+                                      "of names the model holds past {}, which is past what "
+                                      "quillmere will expand",
+                                      kNameByteBudget));
+  }
+  return true;
+}
+
 void SchemaLowerer::pop_segment() {
   id_.resize(id_lengths_.back());
   id_lengths_.pop_back();
@@ -153,6 +179,7 @@ bool SchemaLowerer::named_schema(const DocumentValue& value, const std::string& 
     if (const DocumentValue* d = value.get("deprecated"); d && d->as_bool())
       out.deprecated = *d->as_bool();
   }
+  if (!charge_name(location)) return false;
   out.id = id_;
   return kind(value, nullptr, location, out.kind);
 }
@@ -290,6 +317,7 @@ QM_NOINLINE bool SchemaLowerer::dynamic_ref(std::string_view name, const std::st
 QM_NOINLINE bool SchemaLowerer::dynamic_ref_inline(std::string_view name,
                                                    const std::string& location, TypeRef& out) {
   Schema& schema = *out.v.emplace<InlineRef>().schema;
+  if (!charge_name(location)) return false;
   schema.id = id_;
   return dynamic_ref(name, location, schema.kind);
 }
@@ -310,15 +338,24 @@ QM_NOINLINE bool SchemaLowerer::reference(const DocumentValue& ref, const std::s
   }
   if (std::holds_alternative<TypeInstance>(found->v)) {
     const std::size_t remaining = kInstanceCopyBudget - context_.instance_nodes_copied;
-    const std::size_t nodes = count_type_refs(*found, remaining);
-    if (nodes > remaining) {
+    const CopySize size = copy_size(*found, remaining);
+    if (size.type_refs > remaining) {
       return fail(location, fmt::format("$ref {} names an instantiation, and copying it here "
                                         "would take the type references copied from "
                                         "instantiations past {}, which is past what quillmere "
                                         "will expand",
                                         debug_string(*text), kInstanceCopyBudget));
     }
-    context_.instance_nodes_copied += nodes;
+    context_.instance_nodes_copied += size.type_refs;
+    // The names in each copy are the document's own, but a short `$ref`
+    // copies them all again.
+    context_.name_bytes += size.name_bytes;
+    if (context_.name_bytes > kNameByteBudget) {
+      return fail(location, fmt::format("$ref {} names an instantiation, and copying it here "
+                                        "would take the bytes of names the model holds past {}, "
+                                        "which is past what quillmere will expand",
+                                        debug_string(*text), kNameByteBudget));
+    }
   }
   // The indexed reference is copied, never lowered again.
   out = clone_type_ref(*found);

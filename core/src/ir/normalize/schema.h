@@ -106,6 +106,9 @@ class SchemaLowerer {
   void push_segment(std::string_view segment);
   void push_index_segment(std::string_view prefix, std::size_t index);
   void pop_segment();
+  // Charges the name about to be given to a schema against the context's
+  // budget; false, with the error recorded, past it.
+  bool charge_name(const std::string& location);
 
   const LowerContext& context_;
   // The context's type parameters as a set: an envelope may declare any
