@@ -1,5 +1,6 @@
-// Spec intake speed: read, parse, version check, upconvert, canonical JSON
-// and SHA-256 of a large description, as model loading does it.
+// Spec intake speed: a large description read, parsed and loaded into the
+// model (version check, upconversion, canonical JSON and SHA-256, lowering),
+// then the parse and the upconversion with hashing on their own.
 //
 //   QUILLMERE_BENCH_SPEC=path/to/api.github.com.json       (JSON input)
 //   QUILLMERE_BENCH_YAML_SPEC=path/to/api.github.com.yaml  (YAML input)
@@ -14,10 +15,11 @@
 #include <sstream>
 #include <string>
 
+#include "canonical/canonical.h"
 #include "lib/spec_loading.h"
-#include "quillmere/core/intake.h"
-#include "quillmere/core/sha256.h"
+#include "quillmere/core/load.h"
 #include "quillmere/core/yaml.h"
+#include "upconvert/upconvert.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ std::string slurp(const char* path) {
   return ss.str();
 }
 
-// The whole road of model loading up to the lowering: file to spec_sha256.
+// The whole road of model loading: file to model and spec_sha256.
 void intake(benchmark::State& state, const char* variable) {
   const char* path = spec_path(variable, state);
   if (path == nullptr) return;
@@ -48,14 +50,12 @@ void intake(benchmark::State& state, const char* variable) {
       state.SkipWithError(document.error().display().c_str());
       return;
     }
-    auto version = detect_openapi_version(*document);
-    if (!version.has_value()) {
-      state.SkipWithError(version.error().display().c_str());
+    auto loaded = load_model(std::move(document).value());
+    if (!loaded.has_value()) {
+      state.SkipWithError(loaded.error().display().c_str());
       return;
     }
-    DocumentValue up = upconvert(std::move(document).value(), *version);
-    std::string hex = to_hex(source_hash(up));
-    benchmark::DoNotOptimize(hex);
+    benchmark::DoNotOptimize(loaded);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(slurp(path).size()));

@@ -321,7 +321,7 @@ QM_NOINLINE bool SchemaLowerer::reference(const DocumentValue& ref, const std::s
     context_.instance_nodes_copied += nodes;
   }
   // The indexed reference is copied, never lowered again.
-  out = clone_type_ref(*found);
+  out = *found;
   return true;
 }
 
