@@ -5,7 +5,9 @@
 //   QUILLMERE_BENCH_SPEC=path/to/api.github.com.json       (JSON input)
 //   QUILLMERE_BENCH_YAML_SPEC=path/to/api.github.com.yaml  (YAML input)
 //
-// A benchmark whose variable is unset is skipped.  The YAML form can be made
+// A benchmark whose variable is unset is skipped.  A description that
+// loading refuses (an invalid-spec error) is timed up to the refusal all the
+// same and reported with `loaded` 0.  The YAML form can be made
 // from the JSON with PyYAML, quoting every string that the YAML 1.2 core
 // schema would read as another kind (YAML 1.1 dumpers leave "0123" plain).
 #include <benchmark/benchmark.h>
@@ -44,6 +46,7 @@ std::string slurp(const char* path) {
 void intake(benchmark::State& state, const char* variable) {
   const char* path = spec_path(variable, state);
   if (path == nullptr) return;
+  bool loaded_ok = false;
   for (auto _ : state) {
     auto document = read_spec_file(path);
     if (!document.has_value()) {
@@ -51,12 +54,10 @@ void intake(benchmark::State& state, const char* variable) {
       return;
     }
     auto loaded = load_model(std::move(document).value());
-    if (!loaded.has_value()) {
-      state.SkipWithError(loaded.error().display().c_str());
-      return;
-    }
+    loaded_ok = loaded.has_value();
     benchmark::DoNotOptimize(loaded);
   }
+  state.counters["loaded"] = loaded_ok ? 1 : 0;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(slurp(path).size()));
 }
