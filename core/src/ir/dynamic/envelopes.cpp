@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "ir/cycles.h"
 #include "ir/dynamic/instantiate.h"
 #include "ir/normalize/refs.h"
 #include "quillmere/core/case.h"
@@ -198,69 +199,6 @@ Status reject_shared_generic_names(const std::vector<ComponentRole>& roles,
                            debug_string(later.key), debug_string(names[i]))));
   }
   return Ok{};
-}
-
-// Nodes that lie on a cycle of the graph (a self-edge included), found with
-// an iterative Tarjan walk so that long reference chains cannot exhaust the
-// stack.  Every node is a schema name; edges to names without a node are
-// leaves.
-std::unordered_set<std::size_t> cyclic_nodes(const std::vector<std::vector<std::size_t>>& edges) {
-  const std::size_t n = edges.size();
-  constexpr std::size_t kUnvisited = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> order(n, kUnvisited), low(n, 0);
-  std::vector<bool> on_stack(n, false);
-  std::vector<std::size_t> scc_stack;
-  std::unordered_set<std::size_t> cyclic;
-  std::size_t counter = 0;
-  struct Frame {
-    std::size_t node;
-    std::size_t next_edge;
-  };
-  std::vector<Frame> frames;
-  for (std::size_t start = 0; start < n; ++start) {
-    if (order[start] != kUnvisited) continue;
-    frames.push_back({start, 0});
-    order[start] = low[start] = counter++;
-    scc_stack.push_back(start);
-    on_stack[start] = true;
-    while (!frames.empty()) {
-      Frame& frame = frames.back();
-      const std::size_t v = frame.node;
-      if (frame.next_edge < edges[v].size()) {
-        const std::size_t w = edges[v][frame.next_edge++];
-        if (w == v) {
-          cyclic.insert(v);
-        } else if (order[w] == kUnvisited) {
-          order[w] = low[w] = counter++;
-          scc_stack.push_back(w);
-          on_stack[w] = true;
-          frames.push_back({w, 0});
-        } else if (on_stack[w]) {
-          low[v] = std::min(low[v], order[w]);
-        }
-        continue;
-      }
-      if (low[v] == order[v]) {
-        std::size_t size = 0;
-        std::size_t first = scc_stack.size();
-        do {
-          --first;
-          ++size;
-        } while (scc_stack[first] != v);
-        for (std::size_t i = first; i < scc_stack.size(); ++i) {
-          on_stack[scc_stack[i]] = false;
-          if (size > 1) cyclic.insert(scc_stack[i]);
-        }
-        scc_stack.resize(first);
-      }
-      frames.pop_back();
-      if (!frames.empty()) {
-        const std::size_t parent = frames.back().node;
-        low[parent] = std::min(low[parent], low[v]);
-      }
-    }
-  }
-  return cyclic;
 }
 
 }  // namespace
@@ -517,11 +455,11 @@ ReferenceGraph build_reference_graph(const std::vector<ComponentRole>& roles,
 Status reject_recursive_envelopes(const std::vector<ComponentRole>& roles,
                                   const RoleLookup& lookup, const SettledComponents& settled,
                                   const ReferenceGraph& graph) {
-  const std::unordered_set<std::size_t> cyclic = cyclic_nodes(graph.edges);
+  const std::vector<bool> cyclic = cyclic_nodes(graph.edges);
   for (std::size_t i = 0; i < roles.size(); ++i) {
     const SettledComponent* entry = settled.find(roles[i].key);
     if (entry && std::holds_alternative<SettledComponent::Envelope>(entry->v) &&
-        cyclic.contains(graph.node_of.at(lookup.names[i]))) {
+        cyclic[graph.node_of.at(lookup.names[i])]) {
       return unexpected(role_error(
           roles[i], fmt::format("generic envelope {} is recursive: it is reachable from itself, "
                                 "and a recursive envelope has no finite instantiation",
