@@ -303,9 +303,10 @@ std::string_view reference_base(const ComponentRole& role) {
   return role.component_id ? std::string_view(role.component_id->resolved) : kInternalBaseUri;
 }
 
-// `$dynamicRef` only in an envelope's own schema positions, `$dynamicAnchor`
-// only in its declarations and an instantiation's bindings, and every
-// `$dynamicRef` of an envelope naming an anchor it declares.
+// `$dynamicRef` only in the schema positions of a component with `$id` that
+// declares anchors, `$dynamicAnchor` only in an envelope's declarations and
+// an instantiation's bindings, and every `$dynamicRef` of an envelope naming
+// an anchor it declares.
 Status check_dynamic_keywords(const ComponentRole& role) {
   const bool may_use_dynamic_ref = role.component_id && !role.declared_anchors.empty();
   QM_TRY_VOID(reject_stray_dynamic_keyword(role, "$dynamicRef",
