@@ -1,10 +1,13 @@
-// Spec intake speed: read, parse, version check, upconvert, canonical JSON
-// and SHA-256 of a large description, as model loading does it.
+// Spec intake speed: a large description read, parsed and loaded into the
+// model (version check, upconversion, canonical JSON and SHA-256, lowering),
+// then the parse and the upconversion with hashing on their own.
 //
 //   QUILLMERE_BENCH_SPEC=path/to/api.github.com.json       (JSON input)
 //   QUILLMERE_BENCH_YAML_SPEC=path/to/api.github.com.yaml  (YAML input)
 //
-// A benchmark whose variable is unset is skipped.  The YAML form can be made
+// A benchmark whose variable is unset is skipped.  A description that
+// loading refuses (an invalid-spec error) is timed up to the refusal all the
+// same and reported with `loaded` 0.  The YAML form can be made
 // from the JSON with PyYAML, quoting every string that the YAML 1.2 core
 // schema would read as another kind (YAML 1.1 dumpers leave "0123" plain).
 #include <benchmark/benchmark.h>
@@ -14,10 +17,11 @@
 #include <sstream>
 #include <string>
 
+#include "canonical/canonical.h"
 #include "lib/spec_loading.h"
-#include "quillmere/core/intake.h"
-#include "quillmere/core/sha256.h"
+#include "quillmere/core/load.h"
 #include "quillmere/core/yaml.h"
+#include "upconvert/upconvert.h"
 
 namespace {
 
@@ -38,25 +42,22 @@ std::string slurp(const char* path) {
   return ss.str();
 }
 
-// The whole road of model loading up to the lowering: file to spec_sha256.
+// The whole road of model loading: file to model and spec_sha256.
 void intake(benchmark::State& state, const char* variable) {
   const char* path = spec_path(variable, state);
   if (path == nullptr) return;
+  bool loaded_ok = false;
   for (auto _ : state) {
     auto document = read_spec_file(path);
     if (!document.has_value()) {
       state.SkipWithError(document.error().display().c_str());
       return;
     }
-    auto version = detect_openapi_version(*document);
-    if (!version.has_value()) {
-      state.SkipWithError(version.error().display().c_str());
-      return;
-    }
-    DocumentValue up = upconvert(std::move(document).value(), *version);
-    std::string hex = to_hex(source_hash(up));
-    benchmark::DoNotOptimize(hex);
+    auto loaded = load_model(std::move(document).value());
+    loaded_ok = loaded.has_value();
+    benchmark::DoNotOptimize(loaded);
   }
+  state.counters["loaded"] = loaded_ok ? 1 : 0;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(slurp(path).size()));
 }

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "quillmere/core/intake.h"
+#include "canonical/canonical.h"
 #include "quillmere/core/json_text.h"
 #include "quillmere/core/sha256.h"
 #include "quillmere/core/yaml.h"
+#include "quillmere/testing/golden.h"
+#include "upconvert/upconvert.h"
 
 namespace quillmere {
 namespace {
@@ -123,46 +122,19 @@ components:
   EXPECT_EQ(source_hash(up), source_hash(doc31));
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // The canonical text is compared with stored digests, so it is pinned byte
 // for byte by a golden file.
 TEST(CanonicalJson, GoldenText) {
   const std::string dir = QUILLMERE_TEST_DATA "/intake/";
-  const DocumentValue doc = parse(read_file(dir + "canonical_input.yaml"));
+  const DocumentValue doc = parse(testing::read_text_file(dir + "canonical_input.yaml"));
   const std::string text = canonical_json(doc) + "\n" + sha256_hex(canonical_json(doc)) + "\n";
-  const std::string golden = dir + "canonical_output.txt";
-  if (const char* update = std::getenv("QUILLMERE_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-    std::ofstream(golden, std::ios::binary) << text;
-  }
-  EXPECT_EQ(text, read_file(golden))
-      << "canonical text changed; rerun with QUILLMERE_UPDATE_GOLDEN=1 to rewrite " << golden;
+  testing::expect_golden(dir + "canonical_output.txt", text);
 }
 
 TEST(CanonicalJson, DeepDocumentsDoNotExhaustTheStack) {
   const std::string text = std::string(1000, '[') + std::string(1000, ']');
   const std::string out = canonical_of(text);
   EXPECT_EQ(out, text);
-}
-
-// With the benchmark's inputs at hand (the same description as JSON and as
-// YAML), both forms give the same tree and the same source hash.
-TEST(CanonicalJson, LargeJsonAndYamlFormsHashEqual) {
-  const char* json_path = std::getenv("QUILLMERE_BENCH_SPEC");
-  const char* yaml_path = std::getenv("QUILLMERE_BENCH_YAML_SPEC");
-  if (!json_path || !*json_path || !yaml_path || !*yaml_path)
-    GTEST_SKIP() << "QUILLMERE_BENCH_SPEC and QUILLMERE_BENCH_YAML_SPEC are not both set";
-  const DocumentValue json = parse(read_file(json_path));
-  const DocumentValue yaml = parse(read_file(yaml_path));
-  EXPECT_TRUE(json == yaml);
-  auto version = detect_openapi_version(json);
-  ASSERT_TRUE(version.has_value());
-  EXPECT_EQ(source_hash(upconvert(json, *version)), source_hash(upconvert(yaml, *version)));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "text/words.h"
+
 namespace quillmere {
 namespace {
 

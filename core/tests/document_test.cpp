@@ -2,8 +2,9 @@
 // checks, and the lifting of the operations' inline objects.
 #include <gtest/gtest.h>
 
+#include "canonical/canonical.h"
 #include "ir/normalize/document.h"
-#include "quillmere/core/intake.h"
+#include "quillmere/core/load.h"
 #include "support/lowering.h"
 
 namespace quillmere {
@@ -187,10 +188,10 @@ TEST(DocumentReader, SourceHashIsTheCanonicalDigest) {
       "responses: {'200': {description: ok}}}}}\n";
   auto document = parse_document(text);
   ASSERT_TRUE(document.has_value());
-  auto model = build_api_model(*document);
-  ASSERT_TRUE(model.has_value()) << model.error().display();
-  EXPECT_EQ(model->source_hash, source_hash(*document));
-  EXPECT_NE(model->source_hash, Sha256Digest{});
+  auto loaded = load_model(*document);
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
+  EXPECT_EQ(loaded->model.source_hash, source_hash(*document));
+  EXPECT_NE(loaded->model.source_hash, Sha256Digest{});
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "json/pretty.h"
+
 namespace quillmere {
 namespace {
 

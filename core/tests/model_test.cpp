@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/http_method.h"
+
 namespace quillmere {
 namespace {
 
@@ -36,7 +38,7 @@ kind::Enum& enum_inside(TypeKind& k) {
 
 TEST(ModelCopy, ArrayOfInlineNullableEnumSharesNothing) {
   TypeKind source = array_of_nullable_enum();
-  TypeKind copy = clone_type_kind(source);
+  TypeKind copy = source;
   EXPECT_EQ(copy, source);
   // Distinct cells all the way down.
   EXPECT_NE(&enum_inside(copy), &enum_inside(source));
@@ -46,13 +48,13 @@ TEST(ModelCopy, ArrayOfInlineNullableEnumSharesNothing) {
   EXPECT_EQ(enum_inside(source).variants[0].value, JsonValue("a"));
   EXPECT_NE(copy, source);
 
-  // The same through clone_type_ref and clone_schema.
+  // The same for a type reference and a schema.
   Schema s;
   s.id = "S";
   s.kind = array_of_nullable_enum();
   TypeRef ref = TypeRef::inline_schema(s);
-  TypeRef ref_copy = clone_type_ref(ref);
-  Schema s_copy = clone_schema(s);
+  TypeRef ref_copy = ref;
+  Schema s_copy = s;
   enum_inside(std::get<InlineRef>(ref_copy.v).schema->kind).variants.clear();
   enum_inside(s_copy.kind).variants.clear();
   EXPECT_EQ(enum_inside(std::get<InlineRef>(ref.v).schema->kind).variants.size(), 2u);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ir/operation/name_rules.h"
+
 namespace quillmere {
 namespace {
 

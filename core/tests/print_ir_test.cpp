@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
+
+#include "model/http_method.h"
+#include "quillmere/core/model.h"
+#include "quillmere/testing/golden.h"
 
 namespace quillmere {
 namespace {
@@ -38,25 +39,6 @@ Parameter param(std::string name, ParameterStyle style, bool explode) {
   p.style = style;
   p.explode = explode;
   return p;
-}
-
-// Compares against a golden file; QUILLMERE_UPDATE_GOLDEN=1 rewrites it.
-void expect_golden(const std::string& actual, const std::string& name) {
-  const std::string path = std::string(QUILLMERE_TEST_DATA) + "/print_ir/" + name;
-  const char* update = std::getenv("QUILLMERE_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    std::ofstream out(path, std::ios::binary);
-    out << actual;
-    ASSERT_TRUE(out.good()) << "cannot write " << path;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing golden file " << path
-                         << " (run with QUILLMERE_UPDATE_GOLDEN=1 to create it)";
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  EXPECT_EQ(actual, buffer.str()) << "output differs from " << path
-                                  << " (run with QUILLMERE_UPDATE_GOLDEN=1 to rewrite it)";
 }
 
 // A model that reaches every variant, every optional member both present and
@@ -343,7 +325,8 @@ ApiModel every_variant_model() {
 // ---------------------------------------------------------------- tests
 
 TEST(PrintIr, EveryVariantGolden) {
-  expect_golden(write_api_model_json(every_variant_model()) + "\n", "every_variant.json");
+  testing::expect_golden(QUILLMERE_TEST_DATA "/print_ir/every_variant.json",
+                         write_api_model_json(every_variant_model()) + "\n");
 }
 
 TEST(PrintIr, SameModelSameBytes) {

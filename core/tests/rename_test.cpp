@@ -6,7 +6,7 @@
 
 #include "ir/operation/walk.h"
 #include "quillmere/core/case.h"
-#include "quillmere/core/naming.h"
+#include "ir/operation/name_rules.h"
 
 namespace quillmere {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "quillmere/core/intake.h"
+#include "upconvert/upconvert.h"
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/yaml.h"
 

@@ -7,12 +7,13 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "quillmere/testing/golden.h"
 
 namespace quillmere {
 namespace {
@@ -489,15 +490,16 @@ TEST(JsonFastPath, BuildsTheYamlReadersTree) {
             R"(duplicate mapping key "a" at line 1 column 10)");
 }
 
-// With QUILLMERE_BENCH_SPEC naming a large JSON description (the benchmark's
-// input), both roads must give the same tree for it.
+// Both roads must give the same tree for a large real description:
+// GitHub's, from the corpus that scripts/sweep-corpus.sh installs (the test
+// command installs it before the unit tests run).
 TEST(JsonFastPath, LargeSpecGivesTheSameTreeOnBothRoads) {
-  const char* path = std::getenv("QUILLMERE_BENCH_SPEC");
-  if (path == nullptr || *path == '\0') GTEST_SKIP() << "QUILLMERE_BENCH_SPEC is not set";
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
+  const std::filesystem::path path = std::filesystem::path(QUILLMERE_SOURCE_DIR) /
+                                     ".cache/corpus/node_modules/@octokit/openapi/generated/"
+                                     "api.github.com.json";
+  if (!std::filesystem::is_regular_file(path))
+    GTEST_SKIP() << path << " is missing; scripts/sweep-corpus.sh install fetches it";
+  const std::string text = testing::read_text_file(path);
   auto fast = yaml::parse_json_fast(text);
   ASSERT_TRUE(fast.has_value());
   auto slow = yaml::parse_yaml(text);

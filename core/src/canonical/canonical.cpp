@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "quillmere/core/intake.h"
+#include "canonical/canonical.h"
 #include "quillmere/core/json_text.h"
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/sha256.h"

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "json/pretty.h"
+#include "quillmere/core/model.h"
 #include "quillmere/core/json_text.h"
 #include "quillmere/core/print_ir.h"
 #include "quillmere/core/sha256.h"

@@ -1,8 +1,10 @@
 #include "quillmere/core/load.h"
 
-#include "quillmere/core/intake.h"
-#include "quillmere/core/lower.h"
+#include "canonical/canonical.h"
+#include "ir/normalize/document.h"
+#include "ir/operation/name_rules.h"
 #include "quillmere/core/sha256.h"
+#include "upconvert/upconvert.h"
 
 namespace quillmere {
 

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "json/pretty.h"
 #include "quillmere/core/overloaded.h"
 
 namespace quillmere {

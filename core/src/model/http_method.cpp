@@ -1,4 +1,4 @@
-#include "quillmere/core/model.h"
+#include "model/http_method.h"
 
 namespace quillmere {
 

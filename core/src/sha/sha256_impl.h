@@ -1,11 +1,25 @@
 #pragma once
-// The two block functions behind sha256_compress, exposed so tests can drive
-// each one directly and compare them.
+// The block level of SHA-256: the state, the compression, and the two
+// block functions behind it, exposed so tests can drive each one directly
+// and compare them.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "quillmere/core/sha256.h"
+
+namespace quillmere {
+
+using Sha256State = std::array<std::uint32_t, 8>;
+
+// The initial hash value H0..H7.
+Sha256State sha256_initial_state();
+// Compresses `count` whole 64-byte blocks into `state`, block after block.
+// Uses the processor's SHA extensions when present; same result either way.
+void sha256_compress(Sha256State& state, const std::uint8_t* blocks, std::size_t count);
+
+}  // namespace quillmere
 
 namespace quillmere::sha256_detail {
 

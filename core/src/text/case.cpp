@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "text/unicode.h"
+#include "text/words.h"
 #include "quillmere/core/utf8.h"
 
 namespace quillmere {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "quillmere/core/intake.h"
+#include "upconvert/upconvert.h"
 
 namespace quillmere {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quillmere/core/lower.h"
+#include "ir/normalize/document.h"
 #include "quillmere/core/yaml.h"
 
 namespace quillmere::testing {

@@ -7,10 +7,6 @@
 
 namespace quillmere {
 
-// The words of an identifier: pieces cut at characters that are neither
-// alphabetic nor numeric, each piece split at case changes.
-std::vector<std::string> split_words(std::string_view text);
-
 std::string to_snake_case(std::string_view text);
 std::string to_kebab_case(std::string_view text);
 std::string to_shouty_snake_case(std::string_view text);

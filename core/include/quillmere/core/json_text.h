@@ -1,11 +1,10 @@
 #pragma once
 // JSON text pieces shared by every JSON the program writes: the float text
 // rule, string escaping and the compact form of a JsonValue.
-#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "quillmere/core/model.h"
+#include "quillmere/core/json_value.h"
 
 namespace quillmere {
 
@@ -31,20 +30,5 @@ void append_json_string(std::string& out, std::string_view text);
 // Compact JSON of a value: no blanks, object members in key order.
 void append_json_compact(std::string& out, const JsonValue& value);
 std::string json_compact(const JsonValue& value);
-
-// Two-space-indented JSON built in memory, one member at a time.
-// `has_member` belongs to the object being written: false when it is opened,
-// set by the first member, and read when the object is closed.
-//
-// Writes "," (unless first), a line feed, two blanks per `depth` level, the
-// key as a JSON string and ": "; the caller appends the value.
-void write_pretty_key(std::string& out, std::size_t depth, bool& has_member, std::string_view key);
-// write_pretty_key followed by `value` as a JSON string.
-void write_pretty_str_field(std::string& out, std::size_t depth, bool& has_member,
-                            std::string_view key, std::string_view value);
-// Closes an object ('}') or array (']') whose members were written at
-// `depth` + 1: on a new line at `depth` when it holds a member, else right
-// after the opening bracket.
-void write_pretty_close(std::string& out, std::size_t depth, bool has_member, char bracket);
 
 }  // namespace quillmere

@@ -5,7 +5,6 @@
 // declaration order and is the order of the print-ir JSON form.
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,37 +12,11 @@
 #include <vector>
 
 #include "quillmere/core/box.h"
+#include "quillmere/core/json_value.h"
 #include "quillmere/core/ordered_map.h"
 #include "quillmere/core/overloaded.h"
 
 namespace quillmere {
-
-// ---------------------------------------------------------------- JsonValue
-// A JSON value.  Integers: unsigned for 0 and above, signed only when
-// negative.  Floats are always finite.  Object keys are sorted by bytes.
-struct JsonValue {
-  using Array = std::vector<JsonValue>;
-  using Object = std::map<std::string, JsonValue, std::less<>>;
-  std::variant<std::nullptr_t, bool, std::uint64_t, std::int64_t, double, std::string, Array, Object> v;
-
-  JsonValue() : v(nullptr) {}
-  JsonValue(std::nullptr_t) : v(nullptr) {}
-  JsonValue(bool b) : v(b) {}
-  JsonValue(std::uint64_t u) : v(u) {}
-  // Keeps the invariant: only negative values are held signed.
-  JsonValue(std::int64_t i) {
-    if (i < 0) v = i; else v = static_cast<std::uint64_t>(i);
-  }
-  JsonValue(int i) : JsonValue(static_cast<std::int64_t>(i)) {}
-  JsonValue(double d) : v(d) {}
-  JsonValue(std::string s) : v(std::move(s)) {}
-  JsonValue(const char* s) : v(std::string(s)) {}
-  JsonValue(Array a) : v(std::move(a)) {}
-  JsonValue(Object o) : v(std::move(o)) {}
-
-  bool is_null() const { return std::holds_alternative<std::nullptr_t>(v); }
-  friend bool operator==(const JsonValue&, const JsonValue&) = default;
-};
 
 // ---------------------------------------------------------------- Types
 struct Schema;
@@ -225,18 +198,11 @@ inline TypeRef TypeRef::inline_schema(Schema schema) {
   return TypeRef{InlineRef{Box<Schema>(std::move(schema))}};
 }
 
-// Deep copies (the copy constructors already copy deeply; these name it).
-inline TypeRef clone_type_ref(const TypeRef& r) { return r; }
-inline Schema clone_schema(const Schema& s) { return s; }
-inline TypeKind clone_type_kind(const TypeKind& k) { return k; }
-
 // ---------------------------------------------------------------- Operations
 enum class HttpMethod : std::uint8_t { Get, Post, Put, Patch, Delete, Head, Options, Trace };
 inline constexpr std::array<HttpMethod, 8> kHttpMethods = {
     HttpMethod::Get,    HttpMethod::Post, HttpMethod::Put,     HttpMethod::Patch,
     HttpMethod::Delete, HttpMethod::Head, HttpMethod::Options, HttpMethod::Trace};
-// "Get" ... "Trace": the form used in error locations.
-std::string_view fmt_http_method(HttpMethod m);
 // "GET" ... "TRACE".
 std::string_view http_method_json(HttpMethod m);
 // "get" ... "trace": the document key.

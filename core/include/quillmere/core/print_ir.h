@@ -2,9 +2,9 @@
 // The print-ir JSON form of the model: one two-space-indented document.
 #include <string>
 
-#include "quillmere/core/model.h"
-
 namespace quillmere {
+
+struct ApiModel;
 
 // The whole model as indented JSON, without a final line feed.  Members that
 // are absent, empty or false are left out; maps keep their own order, so the

@@ -8,13 +8,6 @@
 
 namespace quillmere {
 
-using Sha256State = std::array<std::uint32_t, 8>;
-
-// The initial hash value H0..H7.
-Sha256State sha256_initial_state();
-// Compresses `count` whole 64-byte blocks into `state`, block after block.
-// Uses the processor's SHA extensions when present; same result either way.
-void sha256_compress(Sha256State& state, const std::uint8_t* blocks, std::size_t count);
 // The 32-byte digest of `bytes`.
 std::array<std::uint8_t, 32> sha256_digest(std::string_view bytes);
 // Two lower-case hex digits per byte, high nibble first.

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "ir/cycles.h"
 #include "ir/dynamic/instantiate.h"
 #include "ir/normalize/refs.h"
 #include "quillmere/core/case.h"
@@ -200,69 +201,6 @@ Status reject_shared_generic_names(const std::vector<ComponentRole>& roles,
   return Ok{};
 }
 
-// Nodes that lie on a cycle of the graph (a self-edge included), found with
-// an iterative Tarjan walk so that long reference chains cannot exhaust the
-// stack.  Every node is a schema name; edges to names without a node are
-// leaves.
-std::unordered_set<std::size_t> cyclic_nodes(const std::vector<std::vector<std::size_t>>& edges) {
-  const std::size_t n = edges.size();
-  constexpr std::size_t kUnvisited = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> order(n, kUnvisited), low(n, 0);
-  std::vector<bool> on_stack(n, false);
-  std::vector<std::size_t> scc_stack;
-  std::unordered_set<std::size_t> cyclic;
-  std::size_t counter = 0;
-  struct Frame {
-    std::size_t node;
-    std::size_t next_edge;
-  };
-  std::vector<Frame> frames;
-  for (std::size_t start = 0; start < n; ++start) {
-    if (order[start] != kUnvisited) continue;
-    frames.push_back({start, 0});
-    order[start] = low[start] = counter++;
-    scc_stack.push_back(start);
-    on_stack[start] = true;
-    while (!frames.empty()) {
-      Frame& frame = frames.back();
-      const std::size_t v = frame.node;
-      if (frame.next_edge < edges[v].size()) {
-        const std::size_t w = edges[v][frame.next_edge++];
-        if (w == v) {
-          cyclic.insert(v);
-        } else if (order[w] == kUnvisited) {
-          order[w] = low[w] = counter++;
-          scc_stack.push_back(w);
-          on_stack[w] = true;
-          frames.push_back({w, 0});
-        } else if (on_stack[w]) {
-          low[v] = std::min(low[v], order[w]);
-        }
-        continue;
-      }
-      if (low[v] == order[v]) {
-        std::size_t size = 0;
-        std::size_t first = scc_stack.size();
-        do {
-          --first;
-          ++size;
-        } while (scc_stack[first] != v);
-        for (std::size_t i = first; i < scc_stack.size(); ++i) {
-          on_stack[scc_stack[i]] = false;
-          if (size > 1) cyclic.insert(scc_stack[i]);
-        }
-        scc_stack.resize(first);
-      }
-      frames.pop_back();
-      if (!frames.empty()) {
-        const std::size_t parent = frames.back().node;
-        low[parent] = std::min(low[parent], low[v]);
-      }
-    }
-  }
-  return cyclic;
-}
-
 }  // namespace
 
 std::optional<std::string_view> dynamic_ref_name(const DocumentValue& value) {
@@ -336,72 +274,112 @@ std::vector<ComponentRole> component_roles(const DocumentValue& document) {
   return roles;
 }
 
-Result<SettledComponents> resolve_envelopes(const DocumentValue& document, LowerContext& context) {
-  const std::vector<ComponentRole> roles = component_roles(document);
-  SettledComponents settled;
-  if (roles.empty()) return settled;
+namespace {
 
-  std::vector<std::string> names;  // upper_first of each key
-  names.reserve(roles.size());
-  std::unordered_map<std::string_view, std::size_t> role_by_key;
-  std::unordered_map<std::string, std::size_t> role_by_name;
+// Lookups over the roles, by position in `roles`.
+struct RoleLookup {
+  std::vector<std::string> names;  // upper_first of each key: the schema names
+  // First role in document order by key, and by schema name.
+  std::unordered_map<std::string_view, std::size_t> by_key;
+  std::unordered_map<std::string, std::size_t> by_name;
+  // First instantiation candidate in document order by schema name.
   std::unordered_map<std::string, std::size_t> candidate_by_name;
-  for (std::size_t i = 0; i < roles.size(); ++i) {
-    names.push_back(upper_first(roles[i].key));
-    role_by_key.try_emplace(roles[i].key, i);
-    role_by_name.try_emplace(names[i], i);
-    if (roles[i].instantiation_ref) candidate_by_name.try_emplace(names[i], i);
-  }
+};
 
+RoleLookup look_up_roles(const std::vector<ComponentRole>& roles) {
+  RoleLookup lookup;
+  lookup.names.reserve(roles.size());
+  for (std::size_t i = 0; i < roles.size(); ++i) {
+    lookup.names.push_back(upper_first(roles[i].key));
+    lookup.by_key.try_emplace(roles[i].key, i);
+    lookup.by_name.try_emplace(lookup.names[i], i);
+    if (roles[i].instantiation_ref) lookup.candidate_by_name.try_emplace(lookup.names[i], i);
+  }
+  return lookup;
+}
+
+// The base URI a component's references resolve against.
+std::string_view reference_base(const ComponentRole& role) {
+  return role.component_id ? std::string_view(role.component_id->resolved) : kInternalBaseUri;
+}
+
+// `$dynamicRef` only in the schema positions of a component with `$id` that
+// declares anchors, `$dynamicAnchor` only in an envelope's declarations and
+// an instantiation's bindings, and every `$dynamicRef` of an envelope naming
+// an anchor it declares.
+Status check_dynamic_keywords(const ComponentRole& role) {
+  const bool may_use_dynamic_ref = role.component_id && !role.declared_anchors.empty();
+  QM_TRY_VOID(reject_stray_dynamic_keyword(role, "$dynamicRef",
+                                           may_use_dynamic_ref ? role.dynamic_refs.size() : 0));
+  const bool may_use_anchor = role.is_envelope() || role.instantiation_ref.has_value();
+  QM_TRY_VOID(reject_stray_dynamic_keyword(
+      role, "$dynamicAnchor",
+      may_use_anchor ? role.declared_anchors.size() + role.bindings.size() : 0));
+  if (!role.is_envelope()) return Ok{};
+  const std::unordered_set<std::string_view> declared(role.declared_anchors.begin(),
+                                                      role.declared_anchors.end());
+  for (const std::string& used : role.dynamic_refs) {
+    if (!declared.contains(used)) {
+      return unexpected(role_error(
+          role, fmt::format("component {} uses $dynamicRef {}, but its $defs declares no such "
+                            "$dynamicAnchor; it declares {}",
+                            debug_string(role.key), debug_string(fmt::format("#{}", used)),
+                            debug_string_list(role.declared_anchors))));
+    }
+  }
+  return Ok{};
+}
+
+// Every component checked and settled as an envelope or, for now, plain;
+// instantiations are settled once expanded.
+Result<SettledComponents> classify_components(const std::vector<ComponentRole>& roles) {
+  SettledComponents settled;
   for (const ComponentRole& role : roles) {
-    const bool may_use_dynamic_ref = role.component_id && !role.declared_anchors.empty();
-    QM_TRY_VOID(reject_stray_dynamic_keyword(role, "$dynamicRef",
-                                             may_use_dynamic_ref ? role.dynamic_refs.size() : 0));
-    const bool may_use_anchor = role.is_envelope() || role.instantiation_ref.has_value();
-    QM_TRY_VOID(reject_stray_dynamic_keyword(
-        role, "$dynamicAnchor",
-        may_use_anchor ? role.declared_anchors.size() + role.bindings.size() : 0));
+    QM_TRY_VOID(check_dynamic_keywords(role));
     if (role.is_envelope()) {
-      const std::unordered_set<std::string_view> declared(role.declared_anchors.begin(),
-                                                          role.declared_anchors.end());
-      for (const std::string& used : role.dynamic_refs) {
-        if (!declared.contains(used)) {
-          return unexpected(role_error(
-              role, fmt::format("component {} uses $dynamicRef {}, but its $defs declares no such "
-                                "$dynamicAnchor; it declares {}",
-                                debug_string(role.key), debug_string(fmt::format("#{}", used)),
-                                debug_string_list(role.declared_anchors))));
-        }
-      }
       settled.insert_or_assign(std::string(role.key),
                                SettledComponent{SettledComponent::Envelope{role.declared_anchors}});
     } else {
       settled.insert_or_assign(std::string(role.key), SettledComponent{SettledComponent::Plain{}});
     }
   }
+  return settled;
+}
 
-  QM_TRY_VOID(reject_shared_generic_names(roles, names));
-
-  // Expansion: the index still holds only the named entries.
-  InstantiationContext expansion{{}, {}, roles, settled, context.index,
-                                 role_by_key, role_by_name, candidate_by_name, 0, {}};
+// Every instantiation expanded, against an index that still holds only the
+// named entries: component key -> expansion, in order of completion.
+Result<OrderedMap<TypeInstance>> expand_instantiations(const std::vector<ComponentRole>& roles,
+                                                       const RoleLookup& lookup,
+                                                       const SettledComponents& settled,
+                                                       const RefIndex& index) {
+  InstantiationContext expansion{{}, {}, roles, settled, index, lookup.by_key, lookup.by_name,
+                                 lookup.candidate_by_name, 0, {}};
   for (const ComponentRole& role : roles) {
     if (!role.instantiation_ref) continue;
     std::vector<std::string_view> stack;
     QM_TRY_VOID(instantiate_envelope(expansion, role.key, stack));
   }
+  return std::move(expansion.done);
+}
 
-  // Recording.
-  for (auto& [key, instance] : expansion.done) {
+// Indexed instance reference -> the instantiation's schema name.
+using InstanceNodes = std::unordered_map<const TypeRef*, std::string_view>;
+
+// Settles the expansions, enters each under its component's pointer and
+// `$id` URIs into the context's index, and sets the context's envelope
+// names.  Returns where the index holds each instantiation.
+InstanceNodes record_instantiations(OrderedMap<TypeInstance> expansions,
+                                    const std::vector<ComponentRole>& roles,
+                                    const RoleLookup& lookup, SettledComponents& settled,
+                                    LowerContext& context) {
+  for (auto& [key, instance] : expansions) {
     settled.insert_or_assign(key, SettledComponent{SettledComponent::Instantiated{std::move(instance)}});
   }
-  expansion.done.clear();
   std::vector<std::string> envelope_names;
-  // Indexed instance reference -> the instantiation's schema name.
-  std::unordered_map<const TypeRef*, std::string_view> instance_node;
+  InstanceNodes instance_node;
   for (const auto& [key, entry] : settled) {
     if (const auto* inst = std::get_if<SettledComponent::Instantiated>(&entry.v)) {
-      const std::size_t i = role_by_key.at(key);
+      const std::size_t i = lookup.by_key.at(key);
       const ComponentRole& role = roles[i];
       std::string pointer_uri = component_pointer_uri(key);
       std::string id_uri =
@@ -409,24 +387,36 @@ Result<SettledComponents> resolve_envelopes(const DocumentValue& document, Lower
       TypeRef ref{inst->instance};
       context.index.insert(pointer_uri, ref);
       context.index.insert(id_uri, std::move(ref));
-      instance_node[context.index.get(pointer_uri)] = names[i];
-      instance_node[context.index.get(id_uri)] = names[i];
+      instance_node[context.index.get(pointer_uri)] = lookup.names[i];
+      instance_node[context.index.get(id_uri)] = lookup.names[i];
     } else if (std::holds_alternative<SettledComponent::Envelope>(entry.v)) {
       envelope_names.push_back(upper_first(key));
     }
   }
   context.envelope_names.assign(std::move(envelope_names));
+  return instance_node;
+}
 
-  // Reference graph over schema names; a later component with the same
-  // name replaces the edges of the earlier one.
+// The reference graph over schema names.
+struct ReferenceGraph {
   std::unordered_map<std::string, std::size_t> node_of;
   std::vector<std::vector<std::size_t>> edges;
-  auto node = [&](const std::string& name) {
-    auto [it, inserted] = node_of.try_emplace(name, edges.size());
-    if (inserted) edges.emplace_back();
+  // The `$ref` strings of each component that is not an instantiation.
+  std::vector<std::vector<std::string_view>> role_refs;
+};
+
+// Edges from each component's schema name to the names its references reach;
+// a later component with the same name replaces the edges of the earlier one.
+ReferenceGraph build_reference_graph(const std::vector<ComponentRole>& roles,
+                                     const RoleLookup& lookup, const SettledComponents& settled,
+                                     const RefIndex& index, const InstanceNodes& instance_node) {
+  ReferenceGraph graph;
+  auto node = [&graph](const std::string& name) {
+    auto [it, inserted] = graph.node_of.try_emplace(name, graph.edges.size());
+    if (inserted) graph.edges.emplace_back();
     return it->second;
   };
-  std::vector<std::vector<std::string_view>> role_refs(roles.size());
+  graph.role_refs.resize(roles.size());
   std::vector<std::string> edge_names;
   for (std::size_t i = 0; i < roles.size(); ++i) {
     const ComponentRole& role = roles[i];
@@ -436,11 +426,10 @@ Result<SettledComponents> resolve_envelopes(const DocumentValue& document, Lower
       type_ref_names(TypeRef{NamedRef{inst->instance.target}}, edge_names);
       for (const auto& [anchor, arg] : inst->instance.args) type_ref_names(arg, edge_names);
     } else {
-      role_refs[i] = collect_ref_strings(*role.value);
-      std::string_view base =
-          role.component_id ? std::string_view(role.component_id->resolved) : kInternalBaseUri;
-      for (std::string_view ref : role_refs[i]) {
-        const TypeRef* found = context.index.get(resolve_uri_reference(base, ref));
+      graph.role_refs[i] = collect_ref_strings(*role.value);
+      const std::string_view base = reference_base(role);
+      for (std::string_view ref : graph.role_refs[i]) {
+        const TypeRef* found = index.get(resolve_uri_reference(base, ref));
         if (found == nullptr) continue;
         // A reference to an instantiation reaches what the instantiation's
         // own node reaches; an edge to that node says the same without
@@ -451,29 +440,43 @@ Result<SettledComponents> resolve_envelopes(const DocumentValue& document, Lower
           type_ref_names(*found, edge_names);
       }
     }
-    const std::size_t from = node(names[i]);
+    const std::size_t from = node(lookup.names[i]);
     std::vector<std::size_t> targets;
     std::unordered_set<std::size_t> seen;
     for (const std::string& name : edge_names) {
       std::size_t to = node(name);
       if (seen.insert(to).second) targets.push_back(to);
     }
-    edges[from] = std::move(targets);
+    graph.edges[from] = std::move(targets);
   }
+  return graph;
+}
 
-  const std::unordered_set<std::size_t> cyclic = cyclic_nodes(edges);
+// An envelope reachable from itself has no finite instantiation.
+Status reject_recursive_envelopes(const std::vector<ComponentRole>& roles,
+                                  const RoleLookup& lookup, const SettledComponents& settled,
+                                  const ReferenceGraph& graph) {
+  const std::vector<bool> cyclic = cyclic_nodes(graph.edges);
   for (std::size_t i = 0; i < roles.size(); ++i) {
     const SettledComponent* entry = settled.find(roles[i].key);
     if (entry && std::holds_alternative<SettledComponent::Envelope>(entry->v) &&
-        cyclic.contains(node_of.at(names[i]))) {
+        cyclic[graph.node_of.at(lookup.names[i])]) {
       return unexpected(role_error(
           roles[i], fmt::format("generic envelope {} is recursive: it is reachable from itself, "
                                 "and a recursive envelope has no finite instantiation",
                                 debug_string(roles[i].key))));
     }
   }
+  return Ok{};
+}
 
-  // A reference that resolves to an envelope itself binds nothing.
+// A reference that resolves to an envelope itself binds nothing: checked
+// over an instantiation's bindings and every other component's `$ref`s
+// (`role_refs`, consumed).
+Status reject_unbound_envelope_references(const std::vector<ComponentRole>& roles,
+                                          const RoleLookup& lookup,
+                                          const SettledComponents& settled, const RefIndex& index,
+                                          std::vector<std::vector<std::string_view>> role_refs) {
   for (std::size_t i = 0; i < roles.size(); ++i) {
     const ComponentRole& role = roles[i];
     const SettledComponent* entry = settled.find(role.key);
@@ -483,14 +486,13 @@ Result<SettledComponents> resolve_envelopes(const DocumentValue& document, Lower
     } else {
       refs = std::move(role_refs[i]);
     }
-    std::string_view base =
-        role.component_id ? std::string_view(role.component_id->resolved) : kInternalBaseUri;
+    const std::string_view base = reference_base(role);
     for (std::string_view ref : refs) {
-      const TypeRef* found = context.index.get(resolve_uri_reference(base, ref));
+      const TypeRef* found = index.get(resolve_uri_reference(base, ref));
       const auto* named = found ? std::get_if<NamedRef>(&found->v) : nullptr;
       if (named == nullptr) continue;
-      auto it = role_by_name.find(named->name);
-      if (it == role_by_name.end()) continue;
+      auto it = lookup.by_name.find(named->name);
+      if (it == lookup.by_name.end()) continue;
       const SettledComponent* target = settled.find(roles[it->second].key);
       const auto* env = target ? std::get_if<SettledComponent::Envelope>(&target->v) : nullptr;
       if (env == nullptr) continue;
@@ -501,6 +503,28 @@ Result<SettledComponents> resolve_envelopes(const DocumentValue& document, Lower
                             debug_string_list(env->anchors))));
     }
   }
+  return Ok{};
+}
+
+}  // namespace
+
+Result<SettledComponents> resolve_envelopes(const DocumentValue& document, LowerContext& context) {
+  const std::vector<ComponentRole> roles = component_roles(document);
+  if (roles.empty()) return SettledComponents{};
+  const RoleLookup lookup = look_up_roles(roles);
+
+  SettledComponents settled = QM_TRY(classify_components(roles));
+  QM_TRY_VOID(reject_shared_generic_names(roles, lookup.names));
+  OrderedMap<TypeInstance> expansions =
+      QM_TRY(expand_instantiations(roles, lookup, settled, context.index));
+  const InstanceNodes instance_node =
+      record_instantiations(std::move(expansions), roles, lookup, settled, context);
+
+  ReferenceGraph graph =
+      build_reference_graph(roles, lookup, settled, context.index, instance_node);
+  QM_TRY_VOID(reject_recursive_envelopes(roles, lookup, settled, graph));
+  QM_TRY_VOID(reject_unbound_envelope_references(roles, lookup, settled, context.index,
+                                                 std::move(graph.role_refs)));
   return settled;
 }
 

@@ -8,9 +8,6 @@
 #include "ir/normalize/operation.h"
 #include "ir/normalize/security.h"
 #include "ir/operation/walk.h"
-#include "quillmere/core/intake.h"
-#include "quillmere/core/lower.h"
-#include "quillmere/core/sha256.h"
 
 namespace quillmere {
 namespace {
@@ -114,10 +111,6 @@ Result<ApiModel> read_document(const DocumentValue& document, const Sha256Digest
   model.security_schemes = QM_TRY(read_security_schemes(document));
   model.source_hash = source_hash;
   return model;
-}
-
-Result<ApiModel> build_api_model(const DocumentValue& document) {
-  return read_document(document, source_hash(document));
 }
 
 }  // namespace quillmere

@@ -7,6 +7,7 @@
 
 #include "ir/normalize/responses.h"
 #include "ir/normalize/schema.h"
+#include "model/http_method.h"
 #include "quillmere/core/case.h"
 
 namespace quillmere {

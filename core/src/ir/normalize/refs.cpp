@@ -144,7 +144,7 @@ Result<TypeRef> resolve_ref_to_component(std::string_view pointer,
                                          std::string_view reference, const RefIndex& index) {
   std::string_view base = enclosing ? std::string_view(enclosing->resolved) : kInternalBaseUri;
   std::string uri = resolve_uri_reference(base, reference);
-  if (const TypeRef* found = index.get(uri)) return clone_type_ref(*found);
+  if (const TypeRef* found = index.get(uri)) return *found;
   return unexpected(
       CoreError::invalid_spec(std::string(pointer), ref_not_found_error(reference, enclosing)));
 }

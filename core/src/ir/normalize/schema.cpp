@@ -358,7 +358,7 @@ QM_NOINLINE bool SchemaLowerer::reference(const DocumentValue& ref, const std::s
     }
   }
   // The indexed reference is copied, never lowered again.
-  out = clone_type_ref(*found);
+  out = *found;
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include "quillmere/core/naming.h"
+#include "ir/operation/name_rules.h"
 
 #include <re2/re2.h>
 

@@ -8,7 +8,7 @@
 #include "ir/operation/unique_names.h"
 #include "ir/operation/walk.h"
 #include "quillmere/core/case.h"
-#include "quillmere/core/naming.h"
+#include "ir/operation/name_rules.h"
 
 namespace quillmere {
 

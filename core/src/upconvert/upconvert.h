@@ -1,15 +1,10 @@
 #pragma once
-// Spec intake: the OpenAPI version of a parsed document, the rewrite of a
-// 3.0 document into 3.1 form, and the canonical JSON text whose SHA-256 is
-// the document's source hash.
-#include <array>
-#include <cstdint>
-#include <string>
+// The OpenAPI version of a parsed document and the rewrite of a 3.0
+// document into 3.1 form: the first two steps of model loading.
 #include <string_view>
 
 #include "quillmere/core/document.h"
 #include "quillmere/core/error.h"
-#include "quillmere/core/model.h"
 
 namespace quillmere {
 
@@ -36,19 +31,5 @@ void upconvert_exclusive_bound(DocumentValue::Mapping& mapping, std::string_view
                                std::string_view base_key);
 // Whether some element, looked at through tags, is the string "null".
 bool type_list_has_null(const DocumentValue::Sequence& elements);
-
-// The JSON value of a node for the canonical text: entries whose key (looked
-// at through tags) is not a string are dropped, tagged values and non-finite
-// floats become null, object keys are sorted by bytes (the last of equal
-// keys wins).
-[[nodiscard]] JsonValue to_canonical_json_value(const DocumentValue& node);
-
-// The compact canonical JSON text of the document; byte-identical to
-// json_compact(to_canonical_json_value(document)), written without the
-// intermediate tree.
-[[nodiscard]] std::string canonical_json(const DocumentValue& document);
-
-// sha256_digest(canonical_json(document)).
-[[nodiscard]] Sha256Digest source_hash(const DocumentValue& document);
 
 }  // namespace quillmere
