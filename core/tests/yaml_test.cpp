@@ -269,11 +269,10 @@ TEST(YamlReader, BadInputIsALocatedError) {
 // A flow sequence that closes in its key's column, and a flow mapping that
 // closes in column 1, read as if they were indented further.
 TEST(YamlReader, FlowCollectionsMayCloseAtTheirKeysColumn) {
-  std::ifstream in(QUILLMERE_TEST_DATA "/intake/flow_closing_at_key_column.yaml", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  ASSERT_FALSE(ss.str().empty());
-  auto sloppy = yaml::parse_yaml(ss.str());
+  const std::string text =
+      testing::read_text_file(QUILLMERE_TEST_DATA "/intake/flow_closing_at_key_column.yaml");
+  ASSERT_FALSE(text.empty());
+  auto sloppy = yaml::parse_yaml(text);
   ASSERT_TRUE(sloppy.has_value()) << sloppy.error();
   const DocumentValue expected = parse_ok(R"({
     "openapi": "3.0.3",
