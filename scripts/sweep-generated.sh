@@ -10,9 +10,9 @@
 #
 #   scripts/sweep-generated.sh python|typescript [sample|all]
 #
-# sample (the default): every tenth loaded document in path order plus the
-# ten largest loaded documents.  QUILLMERE_BIN names the executable (default
-# build/app/quillmere); SWEEP_TIMEOUT the seconds allowed per document
+# sample (the default): every SWEEP_EVERY-th loaded document in path order
+# (default 10) plus the SWEEP_LARGEST largest loaded documents (default 10).
+# QUILLMERE_BIN names the executable (default build/app/quillmere); SWEEP_TIMEOUT the seconds allowed per document
 # (default 300); SWEEP_JOBS the number run at once (default: processors).
 # The corpus is the one scripts/sweep-corpus.sh installs.
 set -euo pipefail
@@ -47,19 +47,20 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-[[ $lang == typescript ]] && ln -s "$node_modules" "$work/node_modules"
+if [[ $lang == typescript ]]; then ln -s "$node_modules" "$work/node_modules"; fi
 
 { find "$api" -type f \( -name '*.json' -o -name '*.yaml' \); find "$github" -type f -name '*.json'; } |
   LC_ALL=C sort >"$work/all"
 # Only documents that load are generated.
 xargs -d '\n' -P "$jobs" -I{} sh -c \
-  'timeout 20 "$0" check --input "$1" >/dev/null 2>&1 && printf "%s\n" "$1"' "$bin" {} <"$work/all" |
+  'if timeout 20 "$0" check --input "$1" >/dev/null 2>&1; then printf "%s\n" "$1"; fi' "$bin" {} <"$work/all" |
   LC_ALL=C sort >"$work/loaded"
 if [[ $mode == all ]]; then
   cp "$work/loaded" "$work/list"
 else
-  awk 'NR % 10 == 1' "$work/loaded" >"$work/list"
-  xargs -d '\n' stat -c '%s %n' <"$work/loaded" | sort -k1,1nr | awk 'NR <= 10' | cut -d' ' -f2- >>"$work/list"
+  awk -v n="${SWEEP_EVERY:-10}" 'NR % n == 1' "$work/loaded" >"$work/list"
+  xargs -d '\n' stat -c '%s %n' <"$work/loaded" | sort -k1,1nr |
+    awk -v n="${SWEEP_LARGEST:-10}" 'NR <= n' | cut -d' ' -f2- >>"$work/list"
   LC_ALL=C sort -u -o "$work/list" "$work/list"
 fi
 total=$(wc -l <"$work/list")
