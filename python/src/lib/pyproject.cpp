@@ -6,7 +6,7 @@
 
 #include "quillmere/core/python_syntax.h"
 
-namespace quillmere {
+namespace quillmere::python {
 
 namespace {
 
@@ -55,7 +55,7 @@ bool is_pep440_version(std::string_view version) {
 
 Status check_py_package_name(const PythonOptions& options) {
   const std::string& name = options.package_name;
-  if (!python::is_identifier(name) || python::is_keyword(name)) {
+  if (!is_identifier(name) || is_keyword(name)) {
     return CoreError::invalid_config(
         fmt::format("package name {} is not a valid Python identifier", debug_string(name)));
   }
@@ -109,4 +109,4 @@ std::string render_pyproject_toml(const ApiModel& model, const PythonOptions& op
   return out;
 }
 
-}  // namespace quillmere
+}  // namespace quillmere::python

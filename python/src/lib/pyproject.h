@@ -8,7 +8,7 @@
 #include "quillmere/core/error.h"
 #include "quillmere/core/model.h"
 
-namespace quillmere {
+namespace quillmere::python {
 
 // Whether pip accepts `version` as a version (PEP 440, with the spellings
 // pip normalises: a leading "v", "-" or "_" separators, upper case).
@@ -20,4 +20,4 @@ bool is_pep440_version(std::string_view version);
 
 std::string render_pyproject_toml(const ApiModel& model, const PythonOptions& options);
 
-}  // namespace quillmere
+}  // namespace quillmere::python
