@@ -1,0 +1,112 @@
+#include "models/package.h"
+
+#include <gtest/gtest.h>
+
+#include "models_support.h"
+
+namespace quillmere::python {
+namespace {
+
+std::string file_text(const std::vector<GeneratedFile>& files, std::string_view path) {
+  for (const auto& f : files)
+    if (f.path == path) return f.contents;
+  ADD_FAILURE() << "no file " << path;
+  return "";
+}
+
+// The tricky shapes import and validate under the real Pydantic: escaped
+// defaults and patterns keep the spec's text, renamed fields keep their wire
+// names, the plain-string discriminator picks each variant, a dict of itself
+// nests, and the boolean schema false refuses everything.
+TEST(PyModels, TrickyShapesImportAndValidate) {
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const ApiModel model = test::load_spec_file(QUILLMERE_TEST_DATA "/models_tricky/spec.yaml");
+  const std::string script = R"PY(
+import re
+from pydantic import TypeAdapter, ValidationError
+from client.models import Animal, Cat, Dog, Pet, Status, Tree, Nothing, Holder, Weird, ClientModel, Import
+
+pet = Pet.model_validate({"id": 1, "petType": "x", "date": "2024-01-02", "_private": "p", "from": "f",
+                          "2fa": True, "model_config": "m", "Field": "F", "a-b": "dash", "a_b": "under",
+                          "code": "123 x", "look": "abc"})
+assert pet.date_.isoformat() == "2024-01-02" and pet.private == "p" and pet.from_ == "f"
+assert pet.field_2fa is True and pet.model_config_ == "m" and pet.field == "F"
+assert pet.a_b2 == "dash" and pet.a_b == "under"
+assert pet.quote == 'say "hi"\\ \n\x00 end', repr(pet.quote)
+dumped = pet.model_dump(mode="json", by_alias=True)
+for key in ["date", "_private", "from", "2fa", "model_config", "Field", "a-b", "a_b", "petType"]:
+    assert key in dumped, key
+assert Pet.model_fields["code"].metadata[0].pattern == r"^\d{3}\b"
+for bad in [{"code": "1234"}, {"look": "xyz"}]:
+    try:
+        Pet.model_validate({"id": 1, "petType": "x", **bad})
+        raise SystemExit(f"accepted {bad}")
+    except ValidationError:
+        pass
+assert Pet.model_validate({"id": 1, "petType": "x", "status": None}).status is None
+assert Pet.model_validate({"id": 1, "petType": "x", "status": "1st"}).status is Status.MEMBER_2
+
+animals = TypeAdapter(Animal)
+cat = animals.validate_python({"id": 1, "petType": "cat", "meow": True})
+dog = animals.validate_python({"id": 2, "petType": "dog", "bark": True})
+assert type(cat) is Cat and type(dog) is Dog, (cat, dog)
+assert animals.dump_python(cat, mode="json", by_alias=True)["petType"] == "cat"
+try:
+    animals.validate_python({"id": 3, "petType": "cow"})
+    raise SystemExit("accepted an unknown tag")
+except ValidationError:
+    pass
+
+trees = TypeAdapter(Tree)
+assert trees.validate_python({"a": {"b": {}}}) == {"a": {"b": {}}}
+try:
+    TypeAdapter(Nothing).validate_python(0)
+    raise SystemExit("false accepted a value")
+except ValidationError:
+    pass
+assert Holder.model_validate({"err": {"message": "m"}}).err.message == "m"
+assert [m.value for m in Weird] == ["a"]
+print("ok")
+)PY";
+  const auto result = test::run_python(python, emit_py_models_package(model), "client/",
+                                       {{"client/__init__.py", ""}}, script);
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+// Every recursive shape imports, rebuilds and validates: mutual objects,
+// a recursive object with an enum default, a recursive union used from
+// another module and through TypeAdapter, unions inside a recursive alias, a
+// dict of itself, a recursive allOf that sorts before its base, and a
+// generic envelope inside a recursive alias.
+TEST(PyModels, RecursiveShapesImportAndValidate) {
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const ApiModel model = test::load_spec_file(QUILLMERE_TEST_DATA "/models_recursion/spec.yaml");
+  const std::string script = R"PY(
+from pydantic import TypeAdapter
+from client.models.aaa import Aaa
+from client.models import A, Base, Chain, Color, Dict, Forest, Leaf, Node, Thread, Tree
+
+assert A.model_validate({"b": {"a": {}}}).b.a.b is None
+node = Node.model_validate({"children": [{"color": "red"}], "peer": {"b": {}}})
+assert node.color is Color.GREEN and node.children[0].color is Color.RED
+forest = Forest.model_validate({"trees": [{"value": 1}, [{"value": 2}, []]]})
+assert isinstance(forest.trees[0], Leaf) and isinstance(forest.trees[1][0], Leaf)
+trees = TypeAdapter(Tree)
+assert trees.dump_python(trees.validate_python([[{"value": 3}]]), mode="json") == [[{"value": 3}]]
+assert TypeAdapter(Chain).validate_python([None, [None, []]]) == [None, [None, []]]
+assert TypeAdapter(Dict).validate_python({"x": {"y": {}}}) == {"x": {"y": {}}}
+aaa = Aaa.model_validate({"kids": [{"child": {}}], "child": {"kids": []}})
+assert isinstance(aaa, Base) and isinstance(aaa.kids[0], Aaa) and aaa.child.kids == []
+thread = TypeAdapter(Thread).validate_python({"items": ["a", {"items": []}]})
+assert thread.items[0] == "a", thread
+print("ok")
+)PY";
+  const auto result = test::run_python(python, emit_py_models_package(model), "client/",
+                                       {{"client/__init__.py", ""}}, script);
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+}  // namespace
+}  // namespace quillmere::python
