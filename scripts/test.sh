@@ -7,6 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+# Generated Python packages are tested under this interpreter (pinned
+# pydantic, httpx and pytest); the ctest tests that run Python read it.
+QUILLMERE_PYTHON=$(scripts/python-env.sh)
+export QUILLMERE_PYTHON
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
