@@ -41,7 +41,7 @@ class Client:
         merged_headers: dict[str, str] = dict(self._default_headers)
         for name, value in (headers or {}).items():
             if value is not None:
-                merged_headers[name] = _header_value(value)
+                merged_headers[name] = wire_text(value)
         query: dict[str, Any] = {
             k: _query_value(v) for k, v in (params or {}).items() if v is not None
         }

@@ -3,7 +3,6 @@ from __future__ import annotations
 import asyncio
 import datetime
 import email.utils
-import json
 import random
 from typing import Any, Collection, Mapping, Self
 
@@ -11,4 +10,4 @@ import httpx
 
 from ._auth import ApiKeyAuth, BasicAuth, BearerAuth
 from ._errors import ApiError, MissingBaseUrlError
-from ._serde import decode, encode
+from ._serde import decode, wire_text

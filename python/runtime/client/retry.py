@@ -35,29 +35,7 @@ def _retry_after_seconds(value: str | None) -> float | None:
     return max(0.0, (when - now).total_seconds())
 
 
-def _wire_text(value: Any) -> str:
-    """The text a server expects for one query or header value."""
-    if type(value) not in (str, int, float, bool):
-        # Enums by value, dates and times in ISO 8601, UUIDs as text.
-        value = encode(value)
-    if value is True:
-        return "true"
-    if value is False:
-        return "false"
-    if isinstance(value, str):
-        return value
-    if isinstance(value, (int, float)):
-        return str(value)
-    return json.dumps(value, separators=(",", ":"))
-
-
 def _query_value(value: Any) -> Any:
     if isinstance(value, (list, tuple)):
-        return [_wire_text(item) for item in value if item is not None]
-    return _wire_text(value)
-
-
-def _header_value(value: Any) -> str:
-    if isinstance(value, (list, tuple)):
-        return ",".join(_wire_text(item) for item in value if item is not None)
-    return _wire_text(value)
+        return [wire_text(item) for item in value if item is not None]
+    return wire_text(value)

@@ -51,6 +51,22 @@ void add_type_words(std::string_view text, NameSet& out) {
   }
 }
 
+// Path values whose str() is the text a server expects; any other type
+// (booleans, date-times, enums, lists, ...) goes through the runtime's
+// wire_text.
+bool str_is_wire_text(std::string_view type_text) {
+  return type_text == "str" || type_text == "int" || type_text == "float" ||
+         type_text == "UUID" || type_text == "date";
+}
+
+std::vector<bool> path_needs_wire_text(const Operation& op, const PyModelNames& names) {
+  std::vector<bool> out;
+  out.reserve(op.parameters.path.size());
+  for (const Parameter& p : op.parameters.path)
+    out.push_back(!str_is_wire_text(render_py_type_ref(names, p.schema, false).text));
+  return out;
+}
+
 std::string response_type_text(const Operation& op, const PyModelNames& names) {
   const auto& schema = op.responses.success.schema;
   return schema ? render_py_type_ref(names, *schema, false).text : std::string("None");
@@ -75,7 +91,8 @@ std::vector<std::pair<const Parameter*, const std::string*>> keyword_params(
 // else an f-string whose placeholders quote the parameters.  Text between
 // placeholders is escaped for an f-string, so braces that name no path
 // parameter, quotes and backslashes reach the URL as written.
-std::string path_expression(const Operation& op, const PyParamNames& names) {
+std::string path_expression(const Operation& op, const PyParamNames& names,
+                            const std::vector<bool>& wire) {
   const auto& params = op.parameters.path;
   if (params.empty()) return string_literal(op.path);
   std::string out = "f\"";
@@ -86,13 +103,14 @@ std::string path_expression(const Operation& op, const PyParamNames& names) {
     bool matched = false;
     if (path[i] == '{') {
       for (std::size_t p = 0; p < params.size(); ++p) {
-        const std::string& wire = params[p].name;
-        if (path.compare(i + 1, wire.size(), wire) == 0 && i + 1 + wire.size() < path.size() &&
-            path[i + 1 + wire.size()] == '}') {
+        const std::string& key = params[p].name;
+        if (path.compare(i + 1, key.size(), key) == 0 && i + 1 + key.size() < path.size() &&
+            path[i + 1 + key.size()] == '}') {
           out += string_literal_body(literal, true);
           literal.clear();
-          out += fmt::format("{{quote(str({}), safe='')}}", names.path[p]);
-          i += wire.size() + 2;
+          out += fmt::format("{{quote({}({}), safe='')}}", wire[p] ? "wire_text" : "str",
+                             names.path[p]);
+          i += key.size() + 2;
           matched = true;
           break;
         }
@@ -146,6 +164,8 @@ PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names
   if (!op.parameters.path.empty()) {
     taken.insert("quote");
     taken.insert("str");
+    for (const bool wire : path_needs_wire_text(op, model_names))
+      if (wire) taken.insert("wire_text");
   }
   if (op.request_body) {
     taken.insert("body");
@@ -196,6 +216,7 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
   PyImports imports;
   std::string body;
   bool any_body = false;
+  bool any_wire_text = false;
   for (const Operation* op_ptr : group.operations) {
     const Operation& op = *op_ptr;
     std::string name = QM_TRY(
@@ -235,10 +256,12 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
     const auto& success = op.responses.success.schema;
     const std::string returns = success ? typed(*success) : std::string("None");
     if (!op.parameters.path.empty()) py_imports_add(imports, "urllib.parse", "quote");
+    const std::vector<bool> wire = path_needs_wire_text(op, model_names);
+    for (const bool w : wire) any_wire_text = any_wire_text || w;
 
     std::vector<std::string> args;
     args.push_back(fmt::format("\"{}\",", http_method_json(op.method)));
-    args.push_back(path_expression(op, names) + ",");
+    args.push_back(path_expression(op, names, wire) + ",");
     if (auto entries = render_py_param_dict(op.parameters.query, names.query))
       args.push_back(fmt::format("params={{{}}},", *entries));
     if (auto entries = render_py_param_dict(op.parameters.header, names.header))
@@ -265,7 +288,12 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
   const std::string client = client_model ? "_Client" : "Client";
   std::vector<std::string> lines = {"from __future__ import annotations"};
   for (std::string& line : render_py_imports(imports)) lines.push_back(std::move(line));
-  if (any_body) lines.emplace_back("from .._serde import encode");
+  if (any_body || any_wire_text) {
+    lines.push_back(fmt::format("from .._serde import {}",
+                                any_body && any_wire_text ? "encode, wire_text"
+                                : any_body                ? "encode"
+                                                          : "wire_text"));
+  }
   lines.emplace_back("if TYPE_CHECKING:");
   lines.emplace_back(client_model ? "    from .._client import Client as _Client"
                                   : "    from .._client import Client");

@@ -332,6 +332,18 @@ def test_query_and_header_values_are_sent_as_text(run) -> None:
     assert "x-dry-run" not in second.headers and "x-request-id" not in second.headers
 
 
+def test_path_values_are_sent_as_text(run) -> None:
+    recorder = Recorder(lambda r: httpx.Response(204))
+    at = datetime.datetime(2024, 5, 1, 12, 30, tzinfo=datetime.timezone.utc)
+
+    async def go() -> None:
+        async with client(recorder) as c:
+            await c.flags.get_flag(True, at, Kind.CAT, [1, 2])
+
+    run(go())
+    assert recorder.requests[0].url.raw_path == b"/api/flags/true/2024-05-01T12%3A30%3A00Z/cat/1%2C2"
+
+
 def test_body_and_response_decoding(run) -> None:
     recorder = Recorder(lambda r: httpx.Response(201, content=r.content))
 

@@ -3,7 +3,6 @@ from __future__ import annotations
 import asyncio
 import datetime
 import email.utils
-import json
 import random
 from typing import Any, Collection, Mapping, Self
 
@@ -11,7 +10,7 @@ import httpx
 
 from ._auth import ApiKeyAuth, BasicAuth, BearerAuth
 from ._errors import ApiError, MissingBaseUrlError
-from ._serde import decode, encode
+from ._serde import decode, wire_text
 from .api.pets import PetsApi
 from .api.default import DefaultApi
 
@@ -54,32 +53,10 @@ def _retry_after_seconds(value: str | None) -> float | None:
     return max(0.0, (when - now).total_seconds())
 
 
-def _wire_text(value: Any) -> str:
-    """The text a server expects for one query or header value."""
-    if type(value) not in (str, int, float, bool):
-        # Enums by value, dates and times in ISO 8601, UUIDs as text.
-        value = encode(value)
-    if value is True:
-        return "true"
-    if value is False:
-        return "false"
-    if isinstance(value, str):
-        return value
-    if isinstance(value, (int, float)):
-        return str(value)
-    return json.dumps(value, separators=(",", ":"))
-
-
 def _query_value(value: Any) -> Any:
     if isinstance(value, (list, tuple)):
-        return [_wire_text(item) for item in value if item is not None]
-    return _wire_text(value)
-
-
-def _header_value(value: Any) -> str:
-    if isinstance(value, (list, tuple)):
-        return ",".join(_wire_text(item) for item in value if item is not None)
-    return _wire_text(value)
+        return [wire_text(item) for item in value if item is not None]
+    return wire_text(value)
 
 
 class Client:
@@ -125,7 +102,7 @@ class Client:
         merged_headers: dict[str, str] = dict(self._default_headers)
         for name, value in (headers or {}).items():
             if value is not None:
-                merged_headers[name] = _header_value(value)
+                merged_headers[name] = wire_text(value)
         query: dict[str, Any] = {
             k: _query_value(v) for k, v in (params or {}).items() if v is not None
         }
