@@ -19,12 +19,6 @@ namespace {
 constexpr std::string_view kRuntimeExports[] = {"ApiError",  "ApiKeyAuth", "BasicAuth",
                                                 "BearerAuth", "Client",     "MissingBaseUrlError"};
 
-bool is_runtime_export(std::string_view name) {
-  for (std::string_view r : kRuntimeExports)
-    if (r == name) return true;
-  return false;
-}
-
 std::string render_client(const ApiModel& model, const std::vector<PyTagGroup>& groups) {
   std::string out(runtime::kClientPrologue);
   for (const PyTagGroup& g : groups)
@@ -45,10 +39,9 @@ std::string render_client(const ApiModel& model, const std::vector<PyTagGroup>& 
 std::string render_init(const ApiModel& model, const PyModelNames& names) {
   std::set<std::string, std::less<>> models;
   for (const auto& [key, schema] : model.schemas) {
-    // A model named like a runtime export stays reachable through .models;
-    // the package root keeps the runtime's name.
-    std::string name = names.class_name(key);
-    if (!is_runtime_export(name)) models.insert(std::move(name));
+    // Model class names never take a runtime export's name (a schema named
+    // Client is ClientModel), so the root re-exports both.
+    models.insert(names.class_name(key));
   }
   std::string out =
       "from ._auth import ApiKeyAuth, BasicAuth, BearerAuth\n"
