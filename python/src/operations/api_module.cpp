@@ -282,10 +282,6 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
   }
   py_imports_add(imports, "typing", "TYPE_CHECKING");
 
-  // A model class named Client would hide the client class the constructor
-  // takes; the client is then imported under another name.
-  const bool client_model = imports.model_names.contains("Client");
-  const std::string client = client_model ? "_Client" : "Client";
   std::vector<std::string> lines = {"from __future__ import annotations"};
   for (std::string& line : render_py_imports(imports)) lines.push_back(std::move(line));
   if (any_body || any_wire_text) {
@@ -295,16 +291,17 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
                                                           : "wire_text"));
   }
   lines.emplace_back("if TYPE_CHECKING:");
-  lines.emplace_back(client_model ? "    from .._client import Client as _Client"
-                                  : "    from .._client import Client");
+  // Model class names never take the name Client (a schema named Client is
+  // ClientModel), so this import hides nothing.
+  lines.emplace_back("    from .._client import Client");
   for (const std::string& model_class : imports.model_names)
     lines.push_back(fmt::format("from ..models.{} import {}",
                                 model_names.module_of_class(model_class), model_class));
 
   std::string text = fmt::format("{}", fmt::join(lines, "\n"));
-  text += fmt::format("\n\nclass {}:\n    def __init__(self, client: {}) -> None:\n"
+  text += fmt::format("\n\nclass {}:\n    def __init__(self, client: Client) -> None:\n"
                       "        self._client = client\n",
-                      group.class_name, client);
+                      group.class_name);
   text += body;
   return GeneratedFile{fmt::format("api/{}.py", group.module), std::move(text)};
 }
