@@ -5,6 +5,7 @@
 #include "lib/pyproject.h"
 #include "lib/runtime.h"
 #include "models/package.h"
+#include "self_tests/self_tests.h"
 
 namespace quillmere {
 
@@ -21,6 +22,14 @@ Result<std::vector<GeneratedFile>> emit_python(const ApiModel& model,
   for (GeneratedFile& f : files) f.path.insert(0, prefix);
   if (options.emit_pyproject)
     files.push_back({"pyproject.toml", python::render_pyproject_toml(model, options)});
+  if (options.emit_self_tests) {
+    files.push_back({"tests/__init__.py", ""});
+    files.push_back(
+        {"tests/test_serde_roundtrip.py", python::render_py_roundtrip_tests(model, options)});
+    files.push_back({"tests/test_operation_signatures.py",
+                     QM_TRY(python::render_py_signature_tests(model, options))});
+    files.push_back({"tests/test_client.py", python::render_py_client_tests(model, options)});
+  }
   return files;
 }
 

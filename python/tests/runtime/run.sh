@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Generates the runtime fixture package and runs the runtime tests against
+# Generates the runtime fixture package and runs its generated self-tests
+# and the runtime tests against
 # it with the Python of $QUILLMERE_PYTHON (scripts/python-env.sh prints it).
 # Usage: run.sh <generator> <spec> <scratch-dir>
 # Exits 77 (skipped) when no Python is configured, except under CI=true,
@@ -22,6 +23,8 @@ mkdir -p "$scratch"
 # directory as rootdir and finds the package through PYTHONPATH.
 cp -r "$here" "$scratch/tests"
 rm -f "$scratch/tests/run.sh"
+export PYTHONPATH="$scratch/package" PYTHONDONTWRITEBYTECODE=1
+# The package's own generated self-tests, then ours.
+(cd "$scratch/package" && "$QUILLMERE_PYTHON" -m pytest -q -p no:cacheprovider tests)
 cd "$scratch"
-PYTHONPATH="$scratch/package" PYTHONDONTWRITEBYTECODE=1 \
-  "$QUILLMERE_PYTHON" -m pytest -q -p no:cacheprovider tests
+"$QUILLMERE_PYTHON" -m pytest -q -p no:cacheprovider tests

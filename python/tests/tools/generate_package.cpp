@@ -1,4 +1,5 @@
-// Test tool: generates the Python package of a spec into a directory, for
+// Test tool: generates the Python package of a spec (with its self-tests)
+// into a directory, for
 // the tests that run generated code under real Python.
 //   generate_package <spec> <output-dir> <package-name>
 #include <filesystem>
@@ -31,7 +32,6 @@ int main(int argc, char** argv) {
   }
   PythonOptions options;
   options.package_name = argv[3];
-  options.emit_self_tests = false;
   auto files = emit_python(loaded->model, options);
   if (!files) {
     std::cerr << files.error().display() << "\n";
