@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Generates the runtime fixture package and runs its generated self-tests
-# and the runtime tests against
-# it with the Python of $QUILLMERE_PYTHON (scripts/python-env.sh prints it).
+# and the runtime tests against it with the Python of $QUILLMERE_PYTHON
+# (scripts/python-env.sh prints it).
 # Usage: run.sh <generator> <spec> <scratch-dir>
 # Exits 77 (skipped) when no Python is configured, except under CI=true,
 # where the tests must run.

@@ -1,6 +1,5 @@
-// Test tool: generates the Python package of a spec (with its self-tests)
-// into a directory, for
-// the tests that run generated code under real Python.
+// Test tool: generates the Python package of a spec, with its self-tests,
+// into a directory, for the tests that run generated code under real Python.
 //   generate_package <spec> <output-dir> <package-name>
 #include <filesystem>
 #include <fstream>
