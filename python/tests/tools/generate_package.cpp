@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::cerr << argv[1] << ": cannot be read\n";
+    return 1;
+  }
   std::stringstream text;
   text << in.rdbuf();
   auto document = parse_document(text.str());
