@@ -215,5 +215,25 @@ paths:
   EXPECT_NE(text.find("            \"/b/{other}/\\\"q\\\"\\\\\",\n"), std::string::npos) << text;
 }
 
+// A model is imported from the module it lives in: Error_400 is the class
+// Error400 in models/error_400.py.
+TEST(PyApiModule, ModelsImportedFromTheirFiles) {
+  const ApiModel model = load(R"(
+openapi: 3.1.0
+info: {title: t, version: '1'}
+paths:
+  /a:
+    get:
+      operationId: getA
+      responses:
+        '200': {description: ok, content: {application/json: {schema: {$ref: '#/components/schemas/Error_400'}}}}
+components:
+  schemas:
+    Error_400: {type: object, properties: {code: {type: integer}}}
+)");
+  EXPECT_NE(module_text(model, "default").find("\nfrom ..models.error_400 import Error400\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillmere::python
