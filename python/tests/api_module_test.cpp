@@ -215,6 +215,32 @@ paths:
   EXPECT_NE(text.find("            \"/b/{other}/\\\"q\\\"\\\\\",\n"), std::string::npos) << text;
 }
 
+// Operation ids that casing leaves unusable as method names still give
+// methods Python can parse.
+TEST(PyApiModule, MethodNamesAreIdentifiers) {
+  const ApiModel model = load(R"(
+openapi: 3.1.0
+info: {title: t, version: '1'}
+paths:
+  /a: {get: {operationId: 5476365e031f, responses: {'204': {description: x}}}}
+  /b: {get: {operationId: import, responses: {'204': {description: x}}}}
+  /c: {get: {operationId: getPet, responses: {'204': {description: x}}}}
+)");
+  const std::vector<std::pair<MethodNaming, std::vector<std::string>>> cases = {
+      {MethodNaming::SnakeCase, {"op_5476365e031f", "import_", "get_pet"}},
+      {MethodNaming::CamelCase, {"op_5476365e031f", "import_", "getPet"}},
+  };
+  for (const auto& [naming, expected] : cases) {
+    PythonOptions o = options();
+    o.method_naming = naming;
+    std::vector<std::string> names;
+    for (const Operation& op : model.operations) names.push_back(py_method_name(op, o).value());
+    EXPECT_EQ(names, expected);
+  }
+  EXPECT_NE(module_text(model, "default").find("    async def op_5476365e031f(self) -> None:\n"),
+            std::string::npos);
+}
+
 // A model is imported from the module it lives in: Error_400 is the class
 // Error400 in models/error_400.py.
 TEST(PyApiModule, ModelsImportedFromTheirFiles) {

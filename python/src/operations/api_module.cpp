@@ -157,6 +157,12 @@ std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model,
   return groups;
 }
 
+Result<std::string> py_method_name(const Operation& op, const PythonOptions& options) {
+  std::string name =
+      QM_TRY(operation_name(op, options.rules, Language::Python, options.method_naming));
+  return py_identifier_from(std::move(name), "op");
+}
+
 PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names) {
   // Names the method's own code uses: a parameter must not hide them.
   NameSet taken = {"self"};
@@ -219,8 +225,7 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
   bool any_wire_text = false;
   for (const Operation* op_ptr : group.operations) {
     const Operation& op = *op_ptr;
-    std::string name = QM_TRY(
-        operation_name(op, options.rules, Language::Python, options.method_naming));
+    std::string name = QM_TRY(py_method_name(op, options));
     if (!defined.insert(name).second) {
       return CoreError::invalid_config(fmt::format(
           "operation-name collision in api/{}.py: {}() defined more than once", group.module,

@@ -32,6 +32,11 @@ std::string py_api_module_name(std::string_view group);
 // The UpperCamelCase of a group name and "Api", a valid identifier.
 std::string py_api_class_name(std::string_view group);
 
+// The method name of an operation: operation_name for Python, made a valid,
+// non-keyword identifier when the casing left it otherwise (an id starting
+// with a digit gets "op_" in front, a keyword "_" appended).
+[[nodiscard]] Result<std::string> py_method_name(const Operation& op, const PythonOptions& options);
+
 // The Python names of an operation's parameters, each list in declaration
 // order: the snake_case of the wire name, made a valid identifier, unique in
 // the method and never shadowing a name the method's own code uses.
