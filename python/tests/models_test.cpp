@@ -7,11 +7,17 @@
 namespace quillmere::python {
 namespace {
 
-std::string file_text(const std::vector<GeneratedFile>& files, std::string_view path) {
-  for (const auto& f : files)
-    if (f.path == path) return f.contents;
-  ADD_FAILURE() << "no file " << path;
-  return "";
+// Golden model packages, one small spec per theme; emitting twice gives the
+// same bytes.
+TEST(PyModels, GoldenPackages) {
+  for (const char* theme : {"object", "enum", "unions", "discriminator", "all_of", "envelope"}) {
+    SCOPED_TRACE(theme);
+    const std::string dir = std::string(QUILLMERE_TEST_DATA "/models_") + theme;
+    const ApiModel model = test::load_spec_file(dir + "/spec.yaml");
+    const auto files = emit_py_models_package(model);
+    testing::expect_golden_tree(dir + "/expected", test::tree_of(files));
+    EXPECT_EQ(files, emit_py_models_package(model));
+  }
 }
 
 // The tricky shapes import and validate under the real Pydantic: escaped

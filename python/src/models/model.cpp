@@ -392,9 +392,13 @@ PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, c
     const Schema* schema_of = find_schema(cx, variant);
     if (!named || !schema_of || !schema_of->type_params.empty() || !py_renders_as_class(cx, *schema_of, false))
       return union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
+    std::string cls = cx.names.class_name(named->name);
+    // The callable form imports pydantic's Discriminator and Tag by name.
+    if (cls == "Discriminator" || cls == "Tag")
+      return union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
     bool seen = false;
     for (const auto& v : variants) seen = seen || v.first == named->name;
-    if (!seen) variants.emplace_back(named->name, cx.names.class_name(named->name));
+    if (!seen) variants.emplace_back(named->name, std::move(cls));
   }
   // Tag values: the mapping's entries that name a variant, then each variant
   // without one under its schema name.

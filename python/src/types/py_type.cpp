@@ -62,17 +62,17 @@ namespace {
 
 // Names a model class must not take: the package root's runtime exports,
 // and what generated modules import beside model classes (a model named Any
-// would hide typing.Any in every module that uses both).
+// would hide typing.Any in every module that uses both; every API module
+// imports Client).
 bool is_reserved_class_name(std::string_view name) {
-  static constexpr std::array<std::string_view, 23> kReserved = {
-      "Annotated",  "Any",         "ApiError",     "ApiKeyAuth",    "BaseModel",
-      "BasicAuth",  "BearerAuth",  "Client",       "ConfigDict",    "Discriminator",
-      "Field",      "Generic",     "IntEnum",      "Literal",       "MissingBaseUrlError",
-      "Never",      "StrEnum",     "Tag",          "TypeAdapter",   "TypeAlias",
-      "TypeAliasType", "TypeVar",  "Union"};
+  static constexpr std::array<std::string_view, 19> kReserved = {
+      "Annotated",  "Any",          "ApiError",  "ApiKeyAuth",  "BaseModel",
+      "BasicAuth",  "BearerAuth",   "Client",    "ConfigDict",  "Field",
+      "Generic",    "IntEnum",      "Literal",   "MissingBaseUrlError", "StrEnum",
+      "TypeAdapter", "TypeAlias",   "TypeAliasType", "TypeVar"};
   for (auto r : kReserved)
     if (r == name) return true;
-  return false;
+  return name == "Union";
 }
 
 bool starts_with_digit(std::string_view s) { return !s.empty() && s.front() >= '0' && s.front() <= '9'; }

@@ -1,0 +1,11 @@
+from .holder import Holder
+from .id import Id
+from .maybe_tag import MaybeTag
+from .tag import Tag
+
+__all__ = [
+    "Holder",
+    "Id",
+    "MaybeTag",
+    "Tag",
+]
