@@ -365,6 +365,10 @@ std::optional<std::string> literal_tag_field(const PyModelContext& cx, const kin
 
 PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, const Schema& schema,
                             const kind::OneOf& one, bool deferred) {
+  // Pydantic discriminates unions only: Union[X] is X itself.
+  std::set<std::string, std::less<>> distinct;
+  for (const auto& variant : one.variants) distinct.insert(render_py_type_ref(cx.names, variant, false).text);
+  if (distinct.size() < 2) return union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
   if (auto field = literal_tag_field(cx, one)) {
     PyModel m;
     auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);

@@ -105,10 +105,8 @@ Result<std::string> render_py_signature_tests(const ApiModel& model, const Pytho
     const PyTagGroup& group = *group_of.at(&op);
     if (seen_groups.insert(group.module).second)
       imports += "from " + options.package_name + ".api." + group.module + " import " + group.class_name + "\n";
-    const std::string method = QM_TRY(operation_name(op, options.rules, Language::Python, options.method_naming));
-    const std::string target = is_identifier(method) && !is_keyword(method)
-                                   ? group.class_name + "." + method
-                                   : "getattr(" + group.class_name + ", " + string_literal(method) + ")";
+    const std::string method = QM_TRY(py_method_name(op, options));
+    const std::string target = group.class_name + "." + method;
     std::string list;
     for (const auto& p : py_signature_names(op, names)) {
       if (!list.empty()) list += ", ";
