@@ -73,6 +73,17 @@ except ValidationError:
     pass
 assert Holder.model_validate({"err": {"message": "m"}}).err.message == "m"
 assert [m.value for m in Weird] == ["a"]
+
+from client.models import Controls, Escaped, Shape, Circle, Square, Model2fa, Model, From, Self, PetStore, PetStore2
+assert Controls.model_validate({"mode": "c\x01d"}).mode == "c\x01d"
+assert Controls.model_validate({"mode": 'q"uote'}).mode == 'q"uote'
+assert [e.value for e in Escaped] == ["x\x00y", "back\\slash", "{brace}"]
+shapes = TypeAdapter(Shape)
+assert type(shapes.validate_python({'sha"pe': "Circle", "radius": 1})) is Circle
+assert type(shapes.validate_python({'sha"pe': "Square", "side": 1})) is Square
+assert Model2fa.model_validate({"code": "c"}).code == "c" and Model.model_validate({"bang": "b"}).bang == "b"
+assert TypeAdapter(From).validate_python("f") == "f" and TypeAdapter(Self).validate_python(1) == 1
+assert PetStore.model_validate({"a": "x"}).a == "x" and PetStore2.model_validate({"b": "y"}).b == "y"
 print("ok")
 )PY";
   const auto result = test::run_python(python, emit_py_models_package(model), "client/",
