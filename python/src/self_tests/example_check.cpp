@@ -149,6 +149,10 @@ class Checker {
                 if (variant.value == v) {
                   if (std::holds_alternative<JsonValue::Array>(v.v) || std::holds_alternative<JsonValue::Object>(v.v))
                     return "the example is a list or object enum value, which the model cannot hold";
+                  // A value of another type than the enum's (a string in an
+                  // integer enum) is no member of the generated class.
+                  if (e.base->get_if<kind::Integer>() || e.base->get_if<kind::String>())
+                    return kind(*e.base, v, b, depth + 1);
                   return std::nullopt;
                 }
               return e.variants.empty() ? kind(*e.base, v, b, depth + 1) : mismatch("an enum value");
