@@ -20,6 +20,25 @@ TEST(PyModels, GoldenPackages) {
   }
 }
 
+// allOf hierarchies that share their bases are walked once per schema, not
+// once per path: forty levels of two parts each stay linear.
+TEST(PyModels, SharedAllOfBasesStayLinear) {
+  std::string spec = "openapi: 3.1.0\ninfo: {title: T, version: '1'}\npaths: {}\ncomponents:\n  schemas:\n";
+  constexpr int kLevels = 40;
+  for (int i = 0; i < kLevels; ++i) {
+    const std::string next = "{$ref: '#/components/schemas/L" + std::to_string(i + 1) + "'}";
+    spec += "    L" + std::to_string(i) + ": {allOf: [" + next + ", " + next +
+            ", {type: object, required: [kind], properties: {kind: {type: string}}}]}\n";
+  }
+  spec += "    L" + std::to_string(kLevels) + ": {type: object, properties: {x: {type: integer}}}\n";
+  spec += "    U: {oneOf: [{$ref: '#/components/schemas/L0'}, {$ref: '#/components/schemas/L1'}], "
+          "discriminator: {propertyName: kind}}\n";
+  const ApiModel model = test::load_spec(spec);
+  const auto files = emit_py_models_package(model);
+  ASSERT_EQ(files.size(), kLevels + 3u);
+  EXPECT_NE(files.front().contents.find("class L0(L1, BaseModel):"), std::string::npos) << files.front().contents;
+}
+
 // The tricky shapes import and validate under the real Pydantic: escaped
 // defaults and patterns keep the spec's text, renamed fields keep their wire
 // names, the plain-string discriminator picks each variant, a dict of itself

@@ -223,16 +223,19 @@ std::optional<AllOfParts> all_of_parts(const PyModelContext& cx, const kind::All
 
 bool renders_as_class_at(const PyModelContext& cx, const Schema& schema, bool enums, std::size_t depth) {
   if (depth > 64) return false;
-  return std::visit(
+  if (const auto* e = schema.kind.get_if<kind::Enum>()) return enums && py_enum_members(*e).has_value();
+  if (auto it = cx.class_memo.find(&schema); it != cx.class_memo.end()) return it->second;
+  const bool result = std::visit(
       Overloaded{
           [&](const kind::Object& o) {
             return !(o.properties.empty() && std::holds_alternative<AdditionalProperties::Schema>(o.additional.v));
           },
-          [&](const kind::Enum& e) { return enums && py_enum_members(e).has_value(); },
           [&](const kind::AllOf& a) { return all_of_parts(cx, a, depth + 1).has_value(); },
           [](const auto&) { return false; },
       },
       schema.kind.v);
+  cx.class_memo.emplace(&schema, result);
+  return result;
 }
 
 std::optional<AllOfParts> all_of_parts(const PyModelContext& cx, const kind::AllOf& all, std::size_t depth) {
@@ -316,8 +319,9 @@ PyModel union_alias(const PyModelContext& cx, const std::string& name, const Sch
 // Fields of a class schema, own and inherited through allOf bases, by wire
 // name, with their Python names.
 void collect_class_fields(const PyModelContext& cx, const Schema& schema, std::vector<FieldPlan>& out,
-                          std::size_t depth) {
-  if (depth > 64) return;
+                          std::unordered_set<const Schema*>& seen, std::size_t depth) {
+  // A base met twice stands once in the class's bases.
+  if (depth > 64 || !seen.insert(&schema).second) return;
   PyImports scratch;
   NameSet eager;
   std::vector<FieldPlan> own;
@@ -327,7 +331,7 @@ void collect_class_fields(const PyModelContext& cx, const Schema& schema, std::v
     const auto parts = all_of_parts(cx, *a, 0);
     if (!parts) return;
     for (const auto& part : a->parts)
-      if (const Schema* base = find_schema(cx, part)) collect_class_fields(cx, *base, out, depth + 1);
+      if (const Schema* base = find_schema(cx, part)) collect_class_fields(cx, *base, out, seen, depth + 1);
     for (const auto& [name, property] : parts->properties)
       own.push_back(plan_field(cx, name, *property, scratch, eager));
   }
@@ -345,7 +349,8 @@ std::optional<std::string> literal_tag_field(const PyModelContext& cx, const kin
     const Schema* schema = find_schema(cx, variant);
     if (!schema || !schema->type_params.empty() || !py_renders_as_class(cx, *schema, false)) return std::nullopt;
     std::vector<FieldPlan> fields;
-    collect_class_fields(cx, *schema, fields, 0);
+    std::unordered_set<const Schema*> seen;
+    collect_class_fields(cx, *schema, fields, seen, 0);
     const FieldPlan* tag = nullptr;
     for (const auto& f : fields)
       if (f.wire == one.discriminator->property_name) tag = &f;  // the last one wins, as in the class

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "quillmere/core/model.h"
@@ -15,6 +16,9 @@ namespace quillmere::python {
 struct PyModelContext {
   const ApiModel& model;
   const PyModelNames& names;
+  // Whether a schema renders as a model class, remembered: allOf chains ask
+  // it of the same bases again and again.
+  mutable std::unordered_map<const Schema*, bool> class_memo{};
 };
 
 // A rendered definition: its text (no final line break), its imports, and
