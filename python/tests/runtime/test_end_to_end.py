@@ -31,7 +31,12 @@ class PetServer(BaseHTTPRequestHandler):
 
     def do_GET(self) -> None:
         self.record()
-        if self.path.startswith("/v1/pets/"):
+        if self.path == "/v1/pets/flaky" and len(self.seen) == 1:
+            self.send_response(503)
+            self.send_header("Retry-After", "0")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif self.path.startswith("/v1/pets/"):
             pet = self.pets.get(self.path.removeprefix("/v1/pets/"))
             self.reply(200, pet) if pet else self.reply(404, {"detail": "no such pet"})
         elif self.path.startswith("/v1/pets"):
@@ -92,3 +97,14 @@ def test_generated_client_talks_to_a_real_server(run, server: str) -> None:
         ("GET", "/v1/pets/7"),
     ]
     assert all(headers["Authorization"] == "Bearer tok" for _, _, headers in PetServer.seen)
+
+
+def test_a_real_server_error_is_retried(run, server: str) -> None:
+    PetServer.pets["flaky"] = {"id": "flaky", "name": "Rex"}
+
+    async def go() -> Pet:
+        async with Client(base_url=server, retries=1, timeout=5.0) as c:
+            return await c.pets.get_pet("flaky")
+
+    assert run(go()) == Pet(id="flaky", name="Rex")
+    assert [path for _, path, _ in PetServer.seen] == ["/v1/pets/flaky", "/v1/pets/flaky"]
