@@ -39,7 +39,7 @@ std::vector<std::string> paths(const std::vector<GeneratedFile>& files) {
 TEST(PyEmit, PyprojectGolden) {
   const std::string dir = QUILLMERE_TEST_DATA "/pyproject";
   const ApiModel model = load(testing::read_text_file(dir + "/spec.yaml"));
-  testing::expect_golden(dir + "/pyproject.toml", render_pyproject_toml(model, options()));
+  testing::expect_golden(dir + "/expected.toml", render_pyproject_toml(model, options()));
 }
 
 // Every field reads back, as TOML, as the text it stands for: the title with
