@@ -103,6 +103,10 @@ assert type(shapes.validate_python({'sha"pe': "Square", "side": 1})) is Square
 assert Model2fa.model_validate({"code": "c"}).code == "c" and Model.model_validate({"bang": "b"}).bang == "b"
 assert TypeAdapter(From).validate_python("f") == "f" and TypeAdapter(Self).validate_python(1) == 1
 assert PetStore.model_validate({"a": "x"}).a == "x" and PetStore2.model_validate({"b": "y"}).b == "y"
+from client.models import Document
+doc = Document.model_validate({"date": "2024-01-02T03:04:05Z", "due": "2024-02-03", "str": "s"})
+assert doc.due.isoformat() == "2024-02-03" and doc.date_.year == 2024 and doc.str_ == "s"
+assert set(doc.model_dump(by_alias=True)) == {"date", "due", "str"}
 print("ok")
 )PY";
   const auto result = test::run_python(python, emit_py_models_package(model), "client/",

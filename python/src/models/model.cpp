@@ -150,20 +150,23 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
 // The Python name of every field of one class.  A property keeps its own name
 // when that is a plain identifier that Pydantic keeps as a field (no leading
 // "_", nothing Pydantic reserves) and that the class's code does not need
-// under that name (a name in the field's own annotation, "Field", an enum
-// named by a default); otherwise it gets a valid, unique name and an alias.
-void name_fields(std::vector<FieldPlan>& fields) {
-  NameSet values{"Field"};
-  for (const auto& f : fields)
-    if (f.default_text) values.merge(referenced_names(*f.default_text));
+// under that name: a field's value hides the name for every annotation of
+// the class (`date: datetime | None = None` before `due: date | None` makes
+// the second read None | None), and for "Field" and the enums the defaults
+// name.  Otherwise it gets a valid, unique name and an alias.
+void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotation = {}) {
+  NameSet used = referenced_names(extra_annotation);
+  used.insert("Field");
+  for (const auto& f : fields) {
+    if (f.default_text) used.merge(referenced_names(*f.default_text));
+    used.merge(referenced_names(f.type));
+  }
   NameSet taken;
-  std::vector<NameSet> own(fields.size());
   std::vector<bool> keeps(fields.size(), false);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     FieldPlan& f = fields[i];
-    own[i] = referenced_names(f.type);
     keeps[i] = is_plain_identifier(f.wire) && f.wire.front() != '_' && !is_pydantic_protected(f.wire) &&
-               !own[i].contains(f.wire) && !values.contains(f.wire);
+               !used.contains(f.wire);
     if (keeps[i]) {
       f.name = f.wire;
       taken.insert(f.wire);
@@ -177,7 +180,7 @@ void name_fields(std::vector<FieldPlan>& fields) {
     else if (name.front() >= '0' && name.front() <= '9') name = "field_" + name;
     if (!is_identifier(name)) name = "field";
     if (is_keyword(name) || is_pydantic_protected(name)) name += "_";
-    while (own[i].contains(name) || values.contains(name)) name += "_";
+    while (used.contains(name)) name += "_";
     if (taken.contains(name)) name = unique_name(name, taken);
     taken.insert(name);
     f.name = std::move(name);
@@ -325,8 +328,11 @@ void collect_class_fields(const PyModelContext& cx, const Schema& schema, std::v
   PyImports scratch;
   NameSet eager;
   std::vector<FieldPlan> own;
+  std::string extra_annotation;
   if (const auto* o = schema.kind.get_if<kind::Object>()) {
     for (const auto& [name, property] : o->properties) own.push_back(plan_field(cx, name, property, scratch, eager));
+    if (const auto* extra = std::get_if<AdditionalProperties::Schema>(&o->additional.v))
+      extra_annotation = "dict[str, " + render_py_type_ref(cx.names, extra->schema, false).text + "]";
   } else if (const auto* a = schema.kind.get_if<kind::AllOf>()) {
     const auto parts = all_of_parts(cx, *a, 0);
     if (!parts) return;
@@ -335,7 +341,7 @@ void collect_class_fields(const PyModelContext& cx, const Schema& schema, std::v
     for (const auto& [name, property] : parts->properties)
       own.push_back(plan_field(cx, name, *property, scratch, eager));
   }
-  name_fields(own);
+  name_fields(own, extra_annotation);
   for (auto& f : own) out.push_back(std::move(f));
 }
 
@@ -461,16 +467,17 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
   py_imports_add(m.imports, "pydantic", "ConfigDict");
   auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
   const auto* extra_schema = additional ? std::get_if<AdditionalProperties::Schema>(&additional->v) : nullptr;
-  std::string body;
+  std::string body, extra_annotation;
   if (extra_schema) {
     PyType t = render_py_type_ref(cx.names, extra_schema->schema, false);
-    body += "    __pydantic_extra__: dict[str, " + t.text + "]\n";
+    extra_annotation = "dict[str, " + t.text + "]";
+    body += "    __pydantic_extra__: " + extra_annotation + "\n";
     py_imports_merge(m.imports, std::move(t.imports));
   }
   std::vector<FieldPlan> fields;
   fields.reserve(properties.size());
   for (const auto& [wire, property] : properties) fields.push_back(plan_field(cx, wire, *property, m.imports, m.eager));
-  name_fields(fields);
+  name_fields(fields, extra_annotation);
   bool python_re = false;
   for (const auto& f : fields) {
     body += "    " + field_line(f, m.imports) + "\n";
