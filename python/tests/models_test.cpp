@@ -107,6 +107,10 @@ from client.models import Document
 doc = Document.model_validate({"date": "2024-01-02T03:04:05Z", "due": "2024-02-03", "str": "s"})
 assert doc.due.isoformat() == "2024-02-03" and doc.date_.year == 2024 and doc.str_ == "s"
 assert set(doc.model_dump(by_alias=True)) == {"date", "due", "str"}
+from client.models import Formats
+f = Formats.model_validate({"id": "00000000-0000-0000-0000-000000000000", "at": "2024-01-01T00:00:00Z",
+                            "name": "caf\u00e9 (1).txt"})
+assert str(f.id).startswith("0000") and f.at.year == 2024 and f.name.startswith("caf")
 print("ok")
 )PY";
   const auto result = test::run_python(python, emit_py_models_package(model), "client/",

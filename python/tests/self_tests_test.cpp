@@ -48,7 +48,7 @@ r = subprocess.run([sys.executable, "-m", "pytest", "-q", "-rs", "-p", "no:cache
 print(r.stdout, r.stderr)
 summary = r.stdout.strip().splitlines()[-1]
 assert r.returncode == 0, summary
-assert "6 skipped" in summary and "10 passed" in summary, summary
+assert "7 skipped" in summary and "10 passed" in summary, summary
 )PY";
   const auto result = test::run_python(python, package, "client/", test_files(model), script);
   EXPECT_EQ(result.status, 0) << result.output;

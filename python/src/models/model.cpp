@@ -131,10 +131,24 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
     };
     if (const auto* i = k.get_if<kind::Integer>()) numeric(i->constraints);
     if (const auto* n = k.get_if<kind::Number>()) numeric(n->constraints);
-    if (const auto* s = k.get_if<kind::String>()) {
+    // Pydantic applies length and pattern constraints to str only (lengths
+    // to bytes too); on a date, a UUID and the like they fail validation.
+    const auto* s = k.get_if<kind::String>();
+    if (s && s->format) {
+      switch (*s->format) {
+        case StringFormat::DateTime:
+        case StringFormat::Date:
+        case StringFormat::Time:
+        case StringFormat::Duration:
+        case StringFormat::Uuid: s = nullptr; break;
+        default: break;
+      }
+    }
+    const bool is_bytes = s && s->format && (*s->format == StringFormat::Byte || *s->format == StringFormat::Binary);
+    if (s) {
       if (s->constraints.min_length) f.constraints.push_back("min_length=" + std::to_string(*s->constraints.min_length));
       if (s->constraints.max_length) f.constraints.push_back("max_length=" + std::to_string(*s->constraints.max_length));
-      if (s->constraints.pattern) {
+      if (s->constraints.pattern && !is_bytes) {
         f.constraints.push_back("pattern=" + regex_literal(*s->constraints.pattern));
         f.python_re = pattern_needs_python_re(*s->constraints.pattern);
       }

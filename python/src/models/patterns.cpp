@@ -9,10 +9,21 @@ namespace quillmere::python {
 
 namespace {
 
-// A "{" outside a character class that does not open {n}, {n,} or {n,m}:
-// Python and RE2 read it as a literal, the default engine refuses it.
-bool has_loose_brace(std::string_view p) {
+// What the default engine refuses although RE2 takes it: a "{" outside a
+// character class that does not open {n}, {n,} or {n,m} (Python and RE2 read
+// it as a literal), and a counted repetition of 100 or more, which over the
+// engine's Unicode classes ("\\w{1,255}") outgrows its size limit.
+bool default_engine_refuses(std::string_view p) {
   bool in_class = false;
+  const auto number = [&](std::size_t& j) {
+    std::size_t value = 0, digits = 0;
+    while (j < p.size() && std::isdigit(static_cast<unsigned char>(p[j]))) {
+      if (value < 1000000) value = value * 10 + static_cast<std::size_t>(p[j] - '0');
+      ++j;
+      ++digits;
+    }
+    return std::pair{digits, value};
+  };
   for (std::size_t i = 0; i < p.size(); ++i) {
     const char c = p[i];
     if (c == '\\') {
@@ -31,14 +42,15 @@ bool has_loose_brace(std::string_view p) {
     }
     if (c != '{') continue;
     std::size_t j = i + 1;
-    std::size_t digits = 0;
-    while (j < p.size() && std::isdigit(static_cast<unsigned char>(p[j]))) ++j, ++digits;
+    const auto [digits, low] = number(j);
     if (digits == 0) return true;
+    std::size_t high = low;
     if (j < p.size() && p[j] == ',') {
       ++j;
-      while (j < p.size() && std::isdigit(static_cast<unsigned char>(p[j]))) ++j;
+      high = number(j).second;
     }
     if (j >= p.size() || p[j] != '}') return true;
+    if (low >= 100 || high >= 100) return true;
     i = j;
   }
   return false;
@@ -53,7 +65,7 @@ RE2::Options quiet_options() {
 }  // namespace
 
 bool pattern_needs_python_re(std::string_view pattern) {
-  if (has_loose_brace(pattern)) return true;
+  if (default_engine_refuses(pattern)) return true;
   RE2 re(pattern, quiet_options());
   return !re.ok();
 }

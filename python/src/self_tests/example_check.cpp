@@ -17,6 +17,26 @@ const Bindings& no_bindings() {
   return empty;
 }
 
+// A string that the type of its format cannot read (a default written as
+// free text on a date-time property).
+Problem format_problem(const std::optional<StringFormat>& format, const std::string& text) {
+  if (!format) return std::nullopt;
+  static const std::string kTime = R"(\d{2}:\d{2}(:\d{2}(\.\d+)?)?([Zz]|[+-]\d{2}(:?\d{2})?)?)";
+  std::string_view pattern;
+  static const std::string date_time = "^\\d{4}-\\d{2}-\\d{2}([Tt ]" + kTime + ")?$";
+  static const std::string time = "^" + kTime + "$";
+  switch (*format) {
+    case StringFormat::DateTime: pattern = date_time; break;
+    case StringFormat::Date: pattern = "^\\d{4}-\\d{2}-\\d{2}$"; break;
+    case StringFormat::Time: pattern = time; break;
+    case StringFormat::Duration: pattern = "^-?P[0-9YMWDTHS.]*$"; break;
+    case StringFormat::Uuid: pattern = "^[0-9a-fA-F]{8}-?([0-9a-fA-F]{4}-?){3}[0-9a-fA-F]{12}$"; break;
+    default: return std::nullopt;
+  }
+  if (pattern_search(pattern, text) == PatternMatch::Matches) return std::nullopt;
+  return "the example is no valid value of its string format";
+}
+
 // A walk bounded in depth and in steps: what it cannot reach it accepts.
 class Checker {
  public:
@@ -115,6 +135,7 @@ class Checker {
             [&](const kind::String& s) -> Problem {
               const auto* text = std::get_if<std::string>(&v.v);
               if (!text) return mismatch("a string");
+              if (auto p = format_problem(s.format, *text)) return p;
               if (!s.constraints.pattern) return std::nullopt;
               switch (pattern_search(*s.constraints.pattern, *text)) {
                 case PatternMatch::Matches: return std::nullopt;

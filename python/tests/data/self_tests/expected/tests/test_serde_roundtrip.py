@@ -10,6 +10,7 @@ from client.models.animal import Animal
 from client.models.bounded import Bounded
 from client.models.loop import Loop
 from client.models.empty import Empty
+from client.models.stamped import Stamped
 from client.models.pet_store import PetStore
 from client.models.pet_store2 import PetStore2
 from client.models.stamp import Stamp
@@ -73,6 +74,15 @@ def test_roundtrip_loop() -> None:
 def test_roundtrip_empty() -> None:
     adapter = TypeAdapter(Empty)
     example = json.loads("null")
+    value = adapter.validate_python(example)
+    dumped = adapter.dump_python(value, mode="json", by_alias=True)
+    assert adapter.validate_python(dumped) == value
+
+
+@pytest.mark.skip(reason="no valid example: the example is no valid value of its string format")
+def test_roundtrip_stamped() -> None:
+    adapter = TypeAdapter(Stamped)
+    example = json.loads("{\"at\":\"now\"}")
     value = adapter.validate_python(example)
     dumped = adapter.dump_python(value, mode="json", by_alias=True)
     assert adapter.validate_python(dumped) == value
