@@ -339,6 +339,16 @@ TEST(Examples, Unions) {
   EXPECT_EQ(example_text(k(kind::AnyOf{{inl(k(kind::Null{})), named("Missing"), inl(k(kind::Bool{}))}}), m),
             "true");
   EXPECT_EQ(example_text(k(kind::OneOf{{inl(k(kind::Null{}))}, std::nullopt}), m), "null");
+  // An allOf of one part is that part, objects or not.
+  EXPECT_EQ(example_text(k(kind::AllOf{{inl(k(kind::String{}))}}), m), "\"string\"");
+  // A discriminated union's example carries the tag of its variant: the
+  // mapping's value for it, else its schema name.
+  Discriminator d{"shared", {}};
+  EXPECT_EQ(example_text(k(kind::OneOf{{named("B"), named("A")}, d}), m),
+            R"({"b":null,"shared":"B"})");
+  d.mapping.insert_or_assign("bee", "B");
+  EXPECT_EQ(example_text(k(kind::OneOf{{named("B"), named("A")}, d}), m),
+            R"({"b":null,"shared":"bee"})");
 }
 
 TEST(Examples, InstancesBindTypeParameters) {

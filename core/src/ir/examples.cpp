@@ -300,6 +300,9 @@ JsonValue example_for_kind(const TypeKind& kind, ExampleContext& cx, const Bindi
           },
           [&](const kind::AnyOf& k) { return first_non_null(k.variants, cx, bindings); },
           [&](const kind::AllOf& k) {
+            // One part is that part (a described reference to a string is a
+            // string); objects merge.
+            if (k.parts.size() == 1) return example_for_ref(k.parts.front(), cx, bindings);
             JsonValue::Object merged;
             for (const auto& part : k.parts) {
               JsonValue example = example_for_ref(part, cx, bindings);

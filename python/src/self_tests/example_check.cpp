@@ -154,6 +154,8 @@ class Checker {
             [&](const kind::Object& o) -> Problem {
               const auto* members = std::get_if<JsonValue::Object>(&v.v);
               if (!members) return mismatch("an object");
+              for (const auto& [name, p] : o.properties)
+                if (p.required && !members->contains(name)) return "the example lacks a required property";
               const auto* extra = std::get_if<AdditionalProperties::Schema>(&o.additional.v);
               for (const auto& [key, member] : *members) {
                 const Property* p = o.properties.find(key);
