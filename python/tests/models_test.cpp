@@ -20,6 +20,26 @@ TEST(PyModels, GoldenPackages) {
   }
 }
 
+// Every golden package imports under the real Pydantic and its models build.
+TEST(PyModels, GoldenPackagesImport) {
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  for (const char* theme : {"object", "enum", "unions", "discriminator", "all_of", "envelope"}) {
+    SCOPED_TRACE(theme);
+    const ApiModel model =
+        test::load_spec_file(std::string(QUILLMERE_TEST_DATA "/models_") + theme + "/spec.yaml");
+    const auto result = test::run_python(python, emit_py_models_package(model), "client/",
+                                         {{"client/__init__.py", ""}}, R"PY(
+from pydantic import TypeAdapter
+import client.models as models
+for name in models.__all__:
+    TypeAdapter(getattr(models, name))
+print("ok")
+)PY");
+    EXPECT_EQ(result.status, 0) << result.output;
+  }
+}
+
 // allOf hierarchies that share their bases are walked once per schema, not
 // once per path: forty levels of two parts each stay linear.
 TEST(PyModels, SharedAllOfBasesStayLinear) {
