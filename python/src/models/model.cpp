@@ -318,6 +318,12 @@ PyModel union_alias(const PyModelContext& cx, const std::string& name, const Sch
                     bool deferred) {
   PyModel m;
   auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
+  if (variants.empty()) {
+    // Union[] is no type: a union of nothing says nothing, as Any.
+    py_imports_add(m.imports, "typing", "Any");
+    m.text = block + alias_definition(name, type_vars, "Any", deferred, m.imports);
+    return m;
+  }
   py_imports_add(m.imports, "typing", "Union");
   std::string value = "Union[";
   for (std::size_t i = 0; i < variants.size(); ++i) {
