@@ -77,3 +77,24 @@ PatternMatch pattern_search(std::string_view pattern, std::string_view text) {
 }
 
 }  // namespace quillmere::python
+
+namespace quillmere::python {
+
+struct PatternCache::Compiled {
+  explicit Compiled(std::string_view pattern) : re(pattern, quiet_options()) {}
+  RE2 re;
+};
+
+PatternCache::PatternCache() = default;
+PatternCache::~PatternCache() = default;
+
+PatternMatch PatternCache::search(std::string_view pattern, std::string_view text) {
+  auto it = compiled_.find(std::string(pattern));
+  if (it == compiled_.end())
+    it = compiled_.emplace(std::string(pattern), std::make_unique<Compiled>(pattern)).first;
+  const RE2& re = it->second->re;
+  if (!re.ok()) return PatternMatch::Unknown;
+  return RE2::PartialMatch(text, re) ? PatternMatch::Matches : PatternMatch::Fails;
+}
+
+}  // namespace quillmere::python

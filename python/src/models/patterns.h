@@ -1,6 +1,9 @@
 #pragma once
 // What the generated models need to know about a `pattern`.
+#include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace quillmere::python {
 
@@ -14,5 +17,19 @@ bool pattern_needs_python_re(std::string_view pattern);
 // applies patterns); nullopt when the pattern cannot be checked here.
 enum class PatternMatch { Matches, Fails, Unknown };
 PatternMatch pattern_search(std::string_view pattern, std::string_view text);
+
+// pattern_search with each pattern compiled once.
+class PatternCache {
+ public:
+  PatternCache();
+  ~PatternCache();
+  PatternCache(const PatternCache&) = delete;
+  PatternCache& operator=(const PatternCache&) = delete;
+  PatternMatch search(std::string_view pattern, std::string_view text);
+
+ private:
+  struct Compiled;
+  std::unordered_map<std::string, std::unique_ptr<Compiled>> compiled_;
+};
 
 }  // namespace quillmere::python

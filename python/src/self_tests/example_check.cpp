@@ -19,7 +19,7 @@ const Bindings& no_bindings() {
 
 // A string that the type of its format cannot read (a default written as
 // free text on a date-time property).
-Problem format_problem(const std::optional<StringFormat>& format, const std::string& text) {
+Problem format_problem(PatternCache& patterns, const std::optional<StringFormat>& format, const std::string& text) {
   if (!format) return std::nullopt;
   static const std::string kTime = R"(\d{2}:\d{2}(:\d{2}(\.\d+)?)?([Zz]|[+-]\d{2}(:?\d{2})?)?)";
   std::string_view pattern;
@@ -33,14 +33,14 @@ Problem format_problem(const std::optional<StringFormat>& format, const std::str
     case StringFormat::Uuid: pattern = "^[0-9a-fA-F]{8}-?([0-9a-fA-F]{4}-?){3}[0-9a-fA-F]{12}$"; break;
     default: return std::nullopt;
   }
-  if (pattern_search(pattern, text) == PatternMatch::Matches) return std::nullopt;
+  if (patterns.search(pattern, text) == PatternMatch::Matches) return std::nullopt;
   return "the example is no valid value of its string format";
 }
 
 // A walk bounded in depth and in steps: what it cannot reach it accepts.
 class Checker {
  public:
-  explicit Checker(const ApiModel& model) : model_(model) {}
+  Checker(const ApiModel& model, PatternCache& patterns) : model_(model), patterns_(patterns) {}
 
   Problem ref(const TypeRef& r, const JsonValue& v, const Bindings& b, std::size_t depth) {
     if (depth > kMaxDepth || steps_ == 0) return std::nullopt;
@@ -135,9 +135,9 @@ class Checker {
             [&](const kind::String& s) -> Problem {
               const auto* text = std::get_if<std::string>(&v.v);
               if (!text) return mismatch("a string");
-              if (auto p = format_problem(s.format, *text)) return p;
+              if (auto p = format_problem(patterns_, s.format, *text)) return p;
               if (!s.constraints.pattern) return std::nullopt;
-              switch (pattern_search(*s.constraints.pattern, *text)) {
+              switch (patterns_.search(*s.constraints.pattern, *text)) {
                 case PatternMatch::Matches: return std::nullopt;
                 case PatternMatch::Fails: return "the example does not match the pattern of a string";
                 case PatternMatch::Unknown: return "the example cannot be checked against the pattern of a string";
@@ -219,14 +219,16 @@ class Checker {
   }
 
   const ApiModel& model_;
+  PatternCache& patterns_;
   std::size_t steps_ = 1'000'000;
 };
 
 }  // namespace
 
-std::optional<std::string> py_example_problem(const TypeRef& ref, const JsonValue& example, const ApiModel& model) {
+std::optional<std::string> py_example_problem(const TypeRef& ref, const JsonValue& example, const ApiModel& model,
+                                              PatternCache& patterns) {
   if (example.is_null()) return "the schema has no example value";
-  Checker checker(model);
+  Checker checker(model, patterns);
   return checker.ref(ref, example, no_bindings(), 0);
 }
 

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "models/patterns.h"
 #include "quillmere/core/model.h"
 
 namespace quillmere::python {
 
 // The reason the example cannot be expected to validate, or nullopt.
-std::optional<std::string> py_example_problem(const TypeRef& ref, const JsonValue& example, const ApiModel& model);
+std::optional<std::string> py_example_problem(const TypeRef& ref, const JsonValue& example, const ApiModel& model,
+                                              PatternCache& patterns);
 
 }  // namespace quillmere::python
