@@ -10,7 +10,7 @@ namespace {
 // Golden model packages, one small spec per theme; emitting twice gives the
 // same bytes.
 TEST(PyModels, GoldenPackages) {
-  for (const char* theme : {"object", "enum", "unions", "discriminator", "all_of", "envelope"}) {
+  for (const char* theme : {"object", "enum", "unions", "discriminator", "all_of", "envelope", "recursion"}) {
     SCOPED_TRACE(theme);
     const std::string dir = std::string(QUILLMERE_TEST_DATA "/models_") + theme;
     const ApiModel model = test::load_spec_file(dir + "/spec.yaml");
@@ -24,7 +24,7 @@ TEST(PyModels, GoldenPackages) {
 TEST(PyModels, GoldenPackagesImport) {
   const std::string python = test::python_or_skip();
   if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
-  for (const char* theme : {"object", "enum", "unions", "discriminator", "all_of", "envelope"}) {
+  for (const char* theme : {"object", "enum", "unions", "discriminator", "all_of", "envelope", "recursion"}) {
     SCOPED_TRACE(theme);
     const ApiModel model =
         test::load_spec_file(std::string(QUILLMERE_TEST_DATA "/models_") + theme + "/spec.yaml");
