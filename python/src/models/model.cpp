@@ -571,8 +571,11 @@ std::optional<std::vector<std::optional<std::string>>> py_enum_members(const kin
   for (std::size_t i = 0; i < e.variants.size(); ++i) {
     const JsonValue& v = e.variants[i].value;
     const auto* s = std::get_if<std::string>(&v.v);
+    // A StrEnum member must be a string and an IntEnum member an int (True
+    // and False are ints in Python); anything else fails the class.
     const bool fits = is_str ? s != nullptr
-                             : std::holds_alternative<std::uint64_t>(v.v) || std::holds_alternative<std::int64_t>(v.v);
+                             : std::holds_alternative<std::uint64_t>(v.v) || std::holds_alternative<std::int64_t>(v.v) ||
+                                   std::holds_alternative<bool>(v.v);
     if (!fits) continue;
     std::string name = s ? to_shouty_snake_case(*s) : std::string();
     const std::string fallback = "MEMBER_" + std::to_string(i);
