@@ -185,7 +185,8 @@ std::string py_type_var_name(std::string_view text) {
   std::string name = identifier_chars(to_upper_camel_case(text));
   if (name.empty() || starts_with_digit(name)) name = "T" + name;
   if (!is_identifier(name)) name = "T";
-  if (is_keyword(name)) name += "_";
+  // The module of a generic class imports these names too.
+  if (is_keyword(name) || is_reserved_class_name(name)) name += "_";
   return name;
 }
 
