@@ -202,7 +202,7 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
   }
 }
 
-std::string field_line(const FieldPlan& f, PyImports& imports) {
+std::string render_py_field(const FieldPlan& f, PyImports& imports) {
   if (!f.alias && f.constraints.empty()) {
     if (f.default_text) return f.name + ": " + f.type + " = " + *f.default_text;
     if (f.optional_none) return f.name + ": " + f.type + " = None";
@@ -313,7 +313,7 @@ std::string alias_definition(const std::string& name, const std::vector<std::str
   return out + ")";
 }
 
-PyModel union_alias(const PyModelContext& cx, const std::string& name, const Schema& schema,
+PyModel render_py_union_alias(const PyModelContext& cx, const std::string& name, const Schema& schema,
                     const std::vector<TypeRef>& variants, std::optional<std::string_view> comment,
                     bool deferred) {
   PyModel m;
@@ -399,7 +399,7 @@ PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, c
   // Pydantic discriminates unions only: Union[X] is X itself.
   std::set<std::string, std::less<>> distinct;
   for (const auto& variant : one.variants) distinct.insert(render_py_type_ref(cx.names, variant, false).text);
-  if (distinct.size() < 2) return union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
+  if (distinct.size() < 2) return render_py_union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
   if (auto field = literal_tag_field(cx, one)) {
     PyModel m;
     auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
@@ -426,11 +426,11 @@ PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, c
     const auto* named = std::get_if<NamedRef>(&variant.v);
     const Schema* schema_of = find_schema(cx, variant);
     if (!named || !schema_of || !schema_of->type_params.empty() || !py_renders_as_class(cx, *schema_of, false))
-      return union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
+      return render_py_union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
     std::string cls = cx.names.class_name(named->name);
     // The callable form imports pydantic's Discriminator and Tag by name.
     if (cls == "Discriminator" || cls == "Tag")
-      return union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
+      return render_py_union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
     bool seen = false;
     for (const auto& v : variants) seen = seen || v.first == named->name;
     if (!seen) variants.emplace_back(named->name, std::move(cls));
@@ -500,7 +500,7 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
   name_fields(fields, extra_annotation);
   bool python_re = false;
   for (const auto& f : fields) {
-    body += "    " + field_line(f, m.imports) + "\n";
+    body += "    " + render_py_field(f, m.imports) + "\n";
     python_re = python_re || f.python_re;
   }
   m.text = block + "class " + name + "(" + bases_text(named_bases, type_vars, m.imports) + "):\n";
@@ -529,7 +529,7 @@ PyModel enum_class(const std::string& name, const kind::Enum& e,
   return m;
 }
 
-PyModel type_alias(const PyModelContext& cx, const std::string& name, const std::vector<std::string>& type_params,
+PyModel render_py_type_alias(const PyModelContext& cx, const std::string& name, const std::vector<std::string>& type_params,
                    const TypeKind& kind, bool deferred) {
   PyModel m;
   auto [block, type_vars] = render_py_type_vars(type_params, m.imports);
@@ -601,30 +601,30 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
       Overloaded{
           [&](const kind::Object& o) {
             if (o.properties.empty() && std::holds_alternative<AdditionalProperties::Schema>(o.additional.v))
-              return type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias);
+              return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias);
             std::vector<std::pair<std::string_view, const Property*>> props;
             for (const auto& [n, p] : o.properties) props.emplace_back(n, &p);
             return object_class(cx, class_name, schema, {}, props, &o.additional);
           },
           [&](const kind::Enum& e) {
             if (auto members = py_enum_members(e)) return enum_class(class_name, e, *members);
-            return type_alias(cx, class_name, {}, *e.base, deferred_alias);
+            return render_py_type_alias(cx, class_name, {}, *e.base, deferred_alias);
           },
           [&](const kind::OneOf& k) {
             if (k.discriminator) return discriminated_alias(cx, class_name, schema, k, deferred_alias);
-            return union_alias(cx, class_name, schema, k.variants, std::nullopt, deferred_alias);
+            return render_py_union_alias(cx, class_name, schema, k.variants, std::nullopt, deferred_alias);
           },
           [&](const kind::AnyOf& k) {
-            return union_alias(cx, class_name, schema, k.variants, std::nullopt, deferred_alias);
+            return render_py_union_alias(cx, class_name, schema, k.variants, std::nullopt, deferred_alias);
           },
           [&](const kind::AllOf& k) {
             if (auto parts = all_of_parts(cx, k, 0))
               return object_class(cx, class_name, schema, parts->bases, parts->properties, nullptr);
-            return union_alias(cx, class_name, schema, k.parts,
+            return render_py_union_alias(cx, class_name, schema, k.parts,
                                "# TODO(quillmere): allOf with non-object inline parts \u2014 rendered as Union",
                                deferred_alias);
           },
-          [&](const auto&) { return type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias); },
+          [&](const auto&) { return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias); },
       },
       schema.kind.v);
 }
