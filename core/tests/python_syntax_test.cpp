@@ -64,6 +64,14 @@ TEST(PythonSyntax, CommentTextStaysOnOneLine) {
   EXPECT_EQ(comment_text("a\nb\r\nc\td" + std::string(1, '\0') + "e"), "a b  c\tde");
 }
 
+TEST(PythonSyntax, IdentifierNormalForm) {
+  EXPECT_EQ(identifier_normal_form("pet_id"), "pet_id");
+  EXPECT_EQ(identifier_normal_form("\xEF\xBD\x86\xEF\xBD\x89\xEF\xBD\x8C\xEF\xBD\x85"), "file");  // fullwidth
+  EXPECT_EQ(identifier_normal_form("\xEF\xAC\x81le"), "file");                                // ligature fi
+  EXPECT_EQ(identifier_normal_form("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(identifier_normal_form("cafe\xCC\x81"), "caf\xC3\xA9");  // composed
+}
+
 TEST(PythonSyntax, PlainIdentifiers) {
   EXPECT_TRUE(is_plain_identifier("pet_id"));
   EXPECT_TRUE(is_plain_identifier("_x"));

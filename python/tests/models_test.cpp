@@ -131,6 +131,11 @@ from client.models import Formats
 f = Formats.model_validate({"id": "00000000-0000-0000-0000-000000000000", "at": "2024-01-01T00:00:00Z",
                             "name": "caf\u00e9 (1).txt"})
 assert str(f.id).startswith("0000") and f.at.year == 2024 and f.name.startswith("caf")
+# Fullwidth and ligature names: Python reads identifiers in NFKC, so the
+# module is wide.py and the two fields stay apart.
+from client.models.wide import Wide
+w = Wide.model_validate({"\ufb01le": "s", "file": 2})
+assert w.file2 == "s" and w.file == 2, w
 print("ok")
 )PY";
   const auto result = test::run_python(python, emit_py_models_package(model), "client/",

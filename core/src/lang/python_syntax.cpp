@@ -1,6 +1,8 @@
 #include "quillmere/core/python_syntax.h"
 
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
@@ -64,6 +66,22 @@ bool is_keyword(std::string_view name) {
       "import", "in",    "is",      "lambda",   "nonlocal", "not",    "or",
       "pass",  "raise",  "return",  "try",      "while",    "with",   "yield"};
   return std::find(kKeywords.begin(), kKeywords.end(), name) != kKeywords.end();
+}
+
+std::string identifier_normal_form(std::string_view name) {
+  bool ascii = true;
+  for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii || !utf8::valid(name)) return std::string(name);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+  if (U_FAILURE(status)) return std::string(name);
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+  const icu::UnicodeString normal = nfkc->normalize(text, status);
+  if (U_FAILURE(status)) return std::string(name);
+  std::string out;
+  normal.toUTF8String(out);
+  return out;
 }
 
 bool is_plain_identifier(std::string_view name) {

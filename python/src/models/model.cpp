@@ -189,7 +189,7 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (keeps[i]) continue;
     FieldPlan& f = fields[i];
-    std::string name = to_snake_case(f.wire);
+    std::string name = identifier_normal_form(to_snake_case(f.wire));
     if (name.empty()) name = "field";
     else if (name.front() >= '0' && name.front() <= '9') name = "field_" + name;
     if (!is_identifier(name)) name = "field";
@@ -577,7 +577,7 @@ std::optional<std::vector<std::optional<std::string>>> py_enum_members(const kin
                              : std::holds_alternative<std::uint64_t>(v.v) || std::holds_alternative<std::int64_t>(v.v) ||
                                    std::holds_alternative<bool>(v.v);
     if (!fits) continue;
-    std::string name = s ? to_shouty_snake_case(*s) : std::string();
+    std::string name = s ? identifier_normal_form(to_shouty_snake_case(*s)) : std::string();
     const std::string fallback = "MEMBER_" + std::to_string(i);
     if (name.empty() || !is_identifier(name) || is_keyword(name) || name.front() == '_' ||
         (name.front() >= '0' && name.front() <= '9') || taken.contains(name))

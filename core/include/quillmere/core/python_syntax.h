@@ -17,6 +17,12 @@ bool is_identifier(std::string_view name);
 // "match" and "type" are usable names.
 bool is_keyword(std::string_view name);
 
+// The form Python reads an identifier in (NFKC): "ｆｉｌｅ" and "ﬁle" both
+// name "file", and an import of either looks for file.py.  Generated names
+// are kept in this form so that file names, imports and uniqueness checks
+// agree with what Python sees.  Invalid UTF-8 is returned unchanged.
+std::string identifier_normal_form(std::string_view name);
+
 // An identifier made only of ASCII letters, digits and "_", not starting with
 // a digit, and not a keyword.
 bool is_plain_identifier(std::string_view name);
