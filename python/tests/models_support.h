@@ -71,7 +71,7 @@ inline RunResult run_python(const std::string& python, const std::vector<Generat
   for (const auto& f : extra) write(f.path, f.contents);
   write("check_script.py", script);
   RunResult r;
-  const std::string command = "cd '" + dir.string() + "' && '" + python + "' -W error::SyntaxWarning check_script.py 2>&1";
+  const std::string command = "cd '" + dir.string() + "' && '" + python + "' -W error::SyntaxWarning -W error::DeprecationWarning check_script.py 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return r;
   std::array<char, 4096> buffer{};
