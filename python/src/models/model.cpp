@@ -255,18 +255,39 @@ bool renders_as_class_at(const PyModelContext& cx, const Schema& schema, bool en
   return result;
 }
 
+// Whether `ancestor` is a base of `schema`, through allOf references.
+bool inherits_from(const PyModelContext& cx, std::string_view schema, std::string_view ancestor) {
+  std::vector<std::string_view> work{schema};
+  std::unordered_set<std::string_view> seen;
+  while (!work.empty()) {
+    const std::string_view k = work.back();
+    work.pop_back();
+    if (!seen.insert(k).second) continue;
+    const Schema* s = cx.model.schemas.find(k);
+    const auto* a = s ? s->kind.get_if<kind::AllOf>() : nullptr;
+    if (!a) continue;
+    for (const auto& part : a->parts) {
+      const auto* named = std::get_if<NamedRef>(&part.v);
+      if (!named) continue;
+      if (named->name == ancestor) return true;
+      work.push_back(named->name);
+    }
+  }
+  return false;
+}
+
 std::optional<AllOfParts> all_of_parts(const PyModelContext& cx, const kind::AllOf& all, std::size_t depth) {
   AllOfParts out;
+  std::vector<std::string_view> keys;
   for (const auto& part : all.parts) {
     if (const auto* named = std::get_if<NamedRef>(&part.v)) {
       const Schema* base = cx.model.schemas.find(named->name);
       // A base class must be a model class (and not a generic one, which
       // would need its parameters).
       if (!base || !base->type_params.empty() || !renders_as_class_at(cx, *base, false, depth)) return std::nullopt;
-      std::string cls = cx.names.class_name(named->name);
       bool seen = false;
-      for (const auto& b : out.bases) seen = seen || b == cls;
-      if (!seen) out.bases.push_back(std::move(cls));
+      for (const auto& k : keys) seen = seen || k == named->name;
+      if (!seen) keys.push_back(named->name);
     } else if (const auto* inl = std::get_if<InlineRef>(&part.v)) {
       const auto* o = inl->schema->kind.get_if<kind::Object>();
       if (!o) return std::nullopt;
@@ -274,6 +295,14 @@ std::optional<AllOfParts> all_of_parts(const PyModelContext& cx, const kind::All
     } else {
       return std::nullopt;
     }
+  }
+  // A base that another listed base already derives from would make the
+  // method resolution order inconsistent (class C(Base, Derived)): it is
+  // inherited through the other one.
+  for (const auto& k : keys) {
+    bool inherited = false;
+    for (const auto& other : keys) inherited = inherited || (other != k && inherits_from(cx, other, k));
+    if (!inherited) out.bases.push_back(cx.names.class_name(k));
   }
   return out;
 }

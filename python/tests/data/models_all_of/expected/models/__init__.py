@@ -1,4 +1,5 @@
 from .base import Base
+from .both import Both
 from .extended import Extended
 from .mixed import Mixed
 from .name import Name
@@ -6,6 +7,7 @@ from .on_alias import OnAlias
 
 __all__ = [
     "Base",
+    "Both",
     "Extended",
     "Mixed",
     "Name",
