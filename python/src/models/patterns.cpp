@@ -28,6 +28,12 @@ bool default_engine_refuses(std::string_view p) {
     const char c = p[i];
     if (c == '\\') {
       ++i;
+      // \p{L}, \x{41}: a brace that belongs to the escape.
+      if (i + 1 < p.size() && p[i + 1] == '{' && std::string_view("pPxuN").find(p[i]) != std::string_view::npos) {
+        const std::size_t close = p.find('}', i + 2);
+        if (close == std::string_view::npos) return true;
+        i = close;
+      }
       continue;
     }
     if (in_class) {
