@@ -129,7 +129,8 @@ assert doc.due.isoformat() == "2024-02-03" and doc.date_.year == 2024 and doc.st
 assert set(doc.model_dump(by_alias=True)) == {"date", "due", "str"}
 from client.models import Formats
 f = Formats.model_validate({"id": "00000000-0000-0000-0000-000000000000", "at": "2024-01-01T00:00:00Z",
-                            "name": "caf\u00e9 (1).txt"})
+                            "name": "caf\u00e9 (1).txt", "nowhere": "any"})
+assert "nowhere" in Formats.model_fields and not Formats.model_fields["nowhere"].metadata
 assert str(f.id).startswith("0000") and f.at.year == 2024 and f.name.startswith("caf")
 # Fullwidth and ligature names: Python reads identifiers in NFKC, so the
 # module is wide.py and the two fields stay apart.
@@ -194,6 +195,9 @@ TEST(PyPatterns, EngineChoice) {
   for (const char* p : {"^\\d{3}\\b", "^[a-z]+$", "[{]", "\\{", "a{2}", "a{2,}", "a{2,99}", "\\p{L}+",
                         "^[A-Z]{2}\\d$", "[\\p{Lu}]{2}", "\\x{41}{3}"})
     EXPECT_FALSE(pattern_needs_python_re(p)) << p;
+  for (const char* p : {"(?=a)\\p{L}", "\\x{41}", "a\\z", "\\e"}) EXPECT_TRUE(pattern_python_re_refuses(p)) << p;
+  for (const char* p : {"(?=a)\\w\\d\\s\\b", "\\x41\\u0041", "[\\-\\]]", "\\\\p"})
+    EXPECT_FALSE(pattern_python_re_refuses(p)) << p;
 }
 
 }  // namespace

@@ -149,8 +149,12 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
       if (s->constraints.min_length) f.constraints.push_back("min_length=" + std::to_string(*s->constraints.min_length));
       if (s->constraints.max_length) f.constraints.push_back("max_length=" + std::to_string(*s->constraints.max_length));
       if (s->constraints.pattern && !is_bytes) {
-        f.constraints.push_back("pattern=" + regex_literal(*s->constraints.pattern));
-        f.python_re = pattern_needs_python_re(*s->constraints.pattern);
+        const std::string& pattern = *s->constraints.pattern;
+        f.python_re = pattern_needs_python_re(pattern);
+        // A pattern neither engine compiles would stop the module from
+        // importing; the field goes without it.
+        if (f.python_re && pattern_python_re_refuses(pattern)) f.python_re = false;
+        else f.constraints.push_back("pattern=" + regex_literal(pattern));
       }
     }
     if (const auto* a = k.get_if<kind::Array>()) {

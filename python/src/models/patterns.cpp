@@ -76,6 +76,20 @@ bool pattern_needs_python_re(std::string_view pattern) {
   return !re.ok();
 }
 
+bool pattern_python_re_refuses(std::string_view pattern) {
+  // The letters Python's re knows after a backslash, in and out of classes
+  // (A, b, B and Z only outside, where they are harmless to allow here).
+  static constexpr std::string_view kKnown = "abfnrtvxuUNABdDsSwWZ";
+  for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+    if (pattern[i] != '\\') continue;
+    const char next = pattern[++i];
+    const bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+    if (letter && kKnown.find(next) == std::string_view::npos) return true;
+    if ((next == 'x' || next == 'u' || next == 'U') && i + 1 < pattern.size() && pattern[i + 1] == '{') return true;
+  }
+  return false;
+}
+
 PatternMatch pattern_search(std::string_view pattern, std::string_view text) {
   RE2 re(pattern, quiet_options());
   if (!re.ok()) return PatternMatch::Unknown;

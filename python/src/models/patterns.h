@@ -13,6 +13,11 @@ namespace quillmere::python {
 // whose syntax is that engine's, plus its stricter braces.
 bool pattern_needs_python_re(std::string_view pattern);
 
+// Whether Python's `re` refuses `pattern` for an escape it does not know
+// (\p{L}, \x{41}, \z, \e, ...): a pattern both engines refuse cannot be
+// checked by the generated model at all.
+bool pattern_python_re_refuses(std::string_view pattern);
+
 // Whether `text` matches `pattern` somewhere (search semantics, as Pydantic
 // applies patterns); nullopt when the pattern cannot be checked here.
 enum class PatternMatch { Matches, Fails, Unknown };
