@@ -9,6 +9,10 @@ scripts/install-deps.sh
 # The unit tests read large real documents from the sweep's corpus.
 scripts/sweep-corpus.sh install
 jobs=$(nproc)
+# Generated Python packages are tested under this interpreter (pinned
+# pydantic, httpx and pytest); the ctest tests that run Python read it.
+QUILLMERE_PYTHON=$(scripts/python-env.sh)
+export QUILLMERE_PYTHON
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=ON
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -83,7 +83,6 @@ TEST(Examples, IntegerRule) {
     c.minimum = min;
     c.exclusive_minimum = xmin;
     c.multiple_of = mult;
-    c.maximum = -100.0;  // never consulted
     return c;
   };
   const Case cases[] = {
@@ -147,8 +146,45 @@ TEST(Examples, NumberRule) {
     kind::Number n;
     n.constraints.minimum = c.min;
     n.constraints.exclusive_minimum = c.xmin;
-    n.constraints.multiple_of = 7.0;  // never consulted
     EXPECT_EQ(example_text(k(n)), c.expected);
+  }
+}
+
+// Upper bounds and multipleOf hold too: the value is taken down under an
+// upper bound, to a multiple when one is asked for.
+TEST(Examples, NumericUpperBoundsAndMultiples) {
+  struct Case {
+    NumericConstraints c;
+    const char* integer;
+    const char* number;
+  };
+  const auto nc = [](std::optional<double> min, std::optional<double> max, std::optional<double> xmax,
+                     std::optional<double> mult) {
+    NumericConstraints c;
+    c.minimum = min;
+    c.maximum = max;
+    c.exclusive_maximum = xmax;
+    c.multiple_of = mult;
+    return c;
+  };
+  const Case cases[] = {
+      {nc(std::nullopt, -5.0, std::nullopt, std::nullopt), "-5", "-5.0"},
+      {nc(std::nullopt, std::nullopt, 0.0, std::nullopt), "-1", "-1.0"},
+      {nc(std::nullopt, std::nullopt, -2.5, std::nullopt), "-3", "-3.5"},
+      {nc(-10.0, std::nullopt, 0.0, std::nullopt), "-10", "-10.0"},
+      {nc(std::nullopt, -5.0, std::nullopt, 3.0), "-6", "-6.0"},
+      {nc(std::nullopt, std::nullopt, 0.0, 4.0), "-4", "-4.0"},
+      {nc(1.0, std::nullopt, std::nullopt, 0.5), "1", "1.0"},
+      {nc(0.3, std::nullopt, std::nullopt, 0.25), "1", "0.5"},
+      {nc(std::nullopt, 100.0, std::nullopt, 7.0), "0", "0.0"},
+  };
+  for (const auto& c : cases) {
+    kind::Integer i;
+    i.constraints = c.c;
+    EXPECT_EQ(example_text(k(i)), c.integer);
+    kind::Number n;
+    n.constraints = c.c;
+    EXPECT_EQ(example_text(k(n)), c.number);
   }
 }
 
@@ -303,6 +339,16 @@ TEST(Examples, Unions) {
   EXPECT_EQ(example_text(k(kind::AnyOf{{inl(k(kind::Null{})), named("Missing"), inl(k(kind::Bool{}))}}), m),
             "true");
   EXPECT_EQ(example_text(k(kind::OneOf{{inl(k(kind::Null{}))}, std::nullopt}), m), "null");
+  // An allOf of one part is that part, objects or not.
+  EXPECT_EQ(example_text(k(kind::AllOf{{inl(k(kind::String{}))}}), m), "\"string\"");
+  // A discriminated union's example carries the tag of its variant: the
+  // mapping's value for it, else its schema name.
+  Discriminator d{"shared", {}};
+  EXPECT_EQ(example_text(k(kind::OneOf{{named("B"), named("A")}, d}), m),
+            R"({"b":null,"shared":"B"})");
+  d.mapping.insert_or_assign("bee", "B");
+  EXPECT_EQ(example_text(k(kind::OneOf{{named("B"), named("A")}, d}), m),
+            R"({"b":null,"shared":"bee"})");
 }
 
 TEST(Examples, InstancesBindTypeParameters) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -78,17 +79,31 @@ JsonValue integer_example(const NumericConstraints& c) {
     // No int64 lies above the largest one; stay on it.
     value = floor == kMax ? kMax : floor + 1;
   }
-  if (c.multiple_of) {
-    const std::int64_t divisor = saturate_to_i64(std::round(*c.multiple_of));
+  const std::int64_t divisor = c.multiple_of ? saturate_to_i64(std::round(*c.multiple_of)) : 0;
+  if (divisor >= 1) {
+    const std::int64_t rest = value % divisor;  // sign of value
+    if (rest > 0) {
+      const std::int64_t step = divisor - rest;
+      // Near the top the next multiple does not exist; take the one below.
+      value = value > kMax - step ? value - rest : value + step;
+    } else if (rest < 0) {
+      value -= rest;  // towards zero is upwards: -7 with 5 gives -5
+    }
+  }
+  // An upper bound below the value (0 when no lower bound is given) takes
+  // the value down to the largest multiple under it.
+  std::optional<std::int64_t> top;
+  if (c.maximum) top = saturate_to_i64(std::floor(*c.maximum));
+  if (c.exclusive_maximum) {
+    const std::int64_t below = saturate_to_i64(std::ceil(*c.exclusive_maximum)) - 1;
+    if (!top || below < *top) top = below;
+  }
+  if (top && value > *top) {
+    value = *top;
     if (divisor >= 1) {
-      const std::int64_t rest = value % divisor;  // sign of value
-      if (rest > 0) {
-        const std::int64_t step = divisor - rest;
-        // Near the top the next multiple does not exist; take the one below.
-        value = value > kMax - step ? value - rest : value + step;
-      } else if (rest < 0) {
-        value -= rest;  // towards zero is upwards: -7 with 5 gives -5
-      }
+      std::int64_t rest = value % divisor;
+      if (rest < 0) rest += divisor;
+      value -= rest;
     }
   }
   return JsonValue(value);
@@ -100,6 +115,25 @@ JsonValue number_example(const NumericConstraints& c) {
     value = *c.minimum;
   } else if (c.exclusive_minimum) {
     value = std::floor(*c.exclusive_minimum) + 1.0;
+  }
+  const double step = c.multiple_of && *c.multiple_of > 0 ? *c.multiple_of : 0.0;
+  if (step > 0) {
+    value = std::ceil(value / step) * step;
+    if (c.exclusive_minimum && value <= *c.exclusive_minimum) value += step;
+  }
+  // Upper bounds: the largest multiple under them, else the bound itself or
+  // a point below an exclusive one (halfway from a lower bound when given).
+  if (c.maximum && value > *c.maximum) value = step > 0 ? std::floor(*c.maximum / step) * step : *c.maximum;
+  if (c.exclusive_maximum && value >= *c.exclusive_maximum) {
+    const double bound = *c.exclusive_maximum;
+    if (step > 0) {
+      value = (std::ceil(bound / step) - 1) * step;
+    } else if (c.minimum || c.exclusive_minimum) {
+      const double low = c.minimum ? *c.minimum : *c.exclusive_minimum;
+      value = low + (bound - low) / 2;
+    } else {
+      value = bound - 1.0;
+    }
   }
   if (!std::isfinite(value)) return JsonValue(nullptr);
   return JsonValue(value);
@@ -226,6 +260,14 @@ JsonValue object_example(const kind::Object& o, ExampleContext& cx, const Bindin
   return JsonValue(std::move(members));
 }
 
+// The tag value of a variant: the first mapping entry naming its schema,
+// else the schema's name (the default mapping).
+std::string discriminator_tag(const Discriminator& d, const std::string& schema) {
+  for (const auto& [value, target] : d.mapping)
+    if (target == schema) return value;
+  return schema;
+}
+
 JsonValue first_non_null(const std::vector<TypeRef>& variants, ExampleContext& cx,
                          const Bindings& bindings) {
   for (const auto& v : variants) {
@@ -249,9 +291,27 @@ JsonValue example_for_kind(const TypeKind& kind, ExampleContext& cx, const Bindi
             if (!k.variants.empty()) return k.variants.front().value;
             return example_for_kind(*k.base, cx, bindings);
           },
-          [&](const kind::OneOf& k) { return first_non_null(k.variants, cx, bindings); },
+          [&](const kind::OneOf& k) {
+            if (!k.discriminator) return first_non_null(k.variants, cx, bindings);
+            // A discriminated union validates by its tag: the example of the
+            // first variant that has one carries that variant's tag value.
+            for (const auto& v : k.variants) {
+              JsonValue example = example_for_ref(v, cx, bindings);
+              if (example.is_null()) continue;
+              auto* members = std::get_if<JsonValue::Object>(&example.v);
+              const auto* named = std::get_if<NamedRef>(&v.v);
+              if (members && named)
+                members->insert_or_assign(k.discriminator->property_name,
+                                          JsonValue(discriminator_tag(*k.discriminator, named->name)));
+              return example;
+            }
+            return JsonValue(nullptr);
+          },
           [&](const kind::AnyOf& k) { return first_non_null(k.variants, cx, bindings); },
           [&](const kind::AllOf& k) {
+            // One part is that part (a described reference to a string is a
+            // string); objects merge.
+            if (k.parts.size() == 1) return example_for_ref(k.parts.front(), cx, bindings);
             JsonValue::Object merged;
             for (const auto& part : k.parts) {
               JsonValue example = example_for_ref(part, cx, bindings);

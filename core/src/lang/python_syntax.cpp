@@ -1,6 +1,8 @@
 #include "quillmere/core/python_syntax.h"
 
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +11,38 @@
 #include "quillmere/core/utf8.h"
 
 namespace quillmere::python {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void append_hex_escape(std::string& out, unsigned char c) {
+  out += "\\x";
+  out += kHex[c >> 4];
+  out += kHex[c & 0xF];
+}
+
+bool is_control(char32_t c) { return c < 0x20 || c == 0x7F; }
+
+// Calls f(code point, its bytes) for each character; an ill-formed sequence
+// arrives as U+FFFD with its UTF-8 bytes.
+template <class F>
+void for_each_char(std::string_view text, F&& f) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t len = utf8::sequence_length(text, i);
+    if (len == 0) {
+      f(utf8::kReplacement, std::string_view("\xEF\xBF\xBD"));
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    const char32_t c = utf8::next(text, i);
+    f(c, text.substr(start, len));
+  }
+}
+
+}  // namespace
 
 bool is_identifier(std::string_view name) {
   if (name.empty() || !utf8::valid(name)) return false;
@@ -32,6 +66,118 @@ bool is_keyword(std::string_view name) {
       "import", "in",    "is",      "lambda",   "nonlocal", "not",    "or",
       "pass",  "raise",  "return",  "try",      "while",    "with",   "yield"};
   return std::find(kKeywords.begin(), kKeywords.end(), name) != kKeywords.end();
+}
+
+std::string identifier_normal_form(std::string_view name) {
+  bool ascii = true;
+  for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii || !utf8::valid(name)) return std::string(name);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+  if (U_FAILURE(status)) return std::string(name);
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+  const icu::UnicodeString normal = nfkc->normalize(text, status);
+  if (U_FAILURE(status)) return std::string(name);
+  std::string out;
+  normal.toUTF8String(out);
+  return out;
+}
+
+bool is_plain_identifier(std::string_view name) {
+  if (name.empty()) return false;
+  const auto letter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  };
+  if (!letter(name.front())) return false;
+  for (char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+  return !is_keyword(name);
+}
+
+std::string string_literal_body(std::string_view text, bool f_string) {
+  std::string out;
+  out.reserve(text.size());
+  for_each_char(text, [&](char32_t c, std::string_view bytes) {
+    switch (c) {
+      case '\\': out += "\\\\"; return;
+      case '"': out += "\\\""; return;
+      case '\t': out += "\\t"; return;
+      case '\n': out += "\\n"; return;
+      case '\r': out += "\\r"; return;
+      case '{':
+      case '}':
+        out += bytes;
+        if (f_string) out += bytes;
+        return;
+      default:
+        if (is_control(c)) {
+          append_hex_escape(out, static_cast<unsigned char>(c));
+        } else {
+          out += bytes;
+        }
+    }
+  });
+  return out;
+}
+
+std::string string_literal(std::string_view text) {
+  return "\"" + string_literal_body(text) + "\"";
+}
+
+std::string regex_literal(std::string_view pattern) {
+  if (pattern.find('\\') == std::string_view::npos) return string_literal(pattern);
+  bool raw_ok = utf8::valid(pattern) && pattern.find('"') == std::string_view::npos;
+  for (char c : pattern)
+    if (is_control(static_cast<unsigned char>(c))) raw_ok = false;
+  // r"...\" would escape the closing quote: an odd run of trailing
+  // backslashes cannot end a raw string.
+  std::size_t trailing = 0;
+  while (trailing < pattern.size() && pattern[pattern.size() - 1 - trailing] == '\\') ++trailing;
+  if (trailing % 2 == 1) raw_ok = false;
+  if (!raw_ok) return string_literal(pattern);
+  return "r\"" + std::string(pattern) + "\"";
+}
+
+std::string docstring_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for_each_char(text, [&](char32_t c, std::string_view bytes) {
+    switch (c) {
+      case '\\': out += "\\\\"; return;
+      case '\r': out += "\\r"; return;
+      case '\t':
+      case '\n': out += bytes; return;
+      default:
+        if (is_control(c)) {
+          append_hex_escape(out, static_cast<unsigned char>(c));
+        } else {
+          out += bytes;
+        }
+    }
+  });
+  // Quotes: escape each one that another follows, and a final one.  A second
+  // pass over the escaped text, where no quote is escaped yet.
+  std::string quoted;
+  quoted.reserve(out.size());
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (out[k] == '"' && (k + 1 == out.size() || out[k + 1] == '"')) quoted += '\\';
+    quoted += out[k];
+  }
+  return quoted;
+}
+
+std::string comment_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for_each_char(text, [&](char32_t c, std::string_view bytes) {
+    if (c == '\n' || c == '\r') {
+      out += ' ';
+    } else if (c == '\t' || !is_control(c)) {
+      out += bytes;
+    }
+  });
+  return out;
 }
 
 }  // namespace quillmere::python

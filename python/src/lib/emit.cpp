@@ -1,9 +1,36 @@
 #include "quillmere/python/emit.h"
 
+#include <utility>
+
+#include "lib/pyproject.h"
+#include "lib/runtime.h"
+#include "models/package.h"
+#include "self_tests/self_tests.h"
+
 namespace quillmere {
 
-Result<std::vector<GeneratedFile>> emit_python(const ApiModel&, const PythonOptions&) {
-  return CoreError::message("the Python emitter is not available in this build yet");
+Result<std::vector<GeneratedFile>> emit_python(const ApiModel& model,
+                                               const PythonOptions& options) {
+  // The package name becomes a directory and an import: check it before
+  // anything is emitted.
+  QM_TRY_VOID(python::check_py_package_name(options));
+  std::vector<GeneratedFile> files = python::emit_py_models_package(model);
+  std::vector<GeneratedFile> runtime = QM_TRY(python::emit_py_runtime_files(model, options));
+  files.reserve(files.size() + runtime.size() + 5);
+  for (GeneratedFile& f : runtime) files.push_back(std::move(f));
+  const std::string prefix = options.package_name + "/";
+  for (GeneratedFile& f : files) f.path.insert(0, prefix);
+  if (options.emit_pyproject)
+    files.push_back({"pyproject.toml", python::render_pyproject_toml(model, options)});
+  if (options.emit_self_tests) {
+    files.push_back({"tests/__init__.py", ""});
+    files.push_back(
+        {"tests/test_serde_roundtrip.py", python::render_py_roundtrip_tests(model, options)});
+    files.push_back({"tests/test_operation_signatures.py",
+                     QM_TRY(python::render_py_signature_tests(model, options))});
+    files.push_back({"tests/test_client.py", python::render_py_client_tests(model, options)});
+  }
+  return files;
 }
 
 }  // namespace quillmere

@@ -1,0 +1,86 @@
+#include "quillmere/core/python_syntax.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillmere::python {
+namespace {
+
+struct Case {
+  std::string input;
+  std::string expected;
+};
+
+TEST(PythonSyntax, StringLiteralEscapesWhatWouldBreakOrChangeTheValue) {
+  const Case cases[] = {
+      {"abc", "\"abc\""},
+      {"", "\"\""},
+      {"say \"hi\"", R"("say \"hi\"")"},
+      {"a\\b", R"("a\\b")"},
+      {"t\tn\nr\r", R"("t\tn\nr\r")"},
+      {std::string("nul\0x", 5), R"("nul\x00x")"},
+      {"bell\x07 esc\x1b del\x7f", R"("bell\x07 esc\x1b del\x7f")"},
+      {"caf\xC3\xA9 \xE2\x80\x94", "\"caf\xC3\xA9 \xE2\x80\x94\""},
+      {"{braces}", "\"{braces}\""},
+      {"bad\xFF", "\"bad\xEF\xBF\xBD\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(string_literal(c.input), c.expected) << c.input;
+}
+
+TEST(PythonSyntax, FStringBodyDoublesBraces) {
+  EXPECT_EQ(string_literal_body("/a/{x}/\"q\"", true), R"(/a/{{x}}/\"q\")");
+  EXPECT_EQ(string_literal_body("/a/{x}", false), "/a/{x}");
+}
+
+TEST(PythonSyntax, RegexLiteralKeepsThePatternAsItsValue) {
+  const Case cases[] = {
+      {"^[a-z]+$", "\"^[a-z]+$\""},
+      {R"(^\d+\b$)", R"(r"^\d+\b$")"},
+      {R"(a\\)", R"(r"a\\")"},
+      // A raw string cannot end in one backslash nor hold a double quote.
+      {R"(a\)", R"("a\\")"},
+      {R"(\d"x)", R"("\\d\"x")"},
+      {"\\d\n", R"("\\d\n")"},
+      {"\"", R"("\"")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(regex_literal(c.input), c.expected) << c.input;
+}
+
+TEST(PythonSyntax, DocstringTextCannotCloseTheDocstring) {
+  const Case cases[] = {
+      {"Info for a pet", "Info for a pet"},
+      {"say \"hi\" now", "say \"hi\" now"},
+      {"three \"\"\" quotes", R"(three \"\"" quotes)"},
+      {"ends with \"", R"(ends with \")"},
+      {"C:\\path", R"(C:\\path)"},
+      {"line\nbreak\ttab", "line\nbreak\ttab"},
+      {"cr\rnul" + std::string(1, '\0'), R"(cr\rnul\x00)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(docstring_text(c.input), c.expected) << c.input;
+}
+
+TEST(PythonSyntax, CommentTextStaysOnOneLine) {
+  EXPECT_EQ(comment_text("a\nb\r\nc\td" + std::string(1, '\0') + "e"), "a b  c\tde");
+}
+
+TEST(PythonSyntax, IdentifierNormalForm) {
+  EXPECT_EQ(identifier_normal_form("pet_id"), "pet_id");
+  EXPECT_EQ(identifier_normal_form("\xEF\xBD\x86\xEF\xBD\x89\xEF\xBD\x8C\xEF\xBD\x85"), "file");  // fullwidth
+  EXPECT_EQ(identifier_normal_form("\xEF\xAC\x81le"), "file");                                // ligature fi
+  EXPECT_EQ(identifier_normal_form("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(identifier_normal_form("cafe\xCC\x81"), "caf\xC3\xA9");  // composed
+}
+
+TEST(PythonSyntax, PlainIdentifiers) {
+  EXPECT_TRUE(is_plain_identifier("pet_id"));
+  EXPECT_TRUE(is_plain_identifier("_x"));
+  EXPECT_FALSE(is_plain_identifier("2fa"));
+  EXPECT_FALSE(is_plain_identifier("from"));
+  EXPECT_FALSE(is_plain_identifier("caf\xC3\xA9"));
+  EXPECT_FALSE(is_plain_identifier("a-b"));
+  EXPECT_FALSE(is_plain_identifier(""));
+}
+
+}  // namespace
+}  // namespace quillmere::python

@@ -1,0 +1,665 @@
+#include "models/model.h"
+
+#include <unordered_set>
+
+#include "models/patterns.h"
+#include "quillmere/core/case.h"
+#include "quillmere/core/json_text.h"
+#include "quillmere/core/naming.h"
+#include "quillmere/core/overloaded.h"
+#include "quillmere/core/python_syntax.h"
+
+namespace quillmere::python {
+
+namespace {
+
+using NameSet = std::set<std::string, std::less<>>;
+
+// The names a Python expression refers to: identifiers outside string
+// literals and not after a "." (attributes are no names of the namespace).
+NameSet referenced_names(std::string_view text) {
+  NameSet out;
+  const auto ident_char = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           u >= 0x80;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      ++i;
+      while (i < text.size() && text[i] != c) i += text[i] == '\\' ? 2 : 1;
+      ++i;
+      continue;
+    }
+    if (ident_char(c) && !(c >= '0' && c <= '9')) {
+      const std::size_t start = i;
+      while (i < text.size() && ident_char(text[i])) ++i;
+      if (start == 0 || text[start - 1] != '.') out.emplace(text.substr(start, i - start));
+      continue;
+    }
+    ++i;
+  }
+  return out;
+}
+
+// Field names Pydantic refuses on a model.
+bool is_pydantic_protected(std::string_view name) {
+  return name == "model_config" || name.starts_with("model_validate") || name.starts_with("model_dump");
+}
+
+std::string rtrim(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
+struct FieldPlan {
+  std::string wire;
+  const Property* property = nullptr;
+  std::string type;
+  std::optional<std::string> default_text;
+  bool optional_none = false;
+  std::vector<std::string> constraints;
+  bool python_re = false;
+  std::string name;
+  bool alias = false;
+};
+
+const Schema* find_schema(const PyModelContext& cx, const TypeRef& ref) {
+  const auto* named = std::get_if<NamedRef>(&ref.v);
+  return named ? cx.model.schemas.find(named->name) : nullptr;
+}
+
+FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Property& property,
+                     PyImports& imports, NameSet& eager) {
+  FieldPlan f;
+  f.wire = std::string(wire);
+  f.property = &property;
+  PyType t = render_py_type_ref(cx.names, property.schema, false);
+  f.type = std::move(t.text);
+  py_imports_merge(imports, std::move(t.imports));
+
+  if (property.default_value) {
+    const JsonValue& d = *property.default_value;
+    std::visit(
+        Overloaded{
+            [&](const NamedRef& named) {
+              const Schema* schema = cx.model.schemas.find(named.name);
+              const auto* e = schema ? schema->kind.get_if<kind::Enum>() : nullptr;
+              if (!e) return;
+              const auto members = py_enum_members(*e);
+              if (!members) return;
+              for (std::size_t i = 0; i < e->variants.size(); ++i) {
+                if (!(e->variants[i].value == d)) continue;
+                if ((*members)[i]) {
+                  std::string cls = cx.names.class_name(named.name);
+                  f.default_text = cls + "." + *(*members)[i];
+                  eager.insert(std::move(cls));
+                }
+                return;
+              }
+            },
+            [&](const InlineRef&) {
+              if (const bool* b = std::get_if<bool>(&d.v)) {
+                f.default_text = *b ? "True" : "False";
+              } else if (const auto* s = std::get_if<std::string>(&d.v)) {
+                f.default_text = string_literal(*s);
+              } else if (std::holds_alternative<std::uint64_t>(d.v) ||
+                         std::holds_alternative<std::int64_t>(d.v) ||
+                         std::holds_alternative<double>(d.v)) {
+                f.default_text = json_compact(d);
+              }
+            },
+            [&](const TypeInstance&) {},
+        },
+        property.schema.v);
+  }
+
+  if (!property.required && !f.default_text) {
+    f.optional_none = true;
+    if (!f.type.ends_with("| None")) f.type += " | None";
+  }
+
+  if (const auto* inl = std::get_if<InlineRef>(&property.schema.v)) {
+    const TypeKind& k = inl->schema->kind;
+    const auto numeric = [&](const NumericConstraints& c) {
+      render_py_constraint_number(f.constraints, "ge", c.minimum);
+      render_py_constraint_number(f.constraints, "le", c.maximum);
+      render_py_constraint_number(f.constraints, "gt", c.exclusive_minimum);
+      render_py_constraint_number(f.constraints, "lt", c.exclusive_maximum);
+      render_py_constraint_number(f.constraints, "multiple_of", c.multiple_of);
+    };
+    if (const auto* i = k.get_if<kind::Integer>()) numeric(i->constraints);
+    if (const auto* n = k.get_if<kind::Number>()) numeric(n->constraints);
+    // Pydantic applies length and pattern constraints to str only (lengths
+    // to bytes too); on a date, a UUID and the like they fail validation.
+    const auto* s = k.get_if<kind::String>();
+    if (s && s->format) {
+      switch (*s->format) {
+        case StringFormat::DateTime:
+        case StringFormat::Date:
+        case StringFormat::Time:
+        case StringFormat::Duration:
+        case StringFormat::Uuid: s = nullptr; break;
+        default: break;
+      }
+    }
+    const bool is_bytes = s && s->format && (*s->format == StringFormat::Byte || *s->format == StringFormat::Binary);
+    if (s) {
+      if (s->constraints.min_length) f.constraints.push_back("min_length=" + std::to_string(*s->constraints.min_length));
+      if (s->constraints.max_length) f.constraints.push_back("max_length=" + std::to_string(*s->constraints.max_length));
+      if (s->constraints.pattern && !is_bytes) {
+        const std::string& pattern = *s->constraints.pattern;
+        f.python_re = pattern_needs_python_re(pattern);
+        // A pattern neither engine compiles would stop the module from
+        // importing; the field goes without it.
+        if (f.python_re && pattern_python_re_refuses(pattern)) f.python_re = false;
+        else f.constraints.push_back("pattern=" + regex_literal(pattern));
+      }
+    }
+    if (const auto* a = k.get_if<kind::Array>()) {
+      if (a->constraints.min_items) f.constraints.push_back("min_length=" + std::to_string(*a->constraints.min_items));
+      if (a->constraints.max_items) f.constraints.push_back("max_length=" + std::to_string(*a->constraints.max_items));
+    }
+  }
+  return f;
+}
+
+// The Python name of every field of one class.  A property keeps its own name
+// when that is a plain identifier that Pydantic keeps as a field (no leading
+// "_", nothing Pydantic reserves) and that the class's code does not need
+// under that name: a field's value hides the name for every annotation of
+// the class (`date: datetime | None = None` before `due: date | None` makes
+// the second read None | None), and for "Field" and the enums the defaults
+// name.  Otherwise it gets a valid, unique name and an alias.
+void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotation = {}) {
+  NameSet used = referenced_names(extra_annotation);
+  used.insert("Field");
+  for (const auto& f : fields) {
+    if (f.default_text) used.merge(referenced_names(*f.default_text));
+    used.merge(referenced_names(f.type));
+  }
+  NameSet taken;
+  std::vector<bool> keeps(fields.size(), false);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    FieldPlan& f = fields[i];
+    keeps[i] = is_plain_identifier(f.wire) && f.wire.front() != '_' && !is_pydantic_protected(f.wire) &&
+               !used.contains(f.wire);
+    if (keeps[i]) {
+      f.name = f.wire;
+      taken.insert(f.wire);
+    }
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (keeps[i]) continue;
+    FieldPlan& f = fields[i];
+    std::string name = identifier_normal_form(to_snake_case(f.wire));
+    if (name.empty()) name = "field";
+    else if (name.front() >= '0' && name.front() <= '9') name = "field_" + name;
+    if (!is_identifier(name)) name = "field";
+    if (is_keyword(name) || is_pydantic_protected(name)) name += "_";
+    while (used.contains(name)) name += "_";
+    if (taken.contains(name)) name = unique_name(name, taken);
+    taken.insert(name);
+    f.name = std::move(name);
+    f.alias = true;
+  }
+}
+
+std::string render_py_field(const FieldPlan& f, PyImports& imports) {
+  if (!f.alias && f.constraints.empty()) {
+    if (f.default_text) return f.name + ": " + f.type + " = " + *f.default_text;
+    if (f.optional_none) return f.name + ": " + f.type + " = None";
+    return f.name + ": " + f.type;
+  }
+  py_imports_add(imports, "pydantic", "Field");
+  std::vector<std::string> args;
+  if (f.default_text) args.push_back("default=" + *f.default_text);
+  else if (f.optional_none) args.push_back("default=None");
+  if (f.alias) args.push_back("alias=" + string_literal(f.wire));
+  for (const auto& c : f.constraints) args.push_back(c);
+  std::string line = f.name + ": " + f.type + " = Field(";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i) line += ", ";
+    line += args[i];
+  }
+  return line + ")";
+}
+
+std::string config_line(std::string_view extra, bool python_re) {
+  std::string line = "    model_config = ConfigDict(populate_by_name=True, extra=\"" + std::string(extra) + "\"";
+  if (python_re) line += ", regex_engine=\"python-re\"";
+  return line + ")\n";
+}
+
+// The properties an allOf class gathers from its inline object parts, and
+// its named bases; nullopt when a part cannot be a base or a set of fields
+// (an inline part of another kind, an instance, a named schema that is not a
+// class), which leaves the allOf to the union fallback.
+struct AllOfParts {
+  std::vector<std::string> bases;
+  std::vector<std::pair<std::string_view, const Property*>> properties;
+};
+std::optional<AllOfParts> all_of_parts(const PyModelContext& cx, const kind::AllOf& all, std::size_t depth);
+
+bool renders_as_class_at(const PyModelContext& cx, const Schema& schema, bool enums, std::size_t depth) {
+  if (depth > 64) return false;
+  if (const auto* e = schema.kind.get_if<kind::Enum>()) return enums && py_enum_members(*e).has_value();
+  if (auto it = cx.class_memo.find(&schema); it != cx.class_memo.end()) return it->second;
+  const bool result = std::visit(
+      Overloaded{
+          [&](const kind::Object& o) {
+            return !(o.properties.empty() && std::holds_alternative<AdditionalProperties::Schema>(o.additional.v));
+          },
+          [&](const kind::AllOf& a) { return all_of_parts(cx, a, depth + 1).has_value(); },
+          [](const auto&) { return false; },
+      },
+      schema.kind.v);
+  cx.class_memo.emplace(&schema, result);
+  return result;
+}
+
+// Whether `ancestor` is a base of `schema`, through allOf references.
+bool inherits_from(const PyModelContext& cx, std::string_view schema, std::string_view ancestor) {
+  std::vector<std::string_view> work{schema};
+  std::unordered_set<std::string_view> seen;
+  while (!work.empty()) {
+    const std::string_view k = work.back();
+    work.pop_back();
+    if (!seen.insert(k).second) continue;
+    const Schema* s = cx.model.schemas.find(k);
+    const auto* a = s ? s->kind.get_if<kind::AllOf>() : nullptr;
+    if (!a) continue;
+    for (const auto& part : a->parts) {
+      const auto* named = std::get_if<NamedRef>(&part.v);
+      if (!named) continue;
+      if (named->name == ancestor) return true;
+      work.push_back(named->name);
+    }
+  }
+  return false;
+}
+
+std::optional<AllOfParts> all_of_parts(const PyModelContext& cx, const kind::AllOf& all, std::size_t depth) {
+  AllOfParts out;
+  std::vector<std::string_view> keys;
+  for (const auto& part : all.parts) {
+    if (const auto* named = std::get_if<NamedRef>(&part.v)) {
+      const Schema* base = cx.model.schemas.find(named->name);
+      // A base class must be a model class (and not a generic one, which
+      // would need its parameters).
+      if (!base || !base->type_params.empty() || !renders_as_class_at(cx, *base, false, depth)) return std::nullopt;
+      bool seen = false;
+      for (const auto& k : keys) seen = seen || k == named->name;
+      if (!seen) keys.push_back(named->name);
+    } else if (const auto* inl = std::get_if<InlineRef>(&part.v)) {
+      const auto* o = inl->schema->kind.get_if<kind::Object>();
+      if (!o) return std::nullopt;
+      for (const auto& [name, property] : o->properties) out.properties.emplace_back(name, &property);
+    } else {
+      return std::nullopt;
+    }
+  }
+  // A base that another listed base already derives from would make the
+  // method resolution order inconsistent (class C(Base, Derived)): it is
+  // inherited through the other one.
+  for (const auto& k : keys) {
+    bool inherited = false;
+    for (const auto& other : keys) inherited = inherited || (other != k && inherits_from(cx, other, k));
+    if (!inherited) out.bases.push_back(cx.names.class_name(k));
+  }
+  return out;
+}
+
+std::string bases_text(const std::vector<std::string>& named, const std::vector<std::string>& type_vars,
+                       PyImports& imports) {
+  std::string out;
+  for (const auto& b : named) out += b + ", ";
+  out += "BaseModel";
+  if (!type_vars.empty()) {
+    py_imports_add(imports, "typing", "Generic");
+    out += ", Generic[";
+    for (std::size_t i = 0; i < type_vars.size(); ++i) {
+      if (i) out += ", ";
+      out += type_vars[i];
+    }
+    out += "]";
+  }
+  return out;
+}
+
+// "{Name}: TypeAlias = {value}", or with `deferred` the TypeAliasType form
+// whose value is read when first used.
+std::string alias_definition(const std::string& name, const std::vector<std::string>& type_vars,
+                             const std::string& value, bool deferred, PyImports& imports) {
+  if (!deferred) {
+    py_imports_add(imports, "typing", "TypeAlias");
+    return name + ": TypeAlias = " + value;
+  }
+  py_imports_add(imports, "typing_extensions", "TypeAliasType");
+  std::string out = name + " = TypeAliasType(" + string_literal(name) + ", " + string_literal(value);
+  if (!type_vars.empty()) {
+    out += ", type_params=(";
+    for (const auto& v : type_vars) out += v + ", ";
+    out += ")";
+  }
+  return out + ")";
+}
+
+PyModel render_py_union_alias(const PyModelContext& cx, const std::string& name, const Schema& schema,
+                    const std::vector<TypeRef>& variants, std::optional<std::string_view> comment,
+                    bool deferred) {
+  PyModel m;
+  auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
+  if (variants.empty()) {
+    // Union[] is no type: a union of nothing says nothing, as Any.
+    py_imports_add(m.imports, "typing", "Any");
+    m.text = block + alias_definition(name, type_vars, "Any", deferred, m.imports);
+    return m;
+  }
+  py_imports_add(m.imports, "typing", "Union");
+  std::string value = "Union[";
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    PyType t = render_py_type_ref(cx.names, variants[i], false);
+    if (i) value += ", ";
+    value += t.text;
+    py_imports_merge(m.imports, std::move(t.imports));
+  }
+  value += "]";
+  m.text = block;
+  if (comment) m.text += std::string(*comment) + "\n";
+  m.text += alias_definition(name, type_vars, value, deferred, m.imports);
+  return m;
+}
+
+// Fields of a class schema, own and inherited through allOf bases, by wire
+// name, with their Python names.
+void collect_class_fields(const PyModelContext& cx, const Schema& schema, std::vector<FieldPlan>& out,
+                          std::unordered_set<const Schema*>& seen, std::size_t depth) {
+  // A base met twice stands once in the class's bases.
+  if (depth > 64 || !seen.insert(&schema).second) return;
+  PyImports scratch;
+  NameSet eager;
+  std::vector<FieldPlan> own;
+  std::string extra_annotation;
+  if (const auto* o = schema.kind.get_if<kind::Object>()) {
+    for (const auto& [name, property] : o->properties) own.push_back(plan_field(cx, name, property, scratch, eager));
+    if (const auto* extra = std::get_if<AdditionalProperties::Schema>(&o->additional.v))
+      extra_annotation = "dict[str, " + render_py_type_ref(cx.names, extra->schema, false).text + "]";
+  } else if (const auto* a = schema.kind.get_if<kind::AllOf>()) {
+    const auto parts = all_of_parts(cx, *a, 0);
+    if (!parts) return;
+    for (const auto& part : a->parts)
+      if (const Schema* base = find_schema(cx, part)) collect_class_fields(cx, *base, out, seen, depth + 1);
+    for (const auto& [name, property] : parts->properties)
+      own.push_back(plan_field(cx, name, *property, scratch, eager));
+  }
+  name_fields(own, extra_annotation);
+  for (auto& f : own) out.push_back(std::move(f));
+}
+
+// Whether every variant is a model class whose tag property is a required
+// field of one Literal type (the form Field(discriminator=...) demands),
+// with no tag value shared by two variants.  Returns the field's Python name.
+std::optional<std::string> literal_tag_field(const PyModelContext& cx, const kind::OneOf& one) {
+  std::optional<std::string> field_name;
+  std::set<std::string, std::less<>> tags;
+  for (const auto& variant : one.variants) {
+    const Schema* schema = find_schema(cx, variant);
+    if (!schema || !schema->type_params.empty() || !py_renders_as_class(cx, *schema, false)) return std::nullopt;
+    std::vector<FieldPlan> fields;
+    std::unordered_set<const Schema*> seen;
+    collect_class_fields(cx, *schema, fields, seen, 0);
+    const FieldPlan* tag = nullptr;
+    for (const auto& f : fields)
+      if (f.wire == one.discriminator->property_name) tag = &f;  // the last one wins, as in the class
+    if (!tag || !tag->property->required || tag->default_text) return std::nullopt;
+    const auto* inl = std::get_if<InlineRef>(&tag->property->schema.v);
+    const auto* e = inl ? inl->schema->kind.get_if<kind::Enum>() : nullptr;
+    if (!e || e->variants.empty()) return std::nullopt;
+    for (const auto& v : e->variants) {
+      const auto* s = std::get_if<std::string>(&v.value.v);
+      if (!s || !tags.insert(*s).second) return std::nullopt;
+    }
+    if (field_name && *field_name != tag->name) return std::nullopt;
+    field_name = tag->name;
+  }
+  return field_name;
+}
+
+PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, const Schema& schema,
+                            const kind::OneOf& one, bool deferred) {
+  // Pydantic discriminates unions only: Union[X] is X itself.
+  std::set<std::string, std::less<>> distinct;
+  for (const auto& variant : one.variants) distinct.insert(render_py_type_ref(cx.names, variant, false).text);
+  if (distinct.size() < 2) return render_py_union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
+  if (auto field = literal_tag_field(cx, one)) {
+    PyModel m;
+    auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
+    std::string value = "Annotated[Union[";
+    for (std::size_t i = 0; i < one.variants.size(); ++i) {
+      PyType t = render_py_type_ref(cx.names, one.variants[i], false);
+      if (i) value += ", ";
+      value += t.text;
+      py_imports_merge(m.imports, std::move(t.imports));
+    }
+    value += "], Field(discriminator=" + string_literal(*field) + ")]";
+    py_imports_add(m.imports, "typing", "Annotated");
+    py_imports_add(m.imports, "typing", "Union");
+    py_imports_add(m.imports, "pydantic", "Field");
+    m.text = block + alias_definition(name, type_vars, value, deferred, m.imports);
+    return m;
+  }
+  // The common shape, a plain string tag property plus a mapping: Pydantic
+  // takes it through a callable that reads the tag of a raw value and maps
+  // it to the variant's class name (the tag of each union member); a model
+  // instance being serialised is recognised by its class name.
+  std::vector<std::pair<std::string, std::string>> variants;  // schema name, class name
+  for (const auto& variant : one.variants) {
+    const auto* named = std::get_if<NamedRef>(&variant.v);
+    const Schema* schema_of = find_schema(cx, variant);
+    if (!named || !schema_of || !schema_of->type_params.empty() || !py_renders_as_class(cx, *schema_of, false))
+      return render_py_union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
+    std::string cls = cx.names.class_name(named->name);
+    // The callable form imports pydantic's Discriminator and Tag by name.
+    if (cls == "Discriminator" || cls == "Tag")
+      return render_py_union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
+    bool seen = false;
+    for (const auto& v : variants) seen = seen || v.first == named->name;
+    if (!seen) variants.emplace_back(named->name, std::move(cls));
+  }
+  // Tag values: the mapping's entries that name a variant, then each variant
+  // without one under its schema name.
+  std::vector<std::pair<std::string, std::string>> tags;  // tag value, class name
+  std::set<std::string, std::less<>> values;
+  for (const auto& [value, target] : one.discriminator->mapping) {
+    for (const auto& [schema_name, cls] : variants)
+      if (schema_name == target && values.insert(value).second) tags.emplace_back(value, cls);
+  }
+  for (const auto& [schema_name, cls] : variants) {
+    bool mapped = false;
+    for (const auto& [value, target] : one.discriminator->mapping) mapped = mapped || target == schema_name;
+    if (!mapped && values.insert(schema_name).second) tags.emplace_back(schema_name, cls);
+  }
+  PyModel m;
+  auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
+  py_imports_add(m.imports, "typing", "Annotated");
+  py_imports_add(m.imports, "typing", "Any");
+  py_imports_add(m.imports, "typing", "Union");
+  py_imports_add(m.imports, "pydantic", "Discriminator");
+  py_imports_add(m.imports, "pydantic", "Tag");
+  std::string text = block + "_TAGS = {";
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (i) text += ", ";
+    text += string_literal(tags[i].first) + ": " + string_literal(tags[i].second);
+  }
+  text += "}\n\n\n";
+  text += "def _tag_of(value: Any) -> str | None:\n";
+  text += "    if isinstance(value, dict):\n";
+  text += "        tag = value.get(" + string_literal(one.discriminator->property_name) + ")\n";
+  text += "        return _TAGS.get(tag) if isinstance(tag, str) else None\n";
+  text += "    return type(value).__name__\n\n\n";
+  std::string value = "Annotated[Union[";
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    if (i) value += ", ";
+    value += "Annotated[" + variants[i].second + ", Tag(" + string_literal(variants[i].second) + ")]";
+    m.imports.model_names.insert(variants[i].second);
+  }
+  value += "], Discriminator(_tag_of)]";
+  m.text = text + alias_definition(name, type_vars, value, deferred, m.imports);
+  return m;
+}
+
+PyModel object_class(const PyModelContext& cx, const std::string& name, const Schema& schema,
+                     const std::vector<std::string>& named_bases,
+                     const std::vector<std::pair<std::string_view, const Property*>>& properties,
+                     const AdditionalProperties* additional) {
+  PyModel m;
+  m.is_class = true;
+  py_imports_add(m.imports, "pydantic", "BaseModel");
+  py_imports_add(m.imports, "pydantic", "ConfigDict");
+  auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
+  const auto* extra_schema = additional ? std::get_if<AdditionalProperties::Schema>(&additional->v) : nullptr;
+  std::string body, extra_annotation;
+  if (extra_schema) {
+    PyType t = render_py_type_ref(cx.names, extra_schema->schema, false);
+    extra_annotation = "dict[str, " + t.text + "]";
+    body += "    __pydantic_extra__: " + extra_annotation + "\n";
+    py_imports_merge(m.imports, std::move(t.imports));
+  }
+  std::vector<FieldPlan> fields;
+  fields.reserve(properties.size());
+  for (const auto& [wire, property] : properties) fields.push_back(plan_field(cx, wire, *property, m.imports, m.eager));
+  name_fields(fields, extra_annotation);
+  bool python_re = false;
+  for (const auto& f : fields) {
+    body += "    " + render_py_field(f, m.imports) + "\n";
+    python_re = python_re || f.python_re;
+  }
+  m.text = block + "class " + name + "(" + bases_text(named_bases, type_vars, m.imports) + "):\n";
+  m.text += config_line(extra_schema ? "allow" : "ignore", python_re);
+  if (!body.empty()) m.text += "\n" + body;
+  m.text = rtrim(std::move(m.text));
+  for (const auto& b : named_bases) {
+    m.imports.model_names.insert(b);
+    m.eager.insert(b);
+  }
+  return m;
+}
+
+PyModel enum_class(const std::string& name, const kind::Enum& e,
+                   const std::vector<std::optional<std::string>>& members) {
+  PyModel m;
+  m.is_class = true;
+  const bool is_int = e.base->get_if<kind::Integer>() != nullptr;
+  py_imports_add(m.imports, "enum", is_int ? "IntEnum" : "StrEnum");
+  m.text = "class " + name + (is_int ? "(IntEnum):\n" : "(StrEnum):\n");
+  for (std::size_t i = 0; i < e.variants.size(); ++i) {
+    if (!members[i]) continue;
+    m.text += "    " + *members[i] + " = " + py_value_literal(e.variants[i].value) + "\n";
+  }
+  m.text = rtrim(std::move(m.text));
+  return m;
+}
+
+PyModel render_py_type_alias(const PyModelContext& cx, const std::string& name, const std::vector<std::string>& type_params,
+                   const TypeKind& kind, bool deferred) {
+  PyModel m;
+  auto [block, type_vars] = render_py_type_vars(type_params, m.imports);
+  PyType t = render_py_inline_type(cx.names, kind, false);
+  py_imports_merge(m.imports, std::move(t.imports));
+  m.text = block + alias_definition(name, type_vars, t.text, deferred, m.imports);
+  return m;
+}
+
+}  // namespace
+
+std::pair<std::string, std::vector<std::string>> render_py_type_vars(const std::vector<std::string>& type_params,
+                                                                      PyImports& imports) {
+  std::vector<std::string> names;
+  if (type_params.empty()) return {std::string(), names};
+  py_imports_add(imports, "typing", "TypeVar");
+  std::string block;
+  for (const auto& p : type_params) {
+    names.push_back(py_type_var_name(p));
+    if (!block.empty()) block += "\n";
+    block += names.back() + " = TypeVar(" + string_literal(names.back()) + ")";
+  }
+  return {block + "\n\n\n", names};
+}
+
+void render_py_constraint_number(std::vector<std::string>& arguments, std::string_view keyword,
+                                 const std::optional<double>& value) {
+  if (!value) return;
+  arguments.push_back(std::string(keyword) + "=" + decimal_text(*value));
+}
+
+std::optional<std::vector<std::optional<std::string>>> py_enum_members(const kind::Enum& e) {
+  const bool is_int = e.base->get_if<kind::Integer>() != nullptr;
+  const bool is_str = e.base->get_if<kind::String>() != nullptr;
+  if (!is_int && !is_str) return std::nullopt;
+  std::vector<std::optional<std::string>> members(e.variants.size());
+  NameSet taken;
+  bool any = false;
+  for (std::size_t i = 0; i < e.variants.size(); ++i) {
+    const JsonValue& v = e.variants[i].value;
+    const auto* s = std::get_if<std::string>(&v.v);
+    // A StrEnum member must be a string and an IntEnum member an int (True
+    // and False are ints in Python); anything else fails the class.
+    const bool fits = is_str ? s != nullptr
+                             : std::holds_alternative<std::uint64_t>(v.v) || std::holds_alternative<std::int64_t>(v.v) ||
+                                   std::holds_alternative<bool>(v.v);
+    if (!fits) continue;
+    std::string name = s ? identifier_normal_form(to_shouty_snake_case(*s)) : std::string();
+    const std::string fallback = "MEMBER_" + std::to_string(i);
+    if (name.empty() || !is_identifier(name) || is_keyword(name) || name.front() == '_' ||
+        (name.front() >= '0' && name.front() <= '9') || taken.contains(name))
+      name = fallback;
+    if (taken.contains(name)) name = unique_name(name, taken);
+    taken.insert(name);
+    members[i] = std::move(name);
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return members;
+}
+
+bool py_renders_as_class(const PyModelContext& cx, const Schema& schema, bool enums) {
+  return renders_as_class_at(cx, schema, enums, 0);
+}
+
+PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const std::string& class_name,
+                        bool deferred_alias) {
+  return std::visit(
+      Overloaded{
+          [&](const kind::Object& o) {
+            if (o.properties.empty() && std::holds_alternative<AdditionalProperties::Schema>(o.additional.v))
+              return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias);
+            std::vector<std::pair<std::string_view, const Property*>> props;
+            for (const auto& [n, p] : o.properties) props.emplace_back(n, &p);
+            return object_class(cx, class_name, schema, {}, props, &o.additional);
+          },
+          [&](const kind::Enum& e) {
+            if (auto members = py_enum_members(e)) return enum_class(class_name, e, *members);
+            return render_py_type_alias(cx, class_name, {}, *e.base, deferred_alias);
+          },
+          [&](const kind::OneOf& k) {
+            if (k.discriminator) return discriminated_alias(cx, class_name, schema, k, deferred_alias);
+            return render_py_union_alias(cx, class_name, schema, k.variants, std::nullopt, deferred_alias);
+          },
+          [&](const kind::AnyOf& k) {
+            return render_py_union_alias(cx, class_name, schema, k.variants, std::nullopt, deferred_alias);
+          },
+          [&](const kind::AllOf& k) {
+            if (auto parts = all_of_parts(cx, k, 0))
+              return object_class(cx, class_name, schema, parts->bases, parts->properties, nullptr);
+            return render_py_union_alias(cx, class_name, schema, k.parts,
+                               "# TODO(quillmere): allOf with non-object inline parts \u2014 rendered as Union",
+                               deferred_alias);
+          },
+          [&](const auto&) { return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias); },
+      },
+      schema.kind.v);
+}
+
+}  // namespace quillmere::python

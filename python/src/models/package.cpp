@@ -1,0 +1,230 @@
+#include "models/package.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "quillmere/core/overloaded.h"
+
+namespace quillmere::python {
+
+namespace {
+
+// Every schema name a kind refers to: named references, instance targets
+// and arguments, through inline schemas and additional properties.
+void referenced_schemas(const TypeKind& root, std::vector<std::string_view>& out) {
+  std::vector<const TypeKind*> kinds{&root};
+  std::vector<const TypeRef*> refs;
+  while (!kinds.empty() || !refs.empty()) {
+    if (!refs.empty()) {
+      const TypeRef* r = refs.back();
+      refs.pop_back();
+      std::visit(Overloaded{
+                     [&](const NamedRef& n) { out.push_back(n.name); },
+                     [&](const InlineRef& i) { kinds.push_back(&i.schema->kind); },
+                     [&](const TypeInstance& t) {
+                       out.push_back(t.target);
+                       for (const auto& [name, arg] : t.args) refs.push_back(&arg);
+                     },
+                 },
+                 r->v);
+      continue;
+    }
+    const TypeKind* k = kinds.back();
+    kinds.pop_back();
+    std::visit(Overloaded{
+                   [&](const kind::Array& a) { refs.push_back(&a.items); },
+                   [&](const kind::Object& o) {
+                     for (const auto& [name, p] : o.properties) refs.push_back(&p.schema);
+                     if (const auto* s = std::get_if<AdditionalProperties::Schema>(&o.additional.v))
+                       refs.push_back(&s->schema);
+                   },
+                   [&](const kind::Enum& e) { kinds.push_back(e.base.get()); },
+                   [&](const kind::OneOf& o) {
+                     for (const auto& v : o.variants) refs.push_back(&v);
+                   },
+                   [&](const kind::AnyOf& o) {
+                     for (const auto& v : o.variants) refs.push_back(&v);
+                   },
+                   [&](const kind::AllOf& o) {
+                     for (const auto& v : o.parts) refs.push_back(&v);
+                   },
+                   [&](const kind::Alias& a) { refs.push_back(&a.target); },
+                   [&](const kind::Nullable& n) { kinds.push_back(n.inner.get()); },
+                   [&](const kind::Tuple& t) {
+                     for (const auto& v : t.items) refs.push_back(&v);
+                   },
+                   [](const auto&) {},
+               },
+               k->v);
+  }
+}
+
+}  // namespace
+
+std::set<std::string, std::less<>> py_recursive_schemas(const ApiModel& model) {
+  // Tarjan's strongly connected components, iteratively.
+  const std::size_t n = model.schemas.size();
+  std::vector<std::vector<std::size_t>> edges(n);
+  std::vector<bool> self_loop(n, false);
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i < n; ++i) {
+    names.clear();
+    referenced_schemas(model.schemas.entry(i).second.kind, names);
+    for (auto name : names) {
+      const std::size_t j = model.schemas.index_of(name);
+      if (j == OrderedMap<Schema>::npos) continue;
+      if (j == i) self_loop[i] = true;
+      edges[i].push_back(j);
+    }
+  }
+  constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> index(n, kUnset), low(n, 0);
+  std::vector<bool> on_stack(n, false);
+  std::vector<std::size_t> stack;
+  std::size_t counter = 0;
+  std::set<std::string, std::less<>> out;
+  struct Frame {
+    std::size_t node;
+    std::size_t next_edge;
+  };
+  for (std::size_t start = 0; start < n; ++start) {
+    if (index[start] != kUnset) continue;
+    std::vector<Frame> frames{{start, 0}};
+    index[start] = low[start] = counter++;
+    stack.push_back(start);
+    on_stack[start] = true;
+    while (!frames.empty()) {
+      Frame& f = frames.back();
+      if (f.next_edge < edges[f.node].size()) {
+        const std::size_t to = edges[f.node][f.next_edge++];
+        if (index[to] == kUnset) {
+          index[to] = low[to] = counter++;
+          stack.push_back(to);
+          on_stack[to] = true;
+          frames.push_back({to, 0});
+        } else if (on_stack[to]) {
+          low[f.node] = std::min(low[f.node], index[to]);
+        }
+        continue;
+      }
+      const std::size_t node = f.node;
+      frames.pop_back();
+      if (!frames.empty()) low[frames.back().node] = std::min(low[frames.back().node], low[node]);
+      if (low[node] != index[node]) continue;
+      std::vector<std::size_t> component;
+      std::size_t member;
+      do {
+        member = stack.back();
+        stack.pop_back();
+        on_stack[member] = false;
+        component.push_back(member);
+      } while (member != node);
+      if (component.size() > 1 || self_loop[node])
+        for (std::size_t m : component) out.insert(model.schemas.entry(m).first);
+    }
+  }
+  return out;
+}
+
+GeneratedFile render_py_model_module(const PyModelContext& cx, std::string_view key, const Schema& schema,
+                                     const std::set<std::string, std::less<>>& recursive) {
+  const std::string name = cx.names.class_name(key);
+  const bool is_recursive = recursive.contains(key);
+  PyModel m = render_py_model(cx, schema, name, is_recursive);
+  std::vector<std::string> top, bottom;
+  for (const auto& other : m.imports.model_names) {
+    if (other == name) continue;
+    const bool now = !is_recursive || (m.is_class && m.eager.contains(other));
+    (now ? top : bottom).push_back(other);
+  }
+  std::string out = "from __future__ import annotations";
+  for (const auto& line : render_py_imports(m.imports)) out += "\n" + line;
+  for (const auto& other : top) out += "\nfrom ." + cx.names.module_of_class(other) + " import " + other;
+  out += "\n\n" + m.text + "\n";
+  if (!bottom.empty()) {
+    out += "\n";
+    for (const auto& other : bottom)
+      out += "from ." + cx.names.module_of_class(other) + " import " + other + "  # noqa: E402\n";
+    if (m.is_class) out += "\n" + name + ".model_rebuild(raise_errors=False)\n";
+  }
+  return GeneratedFile{"models/" + cx.names.module_name(key) + ".py", std::move(out)};
+}
+
+std::vector<GeneratedFile> emit_py_models_package(const ApiModel& model) {
+  const PyModelNames names(model);
+  const PyModelContext cx{model, names};
+  const auto recursive = py_recursive_schemas(model);
+  std::vector<GeneratedFile> files;
+  files.reserve(model.schemas.size() + 1);
+  for (const auto& [key, schema] : model.schemas) files.push_back(render_py_model_module(cx, key, schema, recursive));
+
+  struct Entry {
+    std::string class_name;
+    std::string module;
+    std::string_view key;
+  };
+  std::vector<Entry> entries;
+  std::unordered_map<std::string, std::size_t> by_class;
+  for (const auto& [key, schema] : model.schemas)
+    entries.push_back({names.class_name(key), names.module_name(key), key});
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.class_name != b.class_name ? a.class_name < b.class_name : a.module < b.module;
+  });
+  for (std::size_t i = 0; i < entries.size(); ++i) by_class.emplace(entries[i].class_name, i);
+
+  // A recursive class imports its bases at its top and they import it at
+  // their bottom: the package must enter such a cycle through the bases, so
+  // they are imported first (their own bases before them).
+  std::vector<bool> placed(entries.size(), false);
+  std::vector<std::size_t> order;
+  std::vector<std::string> rebuild;
+  std::vector<std::size_t> prelude;
+  for (const auto& key : recursive) {
+    const Schema* schema = model.schemas.find(key);
+    const auto* all = schema ? schema->kind.get_if<kind::AllOf>() : nullptr;
+    if (!schema || !py_renders_as_class(cx, *schema, false)) continue;
+    rebuild.push_back(names.class_name(key));
+    if (!all) continue;
+    // Depth-first, bases before what derives from them.
+    std::vector<std::pair<std::string_view, bool>> work{{key, false}};
+    std::unordered_map<std::string_view, bool> visiting;
+    while (!work.empty()) {
+      auto [k, expanded] = work.back();
+      work.pop_back();
+      const auto it = by_class.find(names.class_name(k));
+      if (it == by_class.end() || placed[it->second]) continue;
+      if (expanded) {
+        if (k != key) {
+          placed[it->second] = true;
+          prelude.push_back(it->second);
+        }
+        continue;
+      }
+      if (visiting[k]) continue;
+      visiting[k] = true;
+      work.push_back({k, true});
+      const Schema* s = model.schemas.find(k);
+      if (const auto* a = s ? s->kind.get_if<kind::AllOf>() : nullptr)
+        for (auto part = a->parts.rbegin(); part != a->parts.rend(); ++part)
+          if (const auto* named = std::get_if<NamedRef>(&part->v)) work.push_back({named->name, false});
+    }
+  }
+  for (std::size_t i : prelude) order.push_back(i);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!placed[i]) order.push_back(i);
+  std::sort(rebuild.begin(), rebuild.end());
+
+  std::string init;
+  for (std::size_t i : order) init += "from ." + entries[i].module + " import " + entries[i].class_name + "\n";
+  if (!rebuild.empty()) {
+    init += "\n";
+    for (const auto& r : rebuild) init += r + ".model_rebuild()\n";
+  }
+  init += "\n__all__ = [\n";
+  for (const auto& e : entries) init += "    \"" + e.class_name + "\",\n";
+  init += "]\n";
+  files.push_back({"models/__init__.py", std::move(init)});
+  return files;
+}
+
+}  // namespace quillmere::python

@@ -1,0 +1,314 @@
+#include "operations/api_module.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "quillmere/core/case.h"
+#include "quillmere/core/naming.h"
+#include "quillmere/core/python_syntax.h"
+
+namespace quillmere::python {
+
+namespace {
+
+using NameSet = std::set<std::string, std::less<>>;
+
+// A converted name made usable as a Python identifier: `fallback` for
+// nothing, prefixed by it when it starts with a digit, "_" appended to a
+// keyword (the convention for fields too).
+std::string py_identifier_from(std::string converted, std::string_view fallback) {
+  if (converted.empty()) return std::string(fallback);
+  if (!is_identifier(converted)) {
+    std::string prefixed = fmt::format("{}_{}", fallback, converted);
+    return is_identifier(prefixed) ? prefixed : std::string(fallback);
+  }
+  if (is_keyword(converted)) converted += '_';
+  return converted;
+}
+
+// Every identifier-like word of a type text: the names a method's code
+// evaluates when it passes the response type.
+void add_type_words(std::string_view text, NameSet& out) {
+  std::size_t i = 0;
+  const auto word_char = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || static_cast<unsigned char>(c) >= 0x80;
+  };
+  while (i < text.size()) {
+    if (!word_char(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && word_char(text[end])) ++end;
+    out.emplace(text.substr(i, end - i));
+    i = end;
+  }
+}
+
+// Path values whose str() is the text a server expects; any other type
+// (booleans, date-times, enums, lists, ...) goes through the runtime's
+// wire_text.
+bool str_is_wire_text(std::string_view type_text) {
+  return type_text == "str" || type_text == "int" || type_text == "float" ||
+         type_text == "UUID" || type_text == "date";
+}
+
+std::vector<bool> path_needs_wire_text(const Operation& op, const PyModelNames& names) {
+  std::vector<bool> out;
+  out.reserve(op.parameters.path.size());
+  for (const Parameter& p : op.parameters.path)
+    out.push_back(!str_is_wire_text(render_py_type_ref(names, p.schema, false).text));
+  return out;
+}
+
+std::string response_type_text(const Operation& op, const PyModelNames& names) {
+  const auto& schema = op.responses.success.schema;
+  return schema ? render_py_type_ref(names, *schema, false).text : std::string("None");
+}
+
+// Query and header parameters after "*": required ones first, each kind
+// keeping declaration order.  Pairs of (parameter, its Python name).
+std::vector<std::pair<const Parameter*, const std::string*>> keyword_params(
+    const Operation& op, const PyParamNames& names) {
+  std::vector<std::pair<const Parameter*, const std::string*>> out;
+  for (std::size_t i = 0; i < op.parameters.query.size(); ++i)
+    out.emplace_back(&op.parameters.query[i], &names.query[i]);
+  for (std::size_t i = 0; i < op.parameters.header.size(); ++i)
+    out.emplace_back(&op.parameters.header[i], &names.header[i]);
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    return a.first->required && !b.first->required;
+  });
+  return out;
+}
+
+// The path as a Python expression: a plain literal without path parameters,
+// else an f-string whose placeholders quote the parameters.  Text between
+// placeholders is escaped for an f-string, so braces that name no path
+// parameter, quotes and backslashes reach the URL as written.
+std::string path_expression(const Operation& op, const PyParamNames& names,
+                            const std::vector<bool>& wire) {
+  const auto& params = op.parameters.path;
+  if (params.empty()) return string_literal(op.path);
+  std::string out = "f\"";
+  std::string literal;
+  const std::string_view path = op.path;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    bool matched = false;
+    if (path[i] == '{') {
+      for (std::size_t p = 0; p < params.size(); ++p) {
+        const std::string& key = params[p].name;
+        if (path.compare(i + 1, key.size(), key) == 0 && i + 1 + key.size() < path.size() &&
+            path[i + 1 + key.size()] == '}') {
+          out += string_literal_body(literal, true);
+          literal.clear();
+          out += fmt::format("{{quote({}({}), safe='')}}", wire[p] ? "wire_text" : "str",
+                             names.path[p]);
+          i += key.size() + 2;
+          matched = true;
+          break;
+        }
+      }
+    }
+    if (!matched) literal += path[i++];
+  }
+  out += string_literal_body(literal, true);
+  out += '"';
+  return out;
+}
+
+}  // namespace
+
+std::string py_api_module_name(std::string_view group) {
+  return py_identifier_from(to_snake_case(group), "tag");
+}
+
+std::string py_api_class_name(std::string_view group) {
+  std::string name = to_upper_camel_case(group) + "Api";
+  if (is_identifier(name) && name != "Api") return name;
+  return to_upper_camel_case(py_api_module_name(group)) + "Api";
+}
+
+std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model,
+                                               const PyModelNames& names) {
+  std::vector<PyTagGroup> groups;
+  std::unordered_map<std::string, std::size_t> by_module;
+  // API classes share a module with the model classes it imports, and a
+  // package with the other API classes: none may take another's name.
+  NameSet taken;
+  for (const auto& [key, schema] : model.schemas) taken.insert(names.class_name(key));
+  for (const Operation& op : model.operations) {
+    const std::string name = op.tags.empty() ? std::string("default") : op.tags.front();
+    std::string module = py_api_module_name(name);
+    auto [it, inserted] = by_module.emplace(module, groups.size());
+    if (inserted) {
+      std::string class_name = unique_name(py_api_class_name(name), taken);
+      taken.insert(class_name);
+      groups.push_back(PyTagGroup{name, std::move(module), std::move(class_name), {}});
+    }
+    groups[it->second].operations.push_back(&op);
+  }
+  return groups;
+}
+
+Result<std::string> py_method_name(const Operation& op, const PythonOptions& options) {
+  std::string name =
+      QM_TRY(operation_name(op, options.rules, Language::Python, options.method_naming));
+  return py_identifier_from(std::move(name), "op");
+}
+
+PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names) {
+  // Names the method's own code uses: a parameter must not hide them.
+  NameSet taken = {"self"};
+  add_type_words(response_type_text(op, model_names), taken);
+  if (!op.parameters.path.empty()) {
+    taken.insert("quote");
+    taken.insert("str");
+    for (const bool wire : path_needs_wire_text(op, model_names))
+      if (wire) taken.insert("wire_text");
+  }
+  if (op.request_body) {
+    taken.insert("body");
+    taken.insert("encode");
+  }
+  const auto name_all = [&](const std::vector<Parameter>& params) {
+    std::vector<std::string> out;
+    out.reserve(params.size());
+    for (const Parameter& p : params) {
+      std::string name = unique_name(py_identifier_from(to_snake_case(p.name), "param"), taken);
+      taken.insert(name);
+      out.push_back(std::move(name));
+    }
+    return out;
+  };
+  PyParamNames names;
+  names.path = name_all(op.parameters.path);
+  names.query = name_all(op.parameters.query);
+  names.header = name_all(op.parameters.header);
+  return names;
+}
+
+std::vector<std::string> py_signature_names(const Operation& op,
+                                            const PyModelNames& model_names) {
+  const PyParamNames names = py_param_names(op, model_names);
+  std::vector<std::string> out = {"self"};
+  out.insert(out.end(), names.path.begin(), names.path.end());
+  if (op.request_body) out.emplace_back("body");
+  for (const auto& [param, name] : keyword_params(op, names)) out.push_back(*name);
+  return out;
+}
+
+std::optional<std::string> render_py_param_dict(const std::vector<Parameter>& params,
+                                                const std::vector<std::string>& names) {
+  if (params.empty()) return std::nullopt;
+  std::string out;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += fmt::format("{}: {}", string_literal(params[i].name), names[i]);
+  }
+  return out;
+}
+
+Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_view banner,
+                                           const PythonOptions& options,
+                                           const PyModelNames& model_names) {
+  NameSet defined;
+  PyImports imports;
+  std::string body;
+  bool any_body = false;
+  bool any_wire_text = false;
+  for (const Operation* op_ptr : group.operations) {
+    const Operation& op = *op_ptr;
+    std::string name = QM_TRY(py_method_name(op, options));
+    if (!defined.insert(name).second) {
+      return CoreError::invalid_config(fmt::format(
+          "operation-name collision in api/{}.py: {}() defined more than once", group.module,
+          name));
+    }
+    const PyParamNames names = py_param_names(op, model_names);
+    const auto typed = [&](const TypeRef& ref) {
+      PyType t = render_py_type_ref(model_names, ref, false);
+      std::string text = std::move(t.text);
+      py_imports_merge(imports, std::move(t.imports));
+      return text;
+    };
+
+    std::vector<std::string> params = {"self"};
+    for (std::size_t i = 0; i < op.parameters.path.size(); ++i)
+      params.push_back(fmt::format("{}: {}", names.path[i], typed(op.parameters.path[i].schema)));
+    if (op.request_body) {
+      any_body = true;
+      params.push_back(fmt::format("body: {}", typed(op.request_body->schema)));
+    }
+    const auto keyword = keyword_params(op, names);
+    if (!keyword.empty()) params.emplace_back("*");
+    for (const auto& [param, pname] : keyword) {
+      std::string t = typed(param->schema);
+      if (param->required) {
+        params.push_back(fmt::format("{}: {}", *pname, t));
+      } else if (t.ends_with("| None")) {
+        params.push_back(fmt::format("{}: {} = None", *pname, t));
+      } else {
+        params.push_back(fmt::format("{}: {} | None = None", *pname, t));
+      }
+    }
+    const auto& success = op.responses.success.schema;
+    const std::string returns = success ? typed(*success) : std::string("None");
+    if (!op.parameters.path.empty()) py_imports_add(imports, "urllib.parse", "quote");
+    const std::vector<bool> wire = path_needs_wire_text(op, model_names);
+    for (const bool w : wire) any_wire_text = any_wire_text || w;
+
+    std::vector<std::string> args;
+    args.push_back(fmt::format("\"{}\",", http_method_json(op.method)));
+    args.push_back(path_expression(op, names, wire) + ",");
+    if (auto entries = render_py_param_dict(op.parameters.query, names.query))
+      args.push_back(fmt::format("params={{{}}},", *entries));
+    if (auto entries = render_py_param_dict(op.parameters.header, names.header))
+      args.push_back(fmt::format("headers={{{}}},", *entries));
+    if (op.request_body) args.emplace_back("json_body=encode(body),");
+    args.push_back(fmt::format("response_type={},", returns));
+
+    const std::string doc = op.summary ? docstring_text(*op.summary) : name;
+    body += '\n';
+    body += fmt::format("    async def {}({}) -> {}:\n", name, fmt::join(params, ", "), returns);
+    body += fmt::format("        \"\"\"{}.\n", doc);
+    body += '\n';
+    body += fmt::format("        {}\n", banner);
+    body += "        \"\"\"\n";
+    body += "        return await self._client._request(\n";
+    for (const std::string& arg : args) body += fmt::format("            {}\n", arg);
+    body += "        )\n";
+  }
+  py_imports_add(imports, "typing", "TYPE_CHECKING");
+
+  std::vector<std::string> lines = {"from __future__ import annotations"};
+  for (std::string& line : render_py_imports(imports)) lines.push_back(std::move(line));
+  if (any_body || any_wire_text) {
+    lines.push_back(fmt::format("from .._serde import {}",
+                                any_body && any_wire_text ? "encode, wire_text"
+                                : any_body                ? "encode"
+                                                          : "wire_text"));
+  }
+  lines.emplace_back("if TYPE_CHECKING:");
+  // Model class names never take the name Client (a schema named Client is
+  // ClientModel), so this import hides nothing.
+  lines.emplace_back("    from .._client import Client");
+  for (const std::string& model_class : imports.model_names)
+    lines.push_back(fmt::format("from ..models.{} import {}",
+                                model_names.module_of_class(model_class), model_class));
+
+  std::string text = fmt::format("{}", fmt::join(lines, "\n"));
+  text += fmt::format("\n\nclass {}:\n    def __init__(self, client: Client) -> None:\n"
+                      "        self._client = client\n",
+                      group.class_name);
+  text += body;
+  return GeneratedFile{fmt::format("api/{}.py", group.module), std::move(text)};
+}
+
+}  // namespace quillmere::python

@@ -1,0 +1,235 @@
+#include "self_tests/example_check.h"
+
+#include <cmath>
+
+#include "models/patterns.h"
+#include "quillmere/core/overloaded.h"
+
+namespace quillmere::python {
+
+namespace {
+
+using Bindings = OrderedMap<TypeRef>;
+using Problem = std::optional<std::string>;
+
+const Bindings& no_bindings() {
+  static const Bindings empty;
+  return empty;
+}
+
+// A string that the type of its format cannot read (a default written as
+// free text on a date-time property).
+Problem format_problem(PatternCache& patterns, const std::optional<StringFormat>& format, const std::string& text) {
+  if (!format) return std::nullopt;
+  static const std::string kTime = R"(\d{2}:\d{2}(:\d{2}(\.\d+)?)?([Zz]|[+-]\d{2}(:?\d{2})?)?)";
+  std::string_view pattern;
+  static const std::string date_time = "^\\d{4}-\\d{2}-\\d{2}([Tt ]" + kTime + ")?$";
+  static const std::string time = "^" + kTime + "$";
+  switch (*format) {
+    case StringFormat::DateTime: pattern = date_time; break;
+    case StringFormat::Date: pattern = "^\\d{4}-\\d{2}-\\d{2}$"; break;
+    case StringFormat::Time: pattern = time; break;
+    case StringFormat::Duration: pattern = "^-?P[0-9YMWDTHS.]*$"; break;
+    case StringFormat::Uuid: pattern = "^[0-9a-fA-F]{8}-?([0-9a-fA-F]{4}-?){3}[0-9a-fA-F]{12}$"; break;
+    default: return std::nullopt;
+  }
+  if (patterns.search(pattern, text) == PatternMatch::Matches) return std::nullopt;
+  return "the example is no valid value of its string format";
+}
+
+// A walk bounded in depth and in steps: what it cannot reach it accepts.
+class Checker {
+ public:
+  Checker(const ApiModel& model, PatternCache& patterns) : model_(model), patterns_(patterns) {}
+
+  Problem ref(const TypeRef& r, const JsonValue& v, const Bindings& b, std::size_t depth) {
+    if (depth > kMaxDepth || steps_ == 0) return std::nullopt;
+    --steps_;
+    return std::visit(
+        Overloaded{
+            [&](const NamedRef& n) -> Problem {
+              const Schema* s = model_.schemas.find(n.name);
+              return s ? kind(s->kind, v, no_bindings(), depth + 1) : std::nullopt;
+            },
+            [&](const InlineRef& i) { return kind(i.schema->kind, v, b, depth + 1); },
+            [&](const TypeInstance& t) -> Problem {
+              const Schema* s = model_.schemas.find(t.target);
+              return s ? kind(s->kind, v, t.args, depth + 1) : std::nullopt;
+            },
+        },
+        r.v);
+  }
+
+ private:
+  static constexpr std::size_t kMaxDepth = 400;
+
+  static bool is_number(const JsonValue& v) {
+    return std::holds_alternative<std::uint64_t>(v.v) || std::holds_alternative<std::int64_t>(v.v) ||
+           std::holds_alternative<double>(v.v);
+  }
+  static double number_of(const JsonValue& v) {
+    if (const auto* u = std::get_if<std::uint64_t>(&v.v)) return static_cast<double>(*u);
+    if (const auto* i = std::get_if<std::int64_t>(&v.v)) return static_cast<double>(*i);
+    return std::get<double>(v.v);
+  }
+  static Problem mismatch(std::string_view what) {
+    return "the example is not " + std::string(what);
+  }
+  static Problem bounds(const NumericConstraints& c, const JsonValue& v) {
+    const double x = number_of(v);
+    if ((c.minimum && x < *c.minimum) || (c.maximum && x > *c.maximum) ||
+        (c.exclusive_minimum && x <= *c.exclusive_minimum) || (c.exclusive_maximum && x >= *c.exclusive_maximum))
+      return "the example is outside the numeric bounds";
+    if (c.multiple_of && *c.multiple_of > 0) {
+      const double q = x / *c.multiple_of;
+      if (std::fabs(q - std::round(q)) > 1e-9) return "the example is no multiple of multipleOf";
+    }
+    return std::nullopt;
+  }
+
+  Problem null_value(const TypeKind& k, const Bindings& b, std::size_t depth) {
+    if (depth > kMaxDepth) return std::nullopt;
+    const JsonValue null;
+    const auto any_variant = [&](const std::vector<TypeRef>& variants) -> Problem {
+      for (const auto& variant : variants)
+        if (!ref(variant, null, b, depth + 1)) return std::nullopt;
+      return "the example holds null where the type admits none";
+    };
+    return std::visit(
+        Overloaded{
+            [](const kind::Nullable&) -> Problem { return std::nullopt; },
+            [](const kind::Any&) -> Problem { return std::nullopt; },
+            [](const kind::Null&) -> Problem { return std::nullopt; },
+            [&](const kind::OneOf& o) { return any_variant(o.variants); },
+            [&](const kind::AnyOf& o) { return any_variant(o.variants); },
+            [&](const kind::Alias& a) { return ref(a.target, null, b, depth + 1); },
+            [&](const kind::Enum& e) -> Problem {
+              for (const auto& variant : e.variants)
+                if (variant.value.is_null()) return std::nullopt;
+              return "the example holds null where the type admits none";
+            },
+            [&](const kind::TypeParam& p) -> Problem {
+              const TypeRef* bound = b.find(p.name);
+              return bound ? ref(*bound, null, no_bindings(), depth + 1) : std::nullopt;
+            },
+            [](const auto&) -> Problem { return "the example holds null where the type admits none"; },
+        },
+        k.v);
+  }
+
+  Problem kind(const TypeKind& k, const JsonValue& v, const Bindings& b, std::size_t depth) {
+    if (depth > kMaxDepth) return std::nullopt;
+    if (v.is_null()) return null_value(k, b, depth);
+    return std::visit(
+        Overloaded{
+            [&](const kind::Bool&) -> Problem {
+              return std::holds_alternative<bool>(v.v) ? std::nullopt : mismatch("a boolean");
+            },
+            [&](const kind::Integer& i) -> Problem {
+              const bool integral = std::holds_alternative<std::uint64_t>(v.v) || std::holds_alternative<std::int64_t>(v.v);
+              return integral ? bounds(i.constraints, v) : mismatch("an integer");
+            },
+            [&](const kind::Number& n) -> Problem {
+              return is_number(v) ? bounds(n.constraints, v) : mismatch("a number");
+            },
+            [&](const kind::String& s) -> Problem {
+              const auto* text = std::get_if<std::string>(&v.v);
+              if (!text) return mismatch("a string");
+              if (auto p = format_problem(patterns_, s.format, *text)) return p;
+              if (!s.constraints.pattern) return std::nullopt;
+              switch (patterns_.search(*s.constraints.pattern, *text)) {
+                case PatternMatch::Matches: return std::nullopt;
+                case PatternMatch::Fails: return "the example does not match the pattern of a string";
+                case PatternMatch::Unknown: return "the example cannot be checked against the pattern of a string";
+              }
+              return std::nullopt;
+            },
+            [&](const kind::Array& a) -> Problem {
+              const auto* items = std::get_if<JsonValue::Array>(&v.v);
+              if (!items) return mismatch("an array");
+              for (const auto& item : *items)
+                if (auto p = ref(a.items, item, b, depth + 1)) return p;
+              return std::nullopt;
+            },
+            [&](const kind::Object& o) -> Problem {
+              const auto* members = std::get_if<JsonValue::Object>(&v.v);
+              if (!members) return mismatch("an object");
+              for (const auto& [name, p] : o.properties)
+                if (p.required && !members->contains(name)) return "the example lacks a required property";
+              const auto* extra = std::get_if<AdditionalProperties::Schema>(&o.additional.v);
+              for (const auto& [key, member] : *members) {
+                const Property* p = o.properties.find(key);
+                if (p) {
+                  if (auto problem = ref(p->schema, member, b, depth + 1)) return problem;
+                } else if (extra) {
+                  if (auto problem = ref(extra->schema, member, b, depth + 1)) return problem;
+                }
+              }
+              return std::nullopt;
+            },
+            [&](const kind::Enum& e) -> Problem {
+              for (const auto& variant : e.variants)
+                if (variant.value == v) {
+                  if (std::holds_alternative<JsonValue::Array>(v.v) || std::holds_alternative<JsonValue::Object>(v.v))
+                    return "the example is a list or object enum value, which the model cannot hold";
+                  // A value of another type than the enum's (a string in an
+                  // integer enum) is no member of the generated class.
+                  if (e.base->get_if<kind::Integer>() || e.base->get_if<kind::String>())
+                    return kind(*e.base, v, b, depth + 1);
+                  return std::nullopt;
+                }
+              return e.variants.empty() ? kind(*e.base, v, b, depth + 1) : mismatch("an enum value");
+            },
+            [&](const kind::OneOf& o) { return first_fit(o.variants, v, b, depth); },
+            [&](const kind::AnyOf& o) { return first_fit(o.variants, v, b, depth); },
+            [&](const kind::AllOf& o) -> Problem {
+              for (const auto& part : o.parts)
+                if (auto p = ref(part, v, b, depth + 1)) return p;
+              return std::nullopt;
+            },
+            [&](const kind::Alias& a) { return ref(a.target, v, b, depth + 1); },
+            [&](const kind::Nullable& n) { return kind(*n.inner, v, b, depth + 1); },
+            [](const kind::Any&) -> Problem { return std::nullopt; },
+            [](const kind::Never&) -> Problem { return "the type admits no value"; },
+            [](const kind::Null&) -> Problem { return mismatch("null"); },
+            [&](const kind::Tuple& t) -> Problem {
+              const auto* items = std::get_if<JsonValue::Array>(&v.v);
+              if (!items) return mismatch("an array");
+              if (items->size() != t.items.size()) return "the example has the wrong number of tuple items";
+              for (std::size_t i = 0; i < items->size(); ++i)
+                if (auto p = ref(t.items[i], (*items)[i], b, depth + 1)) return p;
+              return std::nullopt;
+            },
+            [&](const kind::TypeParam& p) -> Problem {
+              const TypeRef* bound = b.find(p.name);
+              return bound ? ref(*bound, v, no_bindings(), depth + 1) : std::nullopt;
+            },
+        },
+        k.v);
+  }
+
+  Problem first_fit(const std::vector<TypeRef>& variants, const JsonValue& v, const Bindings& b, std::size_t depth) {
+    Problem first;
+    for (const auto& variant : variants) {
+      Problem p = ref(variant, v, b, depth + 1);
+      if (!p) return std::nullopt;
+      if (!first) first = std::move(p);
+    }
+    return variants.empty() ? std::nullopt : first;
+  }
+
+  const ApiModel& model_;
+  PatternCache& patterns_;
+  std::size_t steps_ = 1'000'000;
+};
+
+}  // namespace
+
+std::optional<std::string> py_example_problem(const TypeRef& ref, const JsonValue& example, const ApiModel& model,
+                                              PatternCache& patterns) {
+  if (example.is_null()) return "the schema has no example value";
+  Checker checker(model, patterns);
+  return checker.ref(ref, example, no_bindings(), 0);
+}
+
+}  // namespace quillmere::python

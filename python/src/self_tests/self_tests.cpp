@@ -1,0 +1,170 @@
+#include "self_tests/self_tests.h"
+
+#include <set>
+#include <unordered_map>
+
+#include "operations/api_module.h"
+#include "quillmere/core/case.h"
+#include "quillmere/core/examples.h"
+#include "quillmere/core/json_text.h"
+#include "quillmere/core/naming.h"
+#include "quillmere/core/python_syntax.h"
+#include "self_tests/example_check.h"
+#include "types/py_type.h"
+
+namespace quillmere::python {
+
+namespace {
+
+using NameSet = std::set<std::string, std::less<>>;
+
+// The test-name suffix of a name: its snake_case, kept to identifier
+// characters, made unique in the file.
+std::string test_suffix(std::string_view name, NameSet& taken) {
+  std::string out;
+  for (char c : to_snake_case(name)) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') out += c;
+    else if (u >= 0x80) out += c;
+  }
+  if (!is_identifier("test_" + out)) out = "schema";
+  if (taken.contains(out)) out = unique_name(out, taken);
+  taken.insert(out);
+  return out;
+}
+
+}  // namespace
+
+std::string render_py_roundtrip_test(std::string_view name, std::string_view type, const JsonValue& example,
+                                     std::string_view skip_reason) {
+  std::string out = "\n\n";
+  if (!skip_reason.empty()) out += "@pytest.mark.skip(reason=" + string_literal(skip_reason) + ")\n";
+  out += "def test_roundtrip_" + std::string(name) + "() -> None:\n";
+  out += "    adapter = TypeAdapter(" + std::string(type) + ")\n";
+  out += "    example = json.loads(" + string_literal(json_compact(example)) + ")\n";
+  out += "    value = adapter.validate_python(example)\n";
+  out += "    dumped = adapter.dump_python(value, mode=\"json\", by_alias=True)\n";
+  out += "    assert adapter.validate_python(dumped) == value\n";
+  return out;
+}
+
+std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions& options) {
+  const PyModelNames names(model);
+  const std::string& pkg = options.package_name;
+  std::string import_lines, bodies;
+  NameSet imported, test_names;
+  PyImports other_imports;
+  bool any_test = false, any_skip = false;
+  PatternCache patterns;
+  const auto import_class = [&](const std::string& cls) {
+    if (!imported.insert(cls).second) return;
+    import_lines += "from " + pkg + ".models." + names.module_of_class(cls) + " import " + cls + "\n";
+  };
+  const auto add_test = [&](std::string_view test_name, const std::string& type, const TypeRef& ref) {
+    const JsonValue example = example_for(ref, model);
+    const auto problem = py_example_problem(ref, example, model, patterns);
+    if (problem) any_skip = true;
+    bodies += render_py_roundtrip_test(test_name, type, example,
+                                       problem ? "no valid example: " + *problem : std::string());
+    any_test = true;
+  };
+  for (const auto& [key, schema] : model.schemas) {
+    const std::string cls = names.class_name(key);
+    if (!schema.type_params.empty()) {
+      bodies += "\n\n# " + cls + ": generic envelope; round-trip test skipped.\n";
+      continue;
+    }
+    import_class(cls);
+    add_test(test_suffix(names.module_name(key), test_names), cls, TypeRef::named(key));
+  }
+  for (const auto& [name, ref] : model.instantiations) {
+    PyType type = render_py_type_ref(names, ref, false);
+    for (const auto& cls : type.imports.model_names) import_class(cls);
+    // The type text may need more than model classes (a date-time argument).
+    py_imports_merge(other_imports, std::move(type.imports));
+    add_test(test_suffix(name, test_names), type.text, ref);
+  }
+  if (!any_test) return bodies.empty() ? std::string() : import_lines + bodies;
+  other_imports.model_names.clear();
+  py_imports_add(other_imports, "pydantic", "TypeAdapter");
+  std::string header = "import json\n\n";
+  if (any_skip) header += "import pytest\n";
+  for (const auto& line : render_py_imports(other_imports)) header += line + "\n";
+  return header + "\n" + import_lines + bodies;
+}
+
+Result<std::string> render_py_signature_tests(const ApiModel& model, const PythonOptions& options) {
+  const PyModelNames names(model);
+  const auto groups = group_operations_by_tag(model, names);
+  std::unordered_map<const Operation*, const PyTagGroup*> group_of;
+  for (const auto& g : groups)
+    for (const Operation* op : g.operations) group_of.emplace(op, &g);
+  std::string imports = "import inspect\n";
+  std::string bodies;
+  NameSet seen_groups, test_names;
+  for (const Operation& op : model.operations) {
+    const PyTagGroup& group = *group_of.at(&op);
+    if (seen_groups.insert(group.module).second)
+      imports += "from " + options.package_name + ".api." + group.module + " import " + group.class_name + "\n";
+    const std::string method = QM_TRY(py_method_name(op, options));
+    const std::string target = group.class_name + "." + method;
+    std::string list;
+    for (const auto& p : py_signature_names(op, names)) {
+      if (!list.empty()) list += ", ";
+      list += string_literal(p);
+    }
+    bodies += "\n\ndef test_signature_" + test_suffix(method, test_names) + "() -> None:\n";
+    bodies += "    params = list(inspect.signature(" + target + ").parameters)\n";
+    bodies += "    assert params == [" + list + "]\n";
+  }
+  return imports + bodies;
+}
+
+std::string render_py_client_tests(const ApiModel& model, const PythonOptions& options) {
+  const bool has_base_url = !model.spec.servers.empty() && !model.spec.servers.front().url.empty();
+  const PyModelNames names(model);
+  const auto groups = group_operations_by_tag(model, names);
+  std::string out = "import asyncio\n\nimport httpx\n";
+  if (!has_base_url) out += "import pytest\n";
+  out += "\nfrom " + options.package_name + " import " +
+         (has_base_url ? "Client" : "Client, MissingBaseUrlError") + "\n";
+  out +=
+      "\n\n"
+      "def _client(seen: list[str]) -> Client:\n"
+      "    def handler(request: httpx.Request) -> httpx.Response:\n"
+      "        seen.append(str(request.url))\n"
+      "        return httpx.Response(200, json={})\n"
+      "\n"
+      "    return Client(\n"
+      "        base_url=\"https://quillmere.test\",\n"
+      "        http_client=httpx.AsyncClient(transport=httpx.MockTransport(handler)),\n"
+      "    )\n";
+  out +=
+      "\n\n"
+      "def test_client_exposes_every_tag() -> None:\n"
+      "    async def run() -> None:\n"
+      "        async with _client([]) as client:\n";
+  if (groups.empty()) out += "            assert client is not None\n";
+  for (const auto& g : groups) out += "            assert client." + g.module + " is not None\n";
+  out += "\n    asyncio.run(run())\n";
+  out +=
+      "\n\n"
+      "def test_client_sends_a_request() -> None:\n"
+      "    seen: list[str] = []\n"
+      "\n"
+      "    async def run() -> None:\n"
+      "        async with _client(seen) as client:\n"
+      "            await client._request(\"GET\", \"/ping\")\n"
+      "\n"
+      "    asyncio.run(run())\n"
+      "    assert seen == [\"https://quillmere.test/ping\"]\n";
+  if (!has_base_url)
+    out +=
+        "\n\n"
+        "def test_client_rejects_a_missing_base_url() -> None:\n"
+        "    with pytest.raises(MissingBaseUrlError):\n"
+        "        Client()\n";
+  return out;
+}
+
+}  // namespace quillmere::python

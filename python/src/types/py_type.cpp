@@ -1,0 +1,400 @@
+#include "types/py_type.h"
+
+#include <array>
+#include <unordered_set>
+
+#include "quillmere/core/case.h"
+#include "quillmere/core/json_text.h"
+#include "quillmere/core/overloaded.h"
+#include "quillmere/core/python_syntax.h"
+
+namespace quillmere::python {
+
+PyImports py_imports_of(std::string module, std::string name) {
+  PyImports imports;
+  imports.modules[std::move(module)].insert(std::move(name));
+  return imports;
+}
+
+void py_imports_add(PyImports& imports, std::string_view module, std::string_view name) {
+  auto it = imports.modules.find(module);
+  if (it == imports.modules.end()) it = imports.modules.emplace(std::string(module), std::set<std::string, std::less<>>{}).first;
+  it->second.emplace(name);
+}
+
+void py_imports_merge(PyImports& imports, PyImports other) {
+  for (auto& [module, names] : other.modules) {
+    auto& into = imports.modules[module];
+    if (into.empty()) {
+      into = std::move(names);
+    } else {
+      into.merge(names);
+    }
+  }
+  if (imports.model_names.empty()) {
+    imports.model_names = std::move(other.model_names);
+  } else {
+    imports.model_names.merge(other.model_names);
+  }
+}
+
+std::vector<std::string> render_py_imports(const PyImports& imports) {
+  std::vector<std::string> lines;
+  lines.reserve(imports.modules.size());
+  for (const auto& [module, names] : imports.modules) {
+    std::string line = "from " + module + " import ";
+    bool first = true;
+    for (const auto& name : names) {
+      if (!first) line += ", ";
+      first = false;
+      line += name;
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+PyType dict_str_any(PyImports imports) { return PyType{"dict[str, Any]", std::move(imports)}; }
+
+// ---------------------------------------------------------------- names
+
+namespace {
+
+// Names a model class must not take: the package root's runtime exports,
+// and what generated modules import beside model classes (a model named Any
+// would hide typing.Any in every module that uses both; every API module
+// imports Client).
+bool is_reserved_class_name(std::string_view name) {
+  static constexpr std::array<std::string_view, 19> kReserved = {
+      "Annotated",  "Any",          "ApiError",  "ApiKeyAuth",  "BaseModel",
+      "BasicAuth",  "BearerAuth",   "Client",    "ConfigDict",  "Field",
+      "Generic",    "IntEnum",      "Literal",   "MissingBaseUrlError", "StrEnum",
+      "TypeAdapter", "TypeAlias",   "TypeAliasType", "TypeVar"};
+  for (auto r : kReserved)
+    if (r == name) return true;
+  return name == "Union";
+}
+
+bool starts_with_digit(std::string_view s) { return !s.empty() && s.front() >= '0' && s.front() <= '9'; }
+
+// Keeps the characters that may continue an identifier (the case
+// conversions keep letters and digits, a few of which Python refuses).
+std::string identifier_chars(std::string_view text) {
+  std::string out;
+  std::string piece;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t len = 1;
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
+    piece.assign(text.substr(i, len));
+    if (is_identifier("a" + piece)) out += piece;
+    i += len;
+  }
+  return out;
+}
+
+std::string natural_class_name(std::string_view schema) {
+  std::string name = identifier_chars(identifier_normal_form(to_upper_camel_case(schema)));
+  if (name.empty() || starts_with_digit(name)) name = "Model" + name;
+  if (!is_identifier(name)) name = "Model";
+  if (is_keyword(name)) name += "_";
+  if (is_reserved_class_name(name)) name += "Model";
+  return name;
+}
+
+std::string natural_module_name(std::string_view schema) {
+  std::string name = identifier_chars(identifier_normal_form(to_snake_case(schema)));
+  if (name.empty()) name = "model";
+  else if (starts_with_digit(name)) name = "model_" + name;
+  if (!is_identifier(name)) name = "model";
+  if (is_keyword(name)) name += "_";
+  return name;
+}
+
+// Gives every key its natural name when no other key wants the same one, and
+// the others that name with 2, 3, ... appended, skipping every natural name,
+// so a schema whose name is unique keeps it whatever else the model holds.
+template <class Natural>
+std::vector<std::string> unique_names(const std::vector<std::string_view>& keys, Natural natural,
+                                      std::unordered_set<std::string> taken) {
+  std::vector<std::string> names;
+  names.reserve(keys.size());
+  std::unordered_map<std::string, std::size_t> wanted;
+  for (auto key : keys) {
+    names.push_back(natural(key));
+    ++wanted[names.back()];
+  }
+  for (const auto& [name, count] : wanted) taken.insert(name);
+  std::unordered_map<std::string, std::size_t> next_suffix;
+  std::unordered_set<std::string> given;
+  for (auto& name : names) {
+    if (wanted[name] == 1 || given.insert(name).second) continue;
+    std::size_t& n = next_suffix[name];
+    if (n == 0) n = 2;
+    std::string candidate;
+    do {
+      candidate = name + std::to_string(n++);
+    } while (!taken.insert(candidate).second);
+    name = std::move(candidate);
+  }
+  return names;
+}
+
+}  // namespace
+
+PyModelNames::PyModelNames(const ApiModel& model) {
+  std::vector<std::string_view> keys;
+  keys.reserve(model.schemas.size());
+  for (const auto& [key, schema] : model.schemas) keys.push_back(key);
+  const auto classes = unique_names(keys, natural_class_name, {});
+  const auto modules = unique_names(keys, natural_module_name, {});
+  by_schema_.reserve(keys.size());
+  module_by_class_.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    by_schema_.emplace(std::string(keys[i]), Names{classes[i], modules[i]});
+    module_by_class_.emplace(classes[i], modules[i]);
+  }
+  for (const auto& [key, schema] : model.schemas) {
+    const auto* e = schema.kind.get_if<kind::Enum>();
+    if (!e || !(e->base->get_if<kind::String>() || e->base->get_if<kind::Integer>())) continue;
+    for (const auto& variant : e->variants)
+      if (variant.value.is_null()) none_beside_.insert(key);
+  }
+}
+
+bool PyModelNames::admits_none_beside(std::string_view schema) const {
+  return none_beside_.contains(std::string(schema));
+}
+
+std::string PyModelNames::class_name(std::string_view schema) const {
+  auto it = by_schema_.find(std::string(schema));
+  return it != by_schema_.end() ? it->second.class_name : natural_class_name(schema);
+}
+
+std::string PyModelNames::module_name(std::string_view schema) const {
+  auto it = by_schema_.find(std::string(schema));
+  return it != by_schema_.end() ? it->second.module_name : natural_module_name(schema);
+}
+
+std::string PyModelNames::module_of_class(std::string_view class_name) const {
+  auto it = module_by_class_.find(std::string(class_name));
+  return it != module_by_class_.end() ? it->second : natural_module_name(class_name);
+}
+
+std::string py_type_var_name(std::string_view text) {
+  std::string name = identifier_chars(identifier_normal_form(to_upper_camel_case(text)));
+  if (name.empty() || starts_with_digit(name)) name = "T" + name;
+  if (!is_identifier(name)) name = "T";
+  // The module of a generic class imports these names too.
+  if (is_keyword(name) || is_reserved_class_name(name)) name += "_";
+  return name;
+}
+
+// ---------------------------------------------------------------- literals
+
+std::string py_string_literal(std::string_view text) { return string_literal(text); }
+
+std::string py_value_literal(const JsonValue& value) {
+  return std::visit(
+      Overloaded{
+          [](std::nullptr_t) -> std::string { return "None"; },
+          [](bool b) -> std::string { return b ? "True" : "False"; },
+          [&](std::uint64_t) { return json_compact(value); },
+          [&](std::int64_t) { return json_compact(value); },
+          [&](double) { return json_compact(value); },
+          [](const std::string& s) { return string_literal(s); },
+          [](const JsonValue::Array& items) {
+            std::string out = "[";
+            for (std::size_t i = 0; i < items.size(); ++i) {
+              if (i) out += ", ";
+              out += py_value_literal(items[i]);
+            }
+            return out + "]";
+          },
+          [](const JsonValue::Object& members) {
+            std::string out = "{";
+            bool first = true;
+            for (const auto& [key, member] : members) {
+              if (!first) out += ", ";
+              first = false;
+              out += string_literal(key) + ": " + py_value_literal(member);
+            }
+            return out + "}";
+          },
+      },
+      value.v);
+}
+
+// ---------------------------------------------------------------- types
+
+PyType render_py_named_type(const PyModelNames& names, std::string_view name, bool quote_refs) {
+  PyType t;
+  std::string cls = names.class_name(name);
+  t.text = quote_refs ? "\"" + cls + "\"" : cls;
+  if (names.admits_none_beside(name)) t.text += " | None";
+  t.imports.model_names.insert(std::move(cls));
+  return t;
+}
+
+PyType render_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs) {
+  return std::visit(
+      Overloaded{
+          [&](const NamedRef& named) { return render_py_named_type(names, named.name, quote_refs); },
+          [&](const InlineRef& inl) { return render_py_inline_type(names, inl.schema->kind, quote_refs); },
+          [&](const TypeInstance& inst) {
+            PyType t = render_py_named_type(names, inst.target, false);
+            t.text += "[";
+            bool first = true;
+            for (const auto& [param, arg] : inst.args) {
+              PyType a = render_py_type_ref(names, arg, quote_refs);
+              if (!first) t.text += ", ";
+              first = false;
+              t.text += a.text;
+              py_imports_merge(t.imports, std::move(a.imports));
+            }
+            t.text += "]";
+            return t;
+          },
+      },
+      ref.v);
+}
+
+namespace {
+
+PyType simple(std::string text) { return PyType{std::move(text), {}}; }
+PyType imported(std::string text, std::string_view module, std::string_view name) {
+  PyType t{std::move(text), {}};
+  py_imports_add(t.imports, module, name);
+  return t;
+}
+
+PyType union_of(const PyModelNames& names, const std::vector<TypeRef>& variants, bool quote_refs) {
+  PyType t;
+  std::vector<std::string> kept;
+  for (const auto& v : variants) {
+    PyType r = render_py_type_ref(names, v, quote_refs);
+    py_imports_merge(t.imports, std::move(r.imports));
+    bool seen = false;
+    for (const auto& k : kept)
+      if (k == r.text) seen = true;
+    if (!seen) kept.push_back(std::move(r.text));
+  }
+  if (kept.empty()) {
+    py_imports_add(t.imports, "typing", "Any");
+    t.text = "Any";
+    return t;
+  }
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i] == "None") {
+      std::string none = std::move(kept[i]);
+      kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+      kept.push_back(std::move(none));
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i) t.text += " | ";
+    t.text += kept[i];
+  }
+  return t;
+}
+
+}  // namespace
+
+PyType render_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool quote_refs) {
+  return std::visit(
+      Overloaded{
+          [](const kind::Bool&) { return simple("bool"); },
+          [](const kind::Integer&) { return simple("int"); },
+          [](const kind::Number&) { return simple("float"); },
+          [](const kind::String& s) {
+            if (!s.format) return simple("str");
+            switch (*s.format) {
+              case StringFormat::DateTime: return imported("datetime", "datetime", "datetime");
+              case StringFormat::Date: return imported("date", "datetime", "date");
+              case StringFormat::Time: return imported("time", "datetime", "time");
+              case StringFormat::Duration: return imported("timedelta", "datetime", "timedelta");
+              case StringFormat::Uuid: return imported("UUID", "uuid", "UUID");
+              case StringFormat::Byte:
+              case StringFormat::Binary: return simple("bytes");
+              case StringFormat::Email:
+              case StringFormat::Hostname:
+              case StringFormat::Ipv4:
+              case StringFormat::Ipv6:
+              case StringFormat::Uri:
+              case StringFormat::UriReference:
+              case StringFormat::Password: return simple("str");
+            }
+            return simple("str");
+          },
+          [&](const kind::Array& a) {
+            PyType item = render_py_type_ref(names, a.items, quote_refs);
+            item.text = "list[" + item.text + "]";
+            return item;
+          },
+          [&](const kind::Object& o) {
+            if (o.properties.empty()) {
+              if (const auto* s = std::get_if<AdditionalProperties::Schema>(&o.additional.v)) {
+                PyType value = render_py_type_ref(names, s->schema, quote_refs);
+                value.text = "dict[str, " + value.text + "]";
+                return value;
+              }
+            }
+            return dict_str_any(py_imports_of("typing", "Any"));
+          },
+          [&](const kind::Enum& e) {
+            if (e.variants.empty()) return render_py_inline_type(names, *e.base, quote_refs);
+            // typing.Literal holds only scalars; a list or dict among the
+            // values leaves nothing Literal can say.
+            for (const auto& variant : e.variants) {
+              if (std::holds_alternative<JsonValue::Array>(variant.value.v) ||
+                  std::holds_alternative<JsonValue::Object>(variant.value.v))
+                return imported("Any", "typing", "Any");
+            }
+            PyType t = imported("Literal[", "typing", "Literal");
+            for (std::size_t i = 0; i < e.variants.size(); ++i) {
+              if (i) t.text += ", ";
+              t.text += py_value_literal(e.variants[i].value);
+            }
+            t.text += "]";
+            return t;
+          },
+          [&](const kind::OneOf& k) { return union_of(names, k.variants, quote_refs); },
+          [&](const kind::AnyOf& k) { return union_of(names, k.variants, quote_refs); },
+          [&](const kind::AllOf& k) {
+            if (k.parts.size() == 1) return render_py_type_ref(names, k.parts.front(), quote_refs);
+            return imported("Any", "typing", "Any");
+          },
+          [&](const kind::Alias& k) { return render_py_type_ref(names, k.target, quote_refs); },
+          [&](const kind::Nullable& k) {
+            PyType t = render_py_inline_type(names, *k.inner, quote_refs);
+            t.text += " | None";
+            return t;
+          },
+          [](const kind::Any&) { return imported("Any", "typing", "Any"); },
+          [](const kind::Never&) {
+            // Pydantic builds no validator for typing.Never; an integer that
+            // is both above and below zero refuses every value just the same.
+            PyType t = imported("Annotated[int, Field(gt=0, lt=0)]", "typing", "Annotated");
+            py_imports_add(t.imports, "pydantic", "Field");
+            return t;
+          },
+          [](const kind::Null&) { return simple("None"); },
+          [&](const kind::Tuple& k) {
+            if (k.items.empty()) return simple("tuple[()]");
+            PyType t = simple("tuple[");
+            for (std::size_t i = 0; i < k.items.size(); ++i) {
+              PyType item = render_py_type_ref(names, k.items[i], quote_refs);
+              if (i) t.text += ", ";
+              t.text += item.text;
+              py_imports_merge(t.imports, std::move(item.imports));
+            }
+            t.text += "]";
+            return t;
+          },
+          [](const kind::TypeParam& k) { return simple(py_type_var_name(k.name)); },
+      },
+      kind.v);
+}
+
+}  // namespace quillmere::python

@@ -1,0 +1,90 @@
+#pragma once
+// Python type expressions for the IR's type references, with the imports
+// they need, and the names the package gives its model classes and modules.
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "quillmere/core/model.h"
+
+namespace quillmere::python {
+
+// What a piece of generated Python imports: "from {module} import {names}"
+// lines, and the generated model classes it refers to (imported by the
+// module that uses the text, from the module that defines each class).
+// Both are byte-ordered sets.
+struct PyImports {
+  std::map<std::string, std::set<std::string, std::less<>>, std::less<>> modules;
+  std::set<std::string, std::less<>> model_names;
+};
+
+// One rendered type expression and its imports.
+struct PyType {
+  std::string text;
+  PyImports imports;
+};
+
+PyImports py_imports_of(std::string module, std::string name);
+void py_imports_add(PyImports& imports, std::string_view module, std::string_view name);
+void py_imports_merge(PyImports& imports, PyImports other);
+// One "from {module} import {a}, {b}" line per module, in byte order;
+// model_names are not rendered here.
+std::vector<std::string> render_py_imports(const PyImports& imports);
+PyType dict_str_any(PyImports imports);
+
+// The class and module name of every schema of a model.  A class name is
+// UpperCamelCase of the schema name and a module name snake_case of it, as
+// long as that is a valid Python identifier, not a keyword, not a name the
+// generated code imports or the package exports beside the models (Client,
+// ApiError, Any, BaseModel, Field, ...), and not taken by another schema;
+// otherwise it is made so ("Model" in front of a leading digit or for an
+// empty name, "Model" appended to a reserved name, "_" to a keyword, 2, 3,
+// ... for a taken name).  Every file name and every import of a model class
+// comes from here, so a class is always imported from the module it lives
+// in.
+class PyModelNames {
+ public:
+  explicit PyModelNames(const ApiModel& model);
+  // Names for schemas outside the model (never taken by a model schema in
+  // practice) follow the same rules without the uniqueness step.
+  std::string class_name(std::string_view schema) const;
+  std::string module_name(std::string_view schema) const;
+  // The module holding the class `class_name` (a name this table gave).
+  std::string module_of_class(std::string_view class_name) const;
+  // Whether the schema is a string or integer enum listing null: null is no
+  // member of its enum class, so every use of the class admits None beside.
+  bool admits_none_beside(std::string_view schema) const;
+
+ private:
+  struct Names {
+    std::string class_name;
+    std::string module_name;
+  };
+  std::unordered_map<std::string, Names> by_schema_;
+  std::unordered_map<std::string, std::string> module_by_class_;
+  std::unordered_set<std::string> none_beside_;
+};
+
+// UpperCamelCase of `text` made a usable Python name (for type variables).
+std::string py_type_var_name(std::string_view text);
+
+// The text of a JSON value as a Python expression: None, True, False,
+// numbers as the JSON writer writes them, strings through string_literal,
+// lists and dicts of the same.
+std::string py_value_literal(const JsonValue& value);
+// A string literal of `text` (the one string-literal writer, re-exported
+// here under the name the renderers use).
+std::string py_string_literal(std::string_view text);
+
+// `quote_refs` writes each named model reference as a quoted forward
+// reference; the generated models never need it (recursive aliases defer the
+// whole expression instead), callers may.
+PyType render_py_named_type(const PyModelNames& names, std::string_view name, bool quote_refs);
+PyType render_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs);
+PyType render_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool quote_refs);
+
+}  // namespace quillmere::python

@@ -1,0 +1,265 @@
+#include "operations/api_module.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/runtime.h"
+#include "quillmere/core/load.h"
+#include "quillmere/core/yaml.h"
+#include "quillmere/testing/golden.h"
+
+namespace quillmere::python {
+namespace {
+
+ApiModel load(std::string_view text) {
+  auto doc = parse_document(text);
+  EXPECT_TRUE(doc.has_value()) << doc.error();
+  auto loaded = load_named_model(std::move(doc).value(), {});
+  EXPECT_TRUE(loaded.has_value()) << loaded.error().display();
+  return std::move(loaded).value().model;
+}
+
+ApiModel load_file(const std::string& path) {
+  return load(testing::read_text_file(path));
+}
+
+PythonOptions options() {
+  PythonOptions o;
+  o.package_name = "client";
+  return o;
+}
+
+std::string module_text(const ApiModel& model, std::string_view module) {
+  auto files = emit_py_runtime_files(model, options());
+  EXPECT_TRUE(files.has_value()) << files.error().display();
+  for (const GeneratedFile& f : *files)
+    if (f.path == "api/" + std::string(module) + ".py") return f.contents;
+  ADD_FAILURE() << "no module " << module;
+  return "";
+}
+
+// API modules with every kind of parameter, and the _client.py and
+// __init__.py composed around them.
+TEST(PyApiModule, EveryParameterKindGolden) {
+  const std::string dir = QUILLMERE_TEST_DATA "/api_module";
+  const ApiModel model = load_file(dir + "/spec.yaml");
+  auto files = emit_py_runtime_files(model, options());
+  ASSERT_TRUE(files.has_value()) << files.error().display();
+  std::vector<testing::TreeFile> tree;
+  for (const GeneratedFile& f : *files) {
+    if (f.path.starts_with("api/") || f.path == "_client.py" || f.path == "__init__.py")
+      tree.emplace_back(f.path, f.contents);
+  }
+  testing::expect_golden_tree(dir + "/expected", tree);
+  // Deterministic: a second emission is byte-identical.
+  EXPECT_EQ(*files, *emit_py_runtime_files(model, options()));
+}
+
+TEST(PyApiModule, GroupNames) {
+  struct Case {
+    const char* group;
+    const char* module;
+    const char* class_name;
+  };
+  const Case cases[] = {
+      {"Pet Store", "pet_store", "PetStoreApi"},
+      {"pets", "pets", "PetsApi"},
+      {"default", "default", "DefaultApi"},
+      {"import", "import_", "ImportApi"},  // keywords
+      {"from", "from_", "FromApi"},
+      {"2FA", "tag_2fa", "Tag2faApi"},     // a leading digit
+      {"!!!", "tag", "TagApi"},            // nothing left after conversion
+      {"Ünïcode tag", "ünïcode_tag", "ÜnïcodeTagApi"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(py_api_module_name(c.group), c.module) << c.group;
+    EXPECT_EQ(py_api_class_name(c.group), c.class_name) << c.group;
+  }
+}
+
+constexpr std::string_view kGroups = R"(
+openapi: 3.1.0
+info: {title: t, version: '1'}
+paths:
+  /a: {get: {operationId: a, tags: [Pets], responses: {'204': {description: x}}}}
+  /b: {get: {operationId: b, tags: [pets], responses: {'204': {description: x}}}}
+  /c: {get: {operationId: c, tags: [pet-store], responses: {'204': {description: x}}}}
+  /d: {get: {operationId: d, responses: {'204': {description: x}}}}
+  /e: {get: {operationId: e, tags: [PET_STORE, other], responses: {'204': {description: x}}}}
+  /f: {get: {operationId: f, tags: [pets_api], responses: {'204': {description: x}}}}
+components:
+  schemas:
+    PetStoreApi: {type: string}
+)";
+
+// Tags whose module names are equal share one module, so no operation is
+// lost to a second file at the same path; class names never repeat one
+// another or a model class.
+TEST(PyApiModule, GroupsMergeByModuleName) {
+  const ApiModel model = load(kGroups);
+  const auto groups = group_operations_by_tag(model, PyModelNames(model));
+  ASSERT_EQ(groups.size(), 4u);
+  const auto ids = [](const PyTagGroup& g) {
+    std::vector<std::string> out;
+    for (const Operation* op : g.operations) out.push_back(op->id);
+    return out;
+  };
+  EXPECT_EQ(groups[0].name, "Pets");
+  EXPECT_EQ(groups[0].module, "pets");
+  EXPECT_EQ(groups[0].class_name, "PetsApi");
+  EXPECT_EQ(ids(groups[0]), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(groups[1].module, "pet_store");
+  EXPECT_EQ(groups[1].class_name, "PetStoreApi2");  // the model class keeps PetStoreApi
+  EXPECT_EQ(ids(groups[1]), (std::vector<std::string>{"c", "e"}));
+  EXPECT_EQ(groups[2].module, "default");
+  EXPECT_EQ(groups[3].module, "pets_api");
+  EXPECT_EQ(groups[3].class_name, "PetsApiApi");
+}
+
+TEST(PyApiModule, MethodNameCollisionIsAnError) {
+  const ApiModel model = load(R"(
+openapi: 3.1.0
+info: {title: t, version: '1'}
+paths:
+  /a: {get: {operationId: listPets, tags: [pets], responses: {'204': {description: x}}}}
+  /b: {get: {operationId: list_pets, tags: [Pets], responses: {'204': {description: x}}}}
+  /c: {get: {operationId: listPets2, tags: [other], responses: {'204': {description: x}}}}
+)");
+  auto files = emit_py_runtime_files(model, options());
+  ASSERT_FALSE(files.has_value());
+  EXPECT_EQ(files.error().display(),
+            "invalid configuration: operation-name collision in api/pets.py: list_pets() defined "
+            "more than once");
+  EXPECT_EQ(files.error().exit_code(), 2);
+}
+
+constexpr std::string_view kOddNames = R"(
+openapi: 3.1.0
+info: {title: t, version: '1'}
+paths:
+  /x/{from}/{str}/{a}/{A}:
+    post:
+      operationId: odd
+      parameters:
+        - {name: from, in: path, required: true, schema: {type: string}}
+        - {name: str, in: path, required: true, schema: {type: string}}
+        - {name: a, in: path, required: true, schema: {type: string}}
+        - {name: A, in: path, required: true, schema: {type: string}}
+        - {name: self, in: query, schema: {type: string}}
+        - {name: body, in: query, required: true, schema: {type: string}}
+        - {name: '$$', in: query, schema: {type: string}}
+        - {name: 9lives, in: header, schema: {type: string}}
+        - {name: int, in: header, schema: {type: string}}
+        - {name: encode, in: header, schema: {type: string}}
+      requestBody: {content: {application/json: {schema: {type: string}}}}
+      responses:
+        '200': {description: ok, content: {application/json: {schema: {type: array, items: {type: integer}}}}}
+  /plain:
+    get:
+      operationId: plain
+      parameters:
+        - {name: body, in: query, schema: {type: string}}
+        - {name: int, in: query, schema: {type: string}}
+      responses: {'204': {description: x}}
+)";
+
+// Parameter names are identifiers, unique in their method, and never hide a
+// name the method's own code evaluates (quote, str, encode, body, the types
+// of the response); other names keep their plain snake_case form.
+TEST(PyApiModule, ParameterNames) {
+  const ApiModel model = load(kOddNames);
+  const PyModelNames names(model);
+  EXPECT_EQ(py_signature_names(model.operations[0], names),
+            (std::vector<std::string>{"self", "from_", "str2", "a", "a2", "body", "body2",
+                                      "self2", "param", "param_9lives", "int2", "encode2"}));
+  EXPECT_EQ(py_signature_names(model.operations[1], names),
+            (std::vector<std::string>{"self", "body", "int"}));
+  const std::string text = module_text(model, "default");
+  EXPECT_NE(text.find("    async def odd(self, from_: str, str2: str, a: str, a2: str, body: str, *, "
+                      "body2: str, self2: str | None = None, param: str | None = None, "
+                      "param_9lives: str | None = None, int2: str | None = None, "
+                      "encode2: str | None = None) -> list[int]:\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("            params={\"self\": self2, \"body\": body2, \"$$\": param},\n"
+                      "            headers={\"9lives\": param_9lives, \"int\": int2, \"encode\": "
+                      "encode2},\n"),
+            std::string::npos)
+      << text;
+}
+
+// The path literal's value is the spec's path: only placeholders of path
+// parameters are filled in.
+TEST(PyApiModule, PathExpressionEscapes) {
+  const ApiModel model = load(R"(
+openapi: 3.1.0
+info: {title: t, version: '1'}
+paths:
+  '/a/{id}/{other}/"q"\{id}x{id':
+    get:
+      operationId: withParam
+      parameters: [{name: id, in: path, required: true, schema: {type: string}}]
+      responses: {'204': {description: x}}
+  '/b/{other}/"q"\':
+    get:
+      operationId: withoutParam
+      responses: {'204': {description: x}}
+)");
+  const std::string text = module_text(model, "default");
+  EXPECT_NE(text.find("            f\"/a/{quote(str(id), safe='')}/{{other}}/\\\"q\\\"\\\\"
+                      "{quote(str(id), safe='')}x{{id\",\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("            \"/b/{other}/\\\"q\\\"\\\\\",\n"), std::string::npos) << text;
+}
+
+// Operation ids that casing leaves unusable as method names still give
+// methods Python can parse.
+TEST(PyApiModule, MethodNamesAreIdentifiers) {
+  const ApiModel model = load(R"(
+openapi: 3.1.0
+info: {title: t, version: '1'}
+paths:
+  /a: {get: {operationId: 5476365e031f, responses: {'204': {description: x}}}}
+  /b: {get: {operationId: import, responses: {'204': {description: x}}}}
+  /c: {get: {operationId: getPet, responses: {'204': {description: x}}}}
+)");
+  const std::vector<std::pair<MethodNaming, std::vector<std::string>>> cases = {
+      {MethodNaming::SnakeCase, {"op_5476365e031f", "import_", "get_pet"}},
+      {MethodNaming::CamelCase, {"op_5476365e031f", "import_", "getPet"}},
+  };
+  for (const auto& [naming, expected] : cases) {
+    PythonOptions o = options();
+    o.method_naming = naming;
+    std::vector<std::string> names;
+    for (const Operation& op : model.operations) names.push_back(py_method_name(op, o).value());
+    EXPECT_EQ(names, expected);
+  }
+  EXPECT_NE(module_text(model, "default").find("    async def op_5476365e031f(self) -> None:\n"),
+            std::string::npos);
+}
+
+// A model is imported from the module it lives in: Error_400 is the class
+// Error400 in models/error_400.py.
+TEST(PyApiModule, ModelsImportedFromTheirFiles) {
+  const ApiModel model = load(R"(
+openapi: 3.1.0
+info: {title: t, version: '1'}
+paths:
+  /a:
+    get:
+      operationId: getA
+      responses:
+        '200': {description: ok, content: {application/json: {schema: {$ref: '#/components/schemas/Error_400'}}}}
+components:
+  schemas:
+    Error_400: {type: object, properties: {code: {type: integer}}}
+)");
+  EXPECT_NE(module_text(model, "default").find("\nfrom ..models.error_400 import Error400\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillmere::python

@@ -1,0 +1,178 @@
+from __future__ import annotations
+
+import asyncio
+import datetime
+import email.utils
+import random
+from typing import Any, Collection, Mapping, Self
+
+import httpx
+
+from ._auth import ApiKeyAuth, BasicAuth, BearerAuth
+from ._errors import ApiError, MissingBaseUrlError
+from ._serde import decode, wire_text
+from .api.pets import PetsApi
+from .api.default import DefaultApi
+
+DEFAULT_BASE_URL = "https://pets.example.test/v2"
+
+IDEMPOTENT_METHODS = frozenset({"GET", "HEAD", "PUT", "DELETE", "OPTIONS", "TRACE"})
+MAX_RETRY_DELAY = 30.0
+
+
+def _backoff(base: float, attempt: int) -> float:
+    """Full-jitter exponential backoff.
+
+    The jitter keeps clients that saw one outage from retrying in lockstep.
+    """
+    return random.uniform(0.0, min(MAX_RETRY_DELAY, base * (2.0**attempt)))
+
+
+def _retry_delay(response: httpx.Response, base: float, attempt: int) -> float:
+    after = _retry_after_seconds(response.headers.get("Retry-After"))
+    if after is None:
+        return _backoff(base, attempt)
+    return min(MAX_RETRY_DELAY, after)
+
+
+def _retry_after_seconds(value: str | None) -> float | None:
+    if value is None:
+        return None
+    value = value.strip()
+    try:
+        return max(0.0, float(int(value)))
+    except ValueError:
+        pass
+    try:
+        when = email.utils.parsedate_to_datetime(value)
+    except (TypeError, ValueError):
+        return None
+    if when.tzinfo is None:
+        when = when.replace(tzinfo=datetime.timezone.utc)
+    now = datetime.datetime.now(datetime.timezone.utc)
+    return max(0.0, (when - now).total_seconds())
+
+
+def _query_value(value: Any) -> Any:
+    if isinstance(value, (list, tuple)):
+        return [wire_text(item) for item in value if item is not None]
+    return wire_text(value)
+
+
+class Client:
+    def __init__(
+        self,
+        base_url: str | None = None,
+        auth: BearerAuth | BasicAuth | ApiKeyAuth | None = None,
+        timeout: float = 30.0,
+        retries: int = 0,
+        retry_methods: Collection[str] = IDEMPOTENT_METHODS,
+        retry_backoff: float = 0.1,
+        http_client: httpx.AsyncClient | None = None,
+        default_headers: Mapping[str, str] | None = None,
+    ) -> None:
+        self._base_url = (base_url or DEFAULT_BASE_URL).rstrip("/")
+        if not self._base_url:
+            raise MissingBaseUrlError()
+        self._auth = auth
+        self._retries = retries
+        self._retry_methods = frozenset(method.upper() for method in retry_methods)
+        self._retry_backoff = retry_backoff
+        self._default_headers = dict(default_headers or {})
+        self._http = http_client if http_client is not None else httpx.AsyncClient(timeout=timeout)
+        self._owns_http = http_client is None
+
+    async def __aenter__(self) -> Self:
+        return self
+
+    async def __aexit__(self, *exc: object) -> None:
+        if self._owns_http:
+            await self._http.aclose()
+
+    async def _request(
+        self,
+        method: str,
+        path: str,
+        *,
+        params: Mapping[str, Any] | None = None,
+        headers: Mapping[str, Any] | None = None,
+        json_body: Any = None,
+        response_type: Any = None,
+    ) -> Any:
+        merged_headers: dict[str, str] = dict(self._default_headers)
+        for name, value in (headers or {}).items():
+            if value is not None:
+                merged_headers[name] = wire_text(value)
+        query: dict[str, Any] = {
+            k: _query_value(v) for k, v in (params or {}).items() if v is not None
+        }
+        if self._auth is not None:
+            self._auth.apply(merged_headers, query)
+
+        attempt = 0
+        delay = 0.0
+        while True:
+            if delay > 0:
+                # Sleeping here, before the send, keeps the wait outside the
+                # next attempt's timeout.
+                await asyncio.sleep(delay)
+            try:
+                response = await self._http.request(
+                    method,
+                    self._base_url + path,
+                    params=query,
+                    json=json_body,
+                    headers=merged_headers,
+                )
+            except httpx.TransportError:
+                if not self._should_retry(method, None, attempt):
+                    raise
+                delay = _backoff(self._retry_backoff, attempt)
+                attempt += 1
+                continue
+            if self._should_retry(method, response.status_code, attempt):
+                delay = _retry_delay(response, self._retry_backoff, attempt)
+                attempt += 1
+                continue
+            break
+
+        if response.status_code >= 400:
+            raise ApiError(
+                response.status_code,
+                _safe_json(response),
+                dict(response.headers),
+                response,
+            )
+        if response_type is None:
+            return None
+        return decode(response_type, response.content)
+
+    def _should_retry(self, method: str, status: int | None, attempt: int) -> bool:
+        """Whether to send the request again; status None means no response came.
+
+        A 429 was refused before the server acted, so any method may be
+        retried; a 5xx or a transport error may come after the server already
+        committed the change, so only the retry methods are sent again.
+        """
+        if attempt >= self._retries:
+            return False
+        if status == 429:
+            return True
+        if status is not None and status < 500:
+            return False
+        return method.upper() in self._retry_methods
+
+    @property
+    def pets(self) -> PetsApi:
+        return PetsApi(self)
+
+    @property
+    def default(self) -> DefaultApi:
+        return DefaultApi(self)
+
+
+def _safe_json(response: httpx.Response) -> Any:
+    try:
+        return response.json()
+    except ValueError:
+        return response.text

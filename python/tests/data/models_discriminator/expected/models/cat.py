@@ -1,0 +1,9 @@
+from __future__ import annotations
+from pydantic import BaseModel, ConfigDict
+from typing import Literal
+
+class Cat(BaseModel):
+    model_config = ConfigDict(populate_by_name=True, extra="ignore")
+
+    kind: Literal["cat"]
+    meows: bool | None = None

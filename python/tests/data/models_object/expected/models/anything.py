@@ -1,0 +1,5 @@
+from __future__ import annotations
+from pydantic import BaseModel, ConfigDict
+
+class Anything(BaseModel):
+    model_config = ConfigDict(populate_by_name=True, extra="ignore")

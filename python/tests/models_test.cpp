@@ -1,0 +1,204 @@
+#include "models/package.h"
+
+#include <gtest/gtest.h>
+
+#include "models_support.h"
+
+namespace quillmere::python {
+namespace {
+
+// Golden model packages, one small spec per theme; emitting twice gives the
+// same bytes.
+TEST(PyModels, GoldenPackages) {
+  for (const char* theme : {"object", "enum", "unions", "discriminator", "all_of", "envelope", "recursion"}) {
+    SCOPED_TRACE(theme);
+    const std::string dir = std::string(QUILLMERE_TEST_DATA "/models_") + theme;
+    const ApiModel model = test::load_spec_file(dir + "/spec.yaml");
+    const auto files = emit_py_models_package(model);
+    testing::expect_golden_tree(dir + "/expected", test::tree_of(files));
+    EXPECT_EQ(files, emit_py_models_package(model));
+  }
+}
+
+// Every golden package imports under the real Pydantic and its models build.
+TEST(PyModels, GoldenPackagesImport) {
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  for (const char* theme : {"object", "enum", "unions", "discriminator", "all_of", "envelope", "recursion"}) {
+    SCOPED_TRACE(theme);
+    const ApiModel model =
+        test::load_spec_file(std::string(QUILLMERE_TEST_DATA "/models_") + theme + "/spec.yaml");
+    const auto result = test::run_python(python, emit_py_models_package(model), "client/",
+                                         {{"client/__init__.py", ""}}, R"PY(
+from pydantic import TypeAdapter
+import client.models as models
+for name in models.__all__:
+    TypeAdapter(getattr(models, name))
+print("ok")
+)PY");
+    EXPECT_EQ(result.status, 0) << result.output;
+  }
+}
+
+// allOf hierarchies that share their bases are walked once per schema, not
+// once per path: forty levels of two parts each stay linear.
+TEST(PyModels, SharedAllOfBasesStayLinear) {
+  std::string spec = "openapi: 3.1.0\ninfo: {title: T, version: '1'}\npaths: {}\ncomponents:\n  schemas:\n";
+  constexpr int kLevels = 40;
+  for (int i = 0; i < kLevels; ++i) {
+    const std::string next = "{$ref: '#/components/schemas/L" + std::to_string(i + 1) + "'}";
+    spec += "    L" + std::to_string(i) + ": {allOf: [" + next + ", " + next +
+            ", {type: object, required: [kind], properties: {kind: {type: string}}}]}\n";
+  }
+  spec += "    L" + std::to_string(kLevels) + ": {type: object, properties: {x: {type: integer}}}\n";
+  spec += "    U: {oneOf: [{$ref: '#/components/schemas/L0'}, {$ref: '#/components/schemas/L1'}], "
+          "discriminator: {propertyName: kind}}\n";
+  const ApiModel model = test::load_spec(spec);
+  const auto files = emit_py_models_package(model);
+  ASSERT_EQ(files.size(), kLevels + 3u);
+  EXPECT_NE(files.front().contents.find("class L0(L1, BaseModel):"), std::string::npos) << files.front().contents;
+}
+
+// The tricky shapes import and validate under the real Pydantic: escaped
+// defaults and patterns keep the spec's text, renamed fields keep their wire
+// names, the plain-string discriminator picks each variant, a dict of itself
+// nests, and the boolean schema false refuses everything.
+TEST(PyModels, TrickyShapesImportAndValidate) {
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const ApiModel model = test::load_spec_file(QUILLMERE_TEST_DATA "/models_tricky/spec.yaml");
+  const std::string script = R"PY(
+import re
+from pydantic import TypeAdapter, ValidationError
+from client.models import Animal, Cat, Dog, Pet, Status, Tree, Nothing, Holder, Weird, ClientModel, Import
+
+pet = Pet.model_validate({"id": 1, "petType": "x", "date": "2024-01-02", "_private": "p", "from": "f",
+                          "2fa": True, "model_config": "m", "Field": "F", "a-b": "dash", "a_b": "under",
+                          "code": "123 x", "look": "abc"})
+assert pet.date_.isoformat() == "2024-01-02" and pet.private == "p" and pet.from_ == "f"
+assert pet.field_2fa is True and pet.model_config_ == "m" and pet.field == "F"
+assert pet.a_b2 == "dash" and pet.a_b == "under"
+assert pet.quote == 'say "hi"\\ \n\x00 end', repr(pet.quote)
+dumped = pet.model_dump(mode="json", by_alias=True)
+for key in ["date", "_private", "from", "2fa", "model_config", "Field", "a-b", "a_b", "petType"]:
+    assert key in dumped, key
+assert Pet.model_fields["code"].metadata[0].pattern == r"^\d{3}\b"
+for bad in [{"code": "1234"}, {"look": "xyz"}]:
+    try:
+        Pet.model_validate({"id": 1, "petType": "x", **bad})
+        raise SystemExit(f"accepted {bad}")
+    except ValidationError:
+        pass
+assert Pet.model_validate({"id": 1, "petType": "x", "status": None}).status is None
+assert Pet.model_validate({"id": 1, "petType": "x", "status": "1st"}).status is Status.MEMBER_2
+
+animals = TypeAdapter(Animal)
+cat = animals.validate_python({"id": 1, "petType": "cat", "meow": True})
+dog = animals.validate_python({"id": 2, "petType": "dog", "bark": True})
+assert type(cat) is Cat and type(dog) is Dog, (cat, dog)
+assert animals.dump_python(cat, mode="json", by_alias=True)["petType"] == "cat"
+try:
+    animals.validate_python({"id": 3, "petType": "cow"})
+    raise SystemExit("accepted an unknown tag")
+except ValidationError:
+    pass
+
+trees = TypeAdapter(Tree)
+assert trees.validate_python({"a": {"b": {}}}) == {"a": {"b": {}}}
+try:
+    TypeAdapter(Nothing).validate_python(0)
+    raise SystemExit("false accepted a value")
+except ValidationError:
+    pass
+assert Holder.model_validate({"err": {"message": "m"}}).err.message == "m"
+assert [m.value for m in Weird] == ["a"]
+
+from client.models import Controls, Escaped, Shape, Circle, Square, Model2fa, Model, From, Self, PetStore, PetStore2
+assert Controls.model_validate({"mode": "c\x01d"}).mode == "c\x01d"
+assert Controls.model_validate({"mode": 'q"uote'}).mode == 'q"uote'
+assert [e.value for e in Escaped] == ["x\x00y", "back\\slash", "{brace}"]
+shapes = TypeAdapter(Shape)
+assert type(shapes.validate_python({'sha"pe': "Circle", "radius": 1})) is Circle
+assert type(shapes.validate_python({'sha"pe': "Square", "side": 1})) is Square
+assert Model2fa.model_validate({"code": "c"}).code == "c" and Model.model_validate({"bang": "b"}).bang == "b"
+assert TypeAdapter(From).validate_python("f") == "f" and TypeAdapter(Self).validate_python(1) == 1
+assert PetStore.model_validate({"a": "x"}).a == "x" and PetStore2.model_validate({"b": "y"}).b == "y"
+from client.models import Document
+doc = Document.model_validate({"date": "2024-01-02T03:04:05Z", "due": "2024-02-03", "str": "s"})
+assert doc.due.isoformat() == "2024-02-03" and doc.date_.year == 2024 and doc.str_ == "s"
+assert set(doc.model_dump(by_alias=True)) == {"date", "due", "str"}
+from client.models import Formats
+f = Formats.model_validate({"id": "00000000-0000-0000-0000-000000000000", "at": "2024-01-01T00:00:00Z",
+                            "name": "caf\u00e9 (1).txt", "nowhere": "any"})
+assert "nowhere" in Formats.model_fields and not Formats.model_fields["nowhere"].metadata
+assert str(f.id).startswith("0000") and f.at.year == 2024 and f.name.startswith("caf")
+# Fullwidth and ligature names: Python reads identifiers in NFKC, so the
+# module is wide.py and the two fields stay apart.
+from client.models.wide import Wide
+w = Wide.model_validate({"\ufb01le": "s", "file": 2})
+assert w.file2 == "s" and w.file == 2, w
+print("ok")
+)PY";
+  const auto result = test::run_python(python, emit_py_models_package(model), "client/",
+                                       {{"client/__init__.py", ""}}, script);
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+// Every recursive shape imports, rebuilds and validates: mutual objects,
+// a recursive object with an enum default, a recursive union used from
+// another module and through TypeAdapter, unions inside a recursive alias, a
+// dict of itself, a recursive allOf that sorts before its base, and a
+// generic envelope inside a recursive alias.
+TEST(PyModels, RecursiveShapesImportAndValidate) {
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const ApiModel model = test::load_spec_file(QUILLMERE_TEST_DATA "/models_recursion/spec.yaml");
+  const std::string script = R"PY(
+from pydantic import TypeAdapter
+from client.models.aaa import Aaa
+from client.models import A, Base, Chain, Color, Dict, Forest, Leaf, Node, Thread, Tree
+
+assert A.model_validate({"b": {"a": {}}}).b.a.b is None
+node = Node.model_validate({"children": [{"color": "red"}], "peer": {"b": {}}})
+assert node.color is Color.GREEN and node.children[0].color is Color.RED
+forest = Forest.model_validate({"trees": [{"value": 1}, [{"value": 2}, []]]})
+assert isinstance(forest.trees[0], Leaf) and isinstance(forest.trees[1][0], Leaf)
+trees = TypeAdapter(Tree)
+assert trees.dump_python(trees.validate_python([[{"value": 3}]]), mode="json") == [[{"value": 3}]]
+assert TypeAdapter(Chain).validate_python([None, [None, []]]) == [None, [None, []]]
+assert TypeAdapter(Dict).validate_python({"x": {"y": {}}}) == {"x": {"y": {}}}
+aaa = Aaa.model_validate({"kids": [{"child": {}}], "child": {"kids": []}})
+assert isinstance(aaa, Base) and isinstance(aaa.kids[0], Aaa) and aaa.child.kids == []
+thread = TypeAdapter(Thread).validate_python({"items": ["a", {"items": []}]})
+assert thread.items[0] == "a", thread
+print("ok")
+)PY";
+  const auto result = test::run_python(python, emit_py_models_package(model), "client/",
+                                       {{"client/__init__.py", ""}}, script);
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+}  // namespace
+}  // namespace quillmere::python
+
+#include "models/patterns.h"
+
+namespace quillmere::python {
+namespace {
+
+// Which patterns the default engine refuses (the model then validates with
+// Python's re), and which it takes.
+TEST(PyPatterns, EngineChoice) {
+  for (const char* p : {"^(?!x)\\w+$", "(?<=a)b", "(a)\\1", "a{", "a{,3}", "x{2,a}", "\\Z",
+                        "^[\\w.]{1,255}$", "a{100}"})
+    EXPECT_TRUE(pattern_needs_python_re(p)) << p;
+  for (const char* p : {"^\\d{3}\\b", "^[a-z]+$", "[{]", "\\{", "a{2}", "a{2,}", "a{2,99}", "\\p{L}+",
+                        "^[A-Z]{2}\\d$", "[\\p{Lu}]{2}", "\\x{41}{3}"})
+    EXPECT_FALSE(pattern_needs_python_re(p)) << p;
+  for (const char* p : {"(?=a)\\p{L}", "\\x{41}", "a\\z", "\\e"}) EXPECT_TRUE(pattern_python_re_refuses(p)) << p;
+  for (const char* p : {"(?=a)\\w\\d\\s\\b", "\\x41\\u0041", "[\\-\\]]", "\\\\p"})
+    EXPECT_FALSE(pattern_python_re_refuses(p)) << p;
+}
+
+}  // namespace
+}  // namespace quillmere::python

@@ -1,0 +1,117 @@
+#include "types/py_type.h"
+
+#include <gtest/gtest.h>
+
+#include "models_support.h"
+
+namespace quillmere::python {
+namespace {
+
+// The type text of a property's schema in a one-schema document.
+std::string type_text(const std::string& schema_yaml, std::string* imports = nullptr) {
+  const ApiModel model = test::load_spec(
+      "openapi: 3.1.0\ninfo: {title: T, version: '1'}\npaths: {}\ncomponents:\n  schemas:\n"
+      "    Tag: {type: object, properties: {n: {type: string}}}\n"
+      "    Holder:\n      type: object\n      properties:\n        p: " +
+      schema_yaml + "\n");
+  const Schema* holder = model.schemas.find("Holder");
+  if (!holder) return "<no model>";
+  const PyModelNames names(model);
+  const auto& prop = holder->kind.get_if<kind::Object>()->properties.find("p")->schema;
+  PyType t = render_py_type_ref(names, prop, false);
+  if (imports) {
+    imports->clear();
+    for (const auto& line : render_py_imports(t.imports)) *imports += line + ";";
+    for (const auto& n : t.imports.model_names) *imports += "model " + n + ";";
+  }
+  return t.text;
+}
+
+TEST(PyTypes, InlineKinds) {
+  struct Case {
+    std::string schema, text, imports;
+  };
+  const Case cases[] = {
+      {"{type: boolean}", "bool", ""},
+      {"{type: integer, minimum: 1}", "int", ""},
+      {"{type: number}", "float", ""},
+      {"{type: string, format: date-time}", "datetime", "from datetime import datetime;"},
+      {"{type: string, format: duration}", "timedelta", "from datetime import timedelta;"},
+      {"{type: string, format: uuid}", "UUID", "from uuid import UUID;"},
+      {"{type: string, format: binary}", "bytes", ""},
+      {"{type: string, format: email}", "str", ""},
+      {"{type: array, items: {$ref: '#/components/schemas/Tag'}}", "list[Tag]", "model Tag;"},
+      {"{type: object, additionalProperties: {type: integer}}", "dict[str, int]", ""},
+      {"{type: boolean, enum: [true, false]}", "Literal[True, False]", "from typing import Literal;"},
+      {"{type: string, enum: [a, \"b\\\"c\", \"\\u0000\"]}", "Literal[\"a\", \"b\\\"c\", \"\\x00\"]",
+       "from typing import Literal;"},
+      {"{oneOf: [{type: string}, {type: 'null'}]}", "str | None", ""},
+      {"{oneOf: [{type: 'null'}, {type: string}]}", "str | None", ""},
+      {"{oneOf: [{type: 'null'}]}", "None", ""},
+      {"{anyOf: [{$ref: '#/components/schemas/Tag'}, {$ref: '#/components/schemas/Tag'}, {type: integer}]}",
+       "Tag | int", "model Tag;"},
+      {"{allOf: [{type: object}, {type: object}]}", "Any", "from typing import Any;"},
+      {"{type: array, prefixItems: []}", "tuple[()]", ""},
+      {"{type: array, prefixItems: [{type: string}, {type: integer}]}", "tuple[str, int]", ""},
+      {"{}", "Any", "from typing import Any;"},
+      {"false", "Annotated[int, Field(gt=0, lt=0)]", "from pydantic import Field;from typing import Annotated;"},
+  };
+  for (const auto& c : cases) {
+    std::string imports;
+    EXPECT_EQ(type_text(c.schema, &imports), c.text) << c.schema;
+    EXPECT_EQ(imports, c.imports) << c.schema;
+  }
+}
+
+TEST(PyTypes, NamedReferencesAndImports) {
+  const ApiModel model = test::load_spec(
+      "openapi: 3.1.0\ninfo: {title: T, version: '1'}\npaths: {}\ncomponents:\n  schemas:\n"
+      "    Tag: {type: object}\n    Status: {type: string, enum: [a, null]}\n");
+  const PyModelNames names(model);
+  EXPECT_EQ(render_py_named_type(names, "Tag", false).text, "Tag");
+  EXPECT_EQ(render_py_named_type(names, "Tag", true).text, "\"Tag\"");
+  // null is no member of the enum class; a use of the class admits None.
+  EXPECT_EQ(render_py_named_type(names, "Status", false).text, "Status | None");
+
+  PyImports imports;
+  py_imports_add(imports, "typing", "Union");
+  py_imports_add(imports, "pydantic", "Field");
+  py_imports_add(imports, "typing", "TypeAlias");
+  py_imports_add(imports, "typing", "TypeAlias");
+  EXPECT_EQ(render_py_imports(imports),
+            (std::vector<std::string>{"from pydantic import Field", "from typing import TypeAlias, Union"}));
+  EXPECT_TRUE(render_py_imports(PyImports{}).empty());
+}
+
+// One name per schema: the case conversions where they give a usable,
+// unique name (the first schema that wants a name keeps it), else a valid
+// one; files and imports share it.
+TEST(PyTypes, ModelNames) {
+  const ApiModel model = test::load_spec(
+      "openapi: 3.1.0\ninfo: {title: T, version: '1'}\npaths: {}\ncomponents:\n  schemas:\n"
+      "    Error_400: {type: string}\n    2FA: {type: string}\n    '!!!': {type: string}\n"
+      "    import: {type: string}\n    None: {type: string}\n    Client: {type: string}\n"
+      "    Any: {type: string}\n    pet_store: {type: string}\n    PetStore: {type: string}\n"
+      "    PetStore2: {type: string}\n");
+  const PyModelNames names(model);
+  struct Case {
+    const char* schema;
+    const char* class_name;
+    const char* module;
+  };
+  const Case cases[] = {
+      {"Error_400", "Error400", "error_400"}, {"2FA", "Model2fa", "model_2fa"},
+      {"!!!", "Model", "model"},              {"import", "Import", "import_"},
+      {"None", "None_", "none"},              {"Client", "ClientModel", "client"},
+      {"Any", "AnyModel", "any"},             {"pet_store", "PetStore", "pet_store"},
+      {"PetStore", "PetStore3", "pet_store3"}, {"PetStore2", "PetStore2", "pet_store2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(names.class_name(c.schema), c.class_name) << c.schema;
+    EXPECT_EQ(names.module_name(c.schema), c.module) << c.schema;
+    EXPECT_EQ(names.module_of_class(c.class_name), c.module) << c.schema;
+  }
+}
+
+}  // namespace
+}  // namespace quillmere::python
