@@ -87,5 +87,25 @@ TEST(Files, ReplaceWritesThroughATemporarySibling) {
   EXPECT_FALSE(fs::exists(tmp / "elsewhere"));
 }
 
+TEST(Files, FlushesFilesDirectoriesAndFileSystems) {
+  ScratchDir tmp;
+  const files::UniqueFd dir(::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(dir.valid());
+  std::ofstream(tmp / "a") << "a";
+  EXPECT_TRUE(files::sync_file_at(dir.get(), "a"));
+  EXPECT_TRUE(files::sync_directory(dir.get()));
+#ifdef __linux__
+  EXPECT_TRUE(files::sync_file_system(dir.get()));
+#endif
+  // A link is never opened to be flushed.
+  fs::create_symlink(tmp / "a", tmp / "link");
+  auto linked = files::sync_file_at(dir.get(), "link");
+  ASSERT_FALSE(linked);
+  EXPECT_EQ(linked.error().code, ELOOP);
+  auto missing = files::sync_file_at(dir.get(), "missing");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().code, ENOENT);
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -175,6 +175,87 @@ TEST(WriterAtomicWrite, FailedRenameLeavesTargetAndTemporarySibling) {
   EXPECT_EQ(file_text(tmp / "target.py/keep.txt"), "x");
 }
 
+// write_files replaces many files with shared flushes, yet each file ends as
+// if the files had been replaced one at a time, in order.
+std::vector<std::string> paths(const std::vector<std::string_view>& done) {
+  return {done.begin(), done.end()};
+}
+
+TEST(WriterWriteFiles, FilesSharingATemporarySiblingEndAsWrittenOneByOne) {
+  ScratchDir tmp;
+  const OutputDir dir = OutputDir::open_existing(tmp.path());
+  put_file(tmp / "pkg/pet.quillmere-tmp", "left over from a crash");
+  // pet.py and pet.pyi share pkg/pet.quillmere-tmp, which is also the
+  // third file's own name.
+  const std::vector<FileWrite> writes = {{"pkg/pet.py", "py\n"},
+                                         {"pkg/pet.pyi", "pyi\n"},
+                                         {"pkg/pet.quillmere-tmp", "odd\n"},
+                                         {"pkg/z.py", "z\n"}};
+  std::vector<std::string_view> done;
+  ASSERT_TRUE(dir.write_files(writes, done));
+  EXPECT_THAT(paths(done), ::testing::ElementsAre("pkg/pet.py", "pkg/pet.pyi",
+                                                  "pkg/pet.quillmere-tmp", "pkg/z.py"));
+  EXPECT_EQ(file_text(tmp / "pkg/pet.py"), "py\n");
+  EXPECT_EQ(file_text(tmp / "pkg/pet.pyi"), "pyi\n");
+  EXPECT_EQ(file_text(tmp / "pkg/pet.quillmere-tmp"), "odd\n");
+  EXPECT_EQ(file_text(tmp / "pkg/z.py"), "z\n");
+  EXPECT_EQ(tree(tmp.path()), (std::vector<std::string>{"pkg/", "pkg/pet.py", "pkg/pet.pyi",
+                                                        "pkg/pet.quillmere-tmp", "pkg/z.py"}));
+}
+
+TEST(WriterWriteFiles, MoreDirectoriesThanHeldOpenAtOnce) {
+  ScratchDir tmp;
+  const OutputDir dir = OutputDir::open_existing(tmp.path());
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < DirHandles::kLimit + 50; ++i) {
+    names.push_back("d" + std::to_string(i) + "/m.py");
+  }
+  std::vector<FileWrite> writes;
+  for (const std::string& name : names) writes.push_back({name, name});
+  std::vector<std::string_view> done;
+  ASSERT_TRUE(dir.write_files(writes, done));
+  EXPECT_EQ(paths(done), names);
+  for (const std::string& name : names) EXPECT_EQ(file_text(tmp / name), name);
+  EXPECT_EQ(tree(tmp.path()).size(), 2 * names.size());  // no temporary sibling left
+}
+
+// The first failure ends the call with that file's error: the files before
+// it are in place, the ones after it untouched, with no temporary sibling.
+TEST(WriterWriteFiles, FirstFailureStopsAsAOneByOneWriteWould) {
+  struct Case {
+    const char* name;
+    const char* obstacle;  // a directory with a file inside, or "" for none
+    const char* failing;   // the second of three writes
+    const char* error_at;  // relative to the directory
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      // The rename over a non-empty directory fails; its sibling stays.
+      {"rename", "b.py/keep", "b.py", "b.py",
+       {"a.py", "b.py/", "b.py/keep", "b.quillmere-tmp"}},
+      // A file stands where a directory is needed.
+      {"parent is a file", "x", "x/y.py", "x", {"a.py", "x"}},
+      // The first write's own file is in the way of the second.
+      {"parent written first", "", "a.py/y.py", "a.py", {"a.py"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir tmp;
+    if (*c.obstacle != '\0') put_file(tmp / c.obstacle, "");
+    const OutputDir dir = OutputDir::open_existing(tmp.path());
+    const std::vector<FileWrite> writes = {{"a.py", "a"}, {c.failing, "f"}, {"z/z.py", "z"}};
+    std::vector<std::string_view> done;
+    auto result = dir.write_files(writes, done);
+    ASSERT_FALSE(result);
+    const auto* io = result.error().get_if<CoreError::Io>();
+    ASSERT_NE(io, nullptr) << result.error().display();
+    EXPECT_EQ(io->path, (tmp / c.error_at).string());
+    EXPECT_THAT(paths(done), ::testing::ElementsAre("a.py"));
+    EXPECT_EQ(file_text(tmp / "a.py"), "a");
+    EXPECT_EQ(tree(tmp.path()), c.left);
+  }
+}
+
 TEST(WriterHashFile, TellsMissingFromUnreadable) {
   ScratchDir tmp;
   const OutputDir dir = OutputDir::open_existing(tmp.path());

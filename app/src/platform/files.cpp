@@ -93,6 +93,27 @@ Expected<void, OsError> write_all(int fd, std::string_view bytes) {
   return {};
 }
 
+Expected<void, OsError> sync_file_at(int dir_fd, const std::string& name) {
+  const UniqueFd fd(::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid() || ::fsync(fd.get()) != 0) return unexpected(OsError{errno});
+  return {};
+}
+
+Expected<void, OsError> sync_directory(int dir_fd) {
+  if (::fsync(dir_fd) != 0 && errno != EINVAL) return unexpected(OsError{errno});
+  return {};
+}
+
+Expected<void, OsError> sync_file_system(int fd) {
+#ifdef __linux__
+  if (::syncfs(fd) != 0) return unexpected(OsError{errno});
+  return {};
+#else
+  (void)fd;
+  return unexpected(OsError{ENOSYS});
+#endif
+}
+
 Expected<void, ReplaceError> replace_file_at(int dir_fd, const std::string& name, std::string_view bytes,
                                              const TempNaming& temp, std::optional<mode_t> mode) {
   std::string temp_name;
@@ -111,9 +132,8 @@ Expected<void, ReplaceError> replace_file_at(int dir_fd, const std::string& name
   // No unlink first: the rename replaces the target in one step, so readers
   // see either the old file or the new one.
   if (::renameat(dir_fd, temp_name.c_str(), dir_fd, name.c_str()) != 0) return fail(ReplaceStep::Rename, errno);
-  // Flush the directory so the rename itself survives a crash.  Some file
-  // systems cannot sync directories and say EINVAL; there is nothing more to do.
-  if (::fsync(dir_fd) != 0 && errno != EINVAL) return fail(ReplaceStep::SyncDir, errno);
+  // Flush the directory so the rename itself survives a crash.
+  if (auto synced = sync_directory(dir_fd); !synced) return fail(ReplaceStep::SyncDir, synced.error().code);
   return {};
 }
 

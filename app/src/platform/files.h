@@ -51,6 +51,21 @@ struct OsError {
 // Writes all of `bytes` to `fd`.
 [[nodiscard]] Expected<void, OsError> write_all(int fd, std::string_view bytes);
 
+// Flushes the file `name` in the directory open as `dir_fd` to disk; the
+// name is opened without following a link.
+[[nodiscard]] Expected<void, OsError> sync_file_at(int dir_fd, const std::string& name);
+
+// Flushes the directory open as `dir_fd`, so that the names made, renamed or
+// removed in it survive a crash.  File systems that cannot flush a directory
+// (EINVAL) count as done.
+[[nodiscard]] Expected<void, OsError> sync_directory(int dir_fd);
+
+// Flushes every file of the file system that holds `fd` to disk in one call:
+// far cheaper than one flush per file when many files were just written.
+// Fails with ENOSYS where the platform offers no such call.  On Linux before
+// 5.8 a failed write-back of some file may go unreported.
+[[nodiscard]] Expected<void, OsError> sync_file_system(int fd);
+
 // How the temporary sibling of a replacement is named.
 //  - Fixed: the caller's name.  An existing file of that name (left by a
 //    crash) is truncated and reused, and the file stays after a failure for

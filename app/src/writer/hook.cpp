@@ -59,8 +59,9 @@ Status run_post_emit_hook(const PostEmitHook& hook, const std::filesystem::path&
 
 Rehashed rehash_after_hook(const OutputDir& dir, const FileHashes& fresh) {
   Rehashed result;
+  DirHandles handles(dir);
   for (const auto& [path, hash] : fresh) {
-    DiskFile disk = dir.hash_file(path);
+    DiskFile disk = dir.hash_file(path, handles);
     if (disk.state == DiskFile::State::Present) {
       result.files.emplace(path, std::move(disk.sha256));
     } else {

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "quillmere/core/sha256.h"
@@ -72,6 +74,250 @@ bool missing_errno(int e) { return e == ENOENT || e == ENOTDIR; }
 
 }  // namespace
 
+DirHandles::Reached DirHandles::reach(std::string_view rel, const std::vector<std::string_view>& parts,
+                                      std::size_t count, std::vector<std::string>* made) {
+  if (open_.size() + count > kLimit) open_.clear();
+  std::size_t held = count;
+  int fd = -1;
+  for (; held > 0; --held) {
+    const auto it = open_.find(prefix(rel, parts, held));
+    if (it != open_.end()) {
+      fd = it->second.get();
+      break;
+    }
+  }
+  if (held == 0) fd = dir_->fd_.get();
+  Reached reached;
+  for (std::size_t i = held; i < count; ++i) {
+    const std::string name(parts[i]);
+    int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (child < 0 && errno == ENOENT && made != nullptr) {
+      const bool created = ::mkdirat(fd, name.c_str(), 0777) == 0;
+      if (created) made->emplace_back(prefix(rel, parts, i + 1));
+      if (created || errno == EEXIST) {
+        child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      }
+    }
+    if (child < 0) {
+      reached.error = errno;
+      reached.failed_at = i;
+      reached.symlink = (reached.error == ELOOP || reached.error == ENOTDIR) && is_symlink_at(fd, name);
+      return reached;
+    }
+    fd = open_.insert_or_assign(std::string(prefix(rel, parts, i + 1)), UniqueFd(child)).first->second.get();
+  }
+  reached.fd = fd;
+  return reached;
+}
+
+int DirHandles::fd(std::string_view rel) const {
+  if (rel.empty()) return dir_->fd_.get();
+  const auto it = open_.find(rel);
+  return it == open_.end() ? -1 : it->second.get();
+}
+
+namespace {
+
+// A file whose bytes wait in its temporary sibling.
+struct Staged {
+  std::string_view rel;
+  std::string dir;  // relative path of its directory
+  int dir_fd;       // held by the group's handles
+  std::string name;
+  std::string temp;
+};
+
+enum class Stage : unsigned char { Done, Full, Failed };
+
+// A group of files replaced together by OutputDir::write_files.
+class Group {
+ public:
+  explicit Group(const OutputDir& out) : out_(out), handles_(out) {}
+
+  // Writes the temporary sibling of `w`.  Full: `w` must wait for the next
+  // group (its temporary sibling is one this group already uses, a directory
+  // above it is a file this group replaces, or its directories would exceed
+  // the handles' limit); nothing was touched.
+  Stage stage(const FileWrite& w, std::optional<CoreError>& error);
+
+  // Brings the staged files into place, in order; see write_files.
+  [[nodiscard]] Status commit(std::vector<std::string_view>& done);
+
+ private:
+  std::filesystem::path dir_path(const std::string& dir) const {
+    return dir.empty() ? out_.path() : out_.join(dir);
+  }
+  void discard(std::size_t from);
+  void undo_after(std::size_t failed);
+  [[nodiscard]] Status flush_dirs() const;
+
+  const OutputDir& out_;
+  DirHandles handles_;
+  std::vector<Staged> staged_;
+  std::set<std::pair<dev_t, ino_t>> temps_;  // the staged temporary siblings
+  std::set<std::string_view> targets_;       // the staged files' paths
+  std::set<std::string> grown_;              // directories that gained a name
+  std::vector<std::string> made_;            // directories made, in order
+  std::optional<std::pair<int, std::string>> failed_temp_;  // left by a failed stage()
+};
+
+Stage Group::stage(const FileWrite& w, std::optional<CoreError>& error) {
+  const auto parts = path_components(w.rel);
+  const std::filesystem::path target = out_.join(w.rel);
+  if (!staged_.empty()) {
+    if (handles_.size() + parts.size() > DirHandles::kLimit) return Stage::Full;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      if (targets_.count(prefix(w.rel, parts, i)) != 0) return Stage::Full;
+    }
+  }
+  const std::size_t made_before = made_.size();
+  const DirHandles::Reached dir = handles_.reach(w.rel, parts, parts.size() - 1, &made_);
+  for (std::size_t i = made_before; i < made_.size(); ++i) {
+    const std::size_t slash = made_[i].rfind('/');
+    grown_.insert(slash == std::string::npos ? std::string() : made_[i].substr(0, slash));
+  }
+  if (dir.error != 0) {
+    const std::string at = out_.join(prefix(w.rel, parts, dir.failed_at + 1)).string();
+    error = dir.symlink ? CoreError::io(at, kSymlinkRefused)
+                        : CoreError::io_errno(target.parent_path().string(), dir.error);
+    return Stage::Failed;
+  }
+  Staged file{w.rel, std::string(prefix(w.rel, parts, parts.size() - 1)), dir.fd,
+              std::string(parts.back()), temporary_name(parts.back())};
+  auto temp_error = [&](int code) {
+    const std::string at = (target.parent_path() / file.temp).string();
+    error = code == ELOOP ? CoreError::io(at, kSymlinkRefused) : CoreError::io_errno(at, code);
+    return Stage::Failed;
+  };
+  // A sibling of that name may be left by a crash (it is reused) or be one
+  // this group is filling already (a case-insensitive directory, or two
+  // targets differing only in their extension): that waits for the next group.
+  constexpr int kCreate = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+  UniqueFd fd(::openat(dir.fd, file.temp.c_str(), kCreate | O_EXCL, 0666));
+  if (!fd.valid() && errno == EEXIST) {
+    struct stat st {};
+    if (::fstatat(dir.fd, file.temp.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        temps_.count({st.st_dev, st.st_ino}) != 0) {
+      return Stage::Full;
+    }
+    fd = UniqueFd(::openat(dir.fd, file.temp.c_str(), kCreate | O_TRUNC, 0666));
+  }
+  if (!fd.valid()) return temp_error(errno);
+  failed_temp_.emplace(dir.fd, file.temp);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return temp_error(errno);
+  if (auto written = files::write_all(fd.get(), w.bytes); !written) return temp_error(written.error().code);
+  if (::close(fd.release()) != 0) return temp_error(errno);
+  failed_temp_.reset();
+  temps_.emplace(st.st_dev, st.st_ino);
+  targets_.insert(w.rel);
+  staged_.push_back(std::move(file));
+  return Stage::Done;
+}
+
+// One flush of each file system holding one of `dir_fds`; false when one is
+// not offered or fails.
+bool flush_file_systems(const std::vector<int>& dir_fds) {
+  std::map<dev_t, int> systems;
+  for (const int fd : dir_fds) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    systems.emplace(st.st_dev, fd);
+  }
+  bool flushed = true;
+  for (const auto& [device, fd] : systems) flushed = files::sync_file_system(fd).has_value() && flushed;
+  return flushed;
+}
+
+void Group::discard(std::size_t from) {
+  for (std::size_t i = from; i < staged_.size(); ++i) {
+    ::unlinkat(staged_[i].dir_fd, staged_[i].temp.c_str(), 0);
+  }
+}
+
+// After staged file `failed` could not be put in place: removes what the
+// files after it left (temporary siblings, a sibling of a failed stage, and
+// directories made that are empty again), so that they stay untouched.
+void Group::undo_after(std::size_t failed) {
+  discard(failed + 1);
+  if (failed_temp_) ::unlinkat(failed_temp_->first, failed_temp_->second.c_str(), 0);
+  for (auto it = made_.rbegin(); it != made_.rend(); ++it) {
+    const std::size_t slash = it->rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string() : it->substr(0, slash);
+    const std::string name = slash == std::string::npos ? *it : it->substr(slash + 1);
+    ::unlinkat(handles_.fd(parent), name.c_str(), AT_REMOVEDIR);  // fails while not empty
+  }
+}
+
+Status Group::flush_dirs() const {
+  std::vector<int> fds;
+  for (const std::string& dir : grown_) fds.push_back(handles_.fd(dir));
+  if (flush_file_systems(fds)) return {};
+  for (const std::string& dir : grown_) {
+    if (auto synced = files::sync_directory(handles_.fd(dir)); !synced) {
+      return CoreError::io_errno(dir_path(dir).string(), synced.error().code);
+    }
+  }
+  return {};
+}
+
+Status Group::commit(std::vector<std::string_view>& done) {
+  // Every file's bytes are on disk before any rename makes them a target's,
+  // so a crash never leaves a target empty or cut short.  When the file
+  // system cannot be flushed as a whole, each file is flushed on its own,
+  // and the first that fails ends the group as its write would have.
+  std::size_t durable = staged_.size();
+  std::optional<CoreError> failure;
+  std::vector<int> staged_dirs;
+  for (const Staged& file : staged_) staged_dirs.push_back(file.dir_fd);
+  if (!staged_.empty() && !flush_file_systems(staged_dirs)) {
+    for (std::size_t i = 0; i < staged_.size(); ++i) {
+      if (auto synced = files::sync_file_at(staged_[i].dir_fd, staged_[i].temp); !synced) {
+        const Staged& file = staged_[i];
+        failure = CoreError::io_errno((out_.join(file.rel).parent_path() / file.temp).string(),
+                                      synced.error().code);
+        durable = i;
+        undo_after(i);
+        break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < durable; ++i) {
+    const Staged& file = staged_[i];
+    if (::renameat(file.dir_fd, file.temp.c_str(), file.dir_fd, file.name.c_str()) != 0) {
+      failure = CoreError::io_errno(out_.join(file.rel).string(), errno);
+      undo_after(i);
+      break;
+    }
+    grown_.insert(file.dir);
+    done.push_back(file.rel);
+  }
+  // Then the directories that gained a name are flushed, their file system
+  // at once (each directory on its own where that is not offered), so the
+  // renames and new directories are on disk before the manifest that
+  // records them.
+  Status flushed = flush_dirs();
+  if (failure) return std::move(*failure);
+  return flushed;
+}
+
+}  // namespace
+
+Status OutputDir::write_files(std::span<const FileWrite> writes, std::vector<std::string_view>& done) const {
+  std::size_t next = 0;
+  while (next < writes.size()) {
+    Group group(*this);
+    std::optional<CoreError> failure;
+    for (; next < writes.size(); ++next) {
+      const Stage staged = group.stage(writes[next], failure);
+      if (staged != Stage::Done) break;
+    }
+    if (auto committed = group.commit(done); !committed) return committed;
+    if (failure) return std::move(*failure);
+  }
+  return {};
+}
+
 OutputDir OutputDir::open_existing(const std::filesystem::path& dir) {
   OutputDir out;
   out.dir_ = dir;
@@ -113,20 +359,29 @@ std::optional<std::string> OutputDir::read_file(std::string_view rel) const {
 }
 
 DiskFile OutputDir::hash_file(std::string_view rel) const {
+  DirHandles handles(*this);
+  return hash_file(rel, handles);
+}
+
+DiskFile OutputDir::hash_file(std::string_view rel, DirHandles& handles) const {
   if (!fd_.valid()) return {};
+  if (!is_contained_path(rel)) return {DiskFile::State::Unreadable, {}};
   const auto parts = path_components(rel);
-  const Walk walk = walk_dirs(fd_.get(), parts, parts.size() - 1, false);
-  if (walk.error != 0) {
-    if (!walk.symlink && missing_errno(walk.error)) return {};
+  const DirHandles::Reached dir = handles.reach(rel, parts, parts.size() - 1);
+  if (dir.error != 0) {
+    if (!dir.symlink && missing_errno(dir.error)) return {};
     return {DiskFile::State::Unreadable, {}};
   }
   const std::string name(parts.back());
-  struct stat st {};
-  if (::fstatat(parent_fd(fd_.get(), walk), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  // O_NONBLOCK: a FIFO standing at a generated path must not hang the run.
+  const UniqueFd fd(::openat(dir.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) {
     if (missing_errno(errno)) return {};
-    return {DiskFile::State::Unreadable, {}};
+    return {DiskFile::State::Unreadable, {}};  // a symbolic link (ELOOP), no permission, ...
   }
-  auto bytes = read_file(rel);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {DiskFile::State::Unreadable, {}};
+  auto bytes = files::read_all(fd.get());
   if (!bytes) return {DiskFile::State::Unreadable, {}};
   return {DiskFile::State::Present, sha256_hex(*bytes)};
 }

@@ -16,8 +16,9 @@ WritePlan plan_changes(const OutputDir& dir, const FileHashes& fresh, const File
                        bool force) {
   WritePlan plan;
   Outcome& outcome = plan.outcome;
+  DirHandles handles(dir);
   for (const auto& [path, fresh_hash] : fresh) {
-    const DiskFile disk = dir.hash_file(path);
+    const DiskFile disk = dir.hash_file(path, handles);
     if (disk.state == DiskFile::State::Present && disk.sha256 == fresh_hash) {
       outcome.unchanged.push_back(path);
       continue;
@@ -46,7 +47,7 @@ WritePlan plan_changes(const OutputDir& dir, const FileHashes& fresh, const File
                                  " names the writer's own manifest or lock file; left alone");
       continue;
     }
-    const DiskFile disk = dir.hash_file(path);
+    const DiskFile disk = dir.hash_file(path, handles);
     if (disk.state == DiskFile::State::Missing) continue;
     const bool as_recorded =
         disk.state == DiskFile::State::Present && disk.sha256 == recorded_hash;

@@ -53,8 +53,9 @@ void record_progress(const OutputDir& dir, FileHashes recorded, const Progress& 
     const auto it = recorded.find(path);
     if (it != recorded.end()) recorded.erase(it);
   }
+  DirHandles handles(dir);
   for (std::string_view path : progress.settled) {
-    DiskFile disk = dir.hash_file(path);
+    DiskFile disk = dir.hash_file(path, handles);
     if (disk.state == DiskFile::State::Present) {
       recorded.insert_or_assign(std::string(path), std::move(disk.sha256));
     } else if (const auto it = recorded.find(path); it != recorded.end()) {
@@ -115,11 +116,15 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
     return error;
   };
 
-  for (const std::string& path : plan.to_write) {
-    if (auto written = dir.atomic_write(path, contents.at(path)); !written) {
-      return fail(std::move(written).error());
-    }
-    progress.settled.push_back(path);
+  // The files are replaced together so that the flushes that make them
+  // durable are shared rather than paid per file; each is still replaced
+  // through its temporary sibling, in path order, and is recorded as settled
+  // once it is in place.
+  std::vector<FileWrite> writes;
+  writes.reserve(plan.to_write.size());
+  for (const std::string& path : plan.to_write) writes.push_back({path, contents.at(path)});
+  if (auto written = dir.write_files(writes, progress.settled); !written) {
+    return fail(std::move(written).error());
   }
   for (const std::string& path : plan.to_delete) {
     if (auto removed = dir.remove_file(path); !removed) return fail(std::move(removed).error());
