@@ -1,10 +1,15 @@
 #include "types/ts_names.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <limits>
+#include <vector>
 #include <set>
 #include <string>
 
 #include "quillmere/core/case.h"
+#include "quillmere/core/overloaded.h"
 #include "quillmere/core/typescript_syntax.h"
 
 namespace quillmere::ts {
@@ -48,9 +53,123 @@ TsSchemaNames derived(std::string_view name) {
   return n;
 }
 
+void collect_kind_refs(const TypeKind& kind, std::vector<std::string_view>& out);
+
+void collect_ref_names(const TypeRef& ref, std::vector<std::string_view>& out) {
+  std::visit(Overloaded{
+                 [&](const NamedRef& named) { out.push_back(named.name); },
+                 [&](const InlineRef& inl) { collect_kind_refs(inl.schema->kind, out); },
+                 [&](const TypeInstance& instance) {
+                   out.push_back(instance.target);
+                   for (const auto& [param, arg] : instance.args) collect_ref_names(arg, out);
+                 },
+             },
+             ref.v);
+}
+
+void collect_kind_refs(const TypeKind& kind, std::vector<std::string_view>& out) {
+  auto all = [&](const std::vector<TypeRef>& refs) {
+    for (const auto& r : refs) collect_ref_names(r, out);
+  };
+  std::visit(Overloaded{
+                 [&](const kind::Array& k) { collect_ref_names(k.items, out); },
+                 [&](const kind::Object& k) {
+                   for (const auto& [name, property] : k.properties)
+                     collect_ref_names(property.schema, out);
+                   if (const auto* s = std::get_if<AdditionalProperties::Schema>(&k.additional.v))
+                     collect_ref_names(s->schema, out);
+                 },
+                 [&](const kind::OneOf& k) { all(k.variants); },
+                 [&](const kind::AnyOf& k) { all(k.variants); },
+                 [&](const kind::AllOf& k) { all(k.parts); },
+                 [&](const kind::Alias& k) { collect_ref_names(k.target, out); },
+                 [&](const kind::Nullable& k) { collect_kind_refs(*k.inner, out); },
+                 [&](const kind::Tuple& k) { all(k.items); },
+                 [&](const kind::Bool&) {},
+                 [&](const kind::Integer&) {},
+                 [&](const kind::Number&) {},
+                 [&](const kind::String&) {},
+                 [&](const kind::Enum&) {},
+                 [&](const kind::Any&) {},
+                 [&](const kind::Never&) {},
+                 [&](const kind::Null&) {},
+                 [&](const kind::TypeParam&) {},
+             },
+             kind.v);
+}
+
+// Tarjan's strongly connected components over the reference graph, with an
+// explicit call stack so that long reference chains cannot exhaust the
+// thread's stack; linear in the graph.
+std::set<std::string> schemas_in_cycles(const ApiModel& model) {
+  const std::size_t n = model.schemas.size();
+  std::vector<std::vector<std::size_t>> edges(n);
+  std::vector<bool> self_edge(n, false);
+  std::vector<std::string_view> referenced;
+  for (std::size_t i = 0; i < n; ++i) {
+    referenced.clear();
+    collect_kind_refs(model.schemas.entry(i).second.kind, referenced);
+    auto& out = edges[i];
+    for (std::string_view name : referenced) {
+      const std::size_t j = model.schemas.index_of(name);
+      if (j == OrderedMap<Schema>::npos) continue;
+      if (j == i) self_edge[i] = true;
+      out.push_back(j);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+  constexpr std::size_t kUnvisited = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> order(n, kUnvisited), low(n, 0);
+  std::vector<bool> on_stack(n, false);
+  std::vector<std::size_t> component;
+  struct Frame {
+    std::size_t node;
+    std::size_t next_edge;
+  };
+  std::vector<Frame> calls;
+  std::size_t counter = 0;
+  std::set<std::string> result;
+  for (std::size_t root = 0; root < n; ++root) {
+    if (order[root] != kUnvisited) continue;
+    calls.push_back({root, 0});
+    order[root] = low[root] = counter++;
+    component.push_back(root);
+    on_stack[root] = true;
+    while (!calls.empty()) {
+      Frame& frame = calls.back();
+      const std::size_t v = frame.node;
+      if (frame.next_edge < edges[v].size()) {
+        const std::size_t w = edges[v][frame.next_edge++];
+        if (order[w] == kUnvisited) {
+          order[w] = low[w] = counter++;
+          component.push_back(w);
+          on_stack[w] = true;
+          calls.push_back({w, 0});  // invalidates `frame`
+        } else if (on_stack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      if (low[v] == order[v]) {
+        const auto begin = std::find(component.rbegin(), component.rend(), v).base() - 1;
+        const auto size = static_cast<std::size_t>(component.end() - begin);
+        if (size > 1 || self_edge[v])
+          for (auto it = begin; it != component.end(); ++it) result.emplace(model.schemas.entry(*it).first);
+        for (auto it = begin; it != component.end(); ++it) on_stack[*it] = false;
+        component.erase(begin, component.end());
+      }
+      calls.pop_back();
+      if (!calls.empty()) low[calls.back().node] = std::min(low[calls.back().node], low[v]);
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
-TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model) {
+TsNames::TsNames(const ApiModel& model, bool emit_zod)
+    : model_(&model), recursive_(schemas_in_cycles(model)) {
   std::set<std::string, std::less<>> taken_names(kUsedTypeNames.begin(), kUsedTypeNames.end());
   std::set<std::string, std::less<>> taken_stems;
   names_.reserve(model.schemas.size());

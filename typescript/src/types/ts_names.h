@@ -3,6 +3,7 @@
 // module file stem and the zod schema constant of each schema, fixed once per
 // emission so that every module, index and test agrees on them.
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,8 +40,18 @@ class TsNames {
 
   const ApiModel& model() const { return *model_; }
 
+  // The schemas that reach themselves through references: named ones, an
+  // instance's target and arguments, what inline schemas refer to, and also
+  // additional-properties schemas, through which a type and a zod schema
+  // can refer to themselves just as well.  Byte order.
+  const std::set<std::string>& recursive() const { return recursive_; }
+  bool is_recursive(std::string_view schema_name) const {
+    return recursive_.find(std::string(schema_name)) != recursive_.end();
+  }
+
  private:
   const ApiModel* model_;
+  std::set<std::string> recursive_;
   std::unordered_map<std::string, TsSchemaNames> names_;
   mutable std::unordered_map<std::string, TsSchemaNames> unknown_;
 };
