@@ -11,6 +11,7 @@
 #include "quillmere/core/error.h"
 #include "quillmere/core/generated_file.h"
 #include "quillmere/core/model.h"
+#include "types/ts_names.h"
 
 namespace quillmere::ts {
 
@@ -29,6 +30,6 @@ std::string render_ts_client_module(const ApiModel& model, const std::vector<TsT
 // errors.ts, auth.ts, one api/{file}.ts per tag group, client.ts, index.ts
 // (paths relative to src/), or the first error of an API module.
 [[nodiscard]] Result<std::vector<GeneratedFile>> emit_ts_runtime_files(
-    const ApiModel& model, const TypeScriptOptions& options);
+    const ApiModel& model, const TypeScriptOptions& options, const TsNames& names);
 
 }  // namespace quillmere::ts

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quillmere/core/model.h"
+#include "types/ts_names.h"
 
 namespace quillmere::ts {
 
@@ -29,8 +30,10 @@ struct TsTagGroup {
 };
 
 // The operations grouped by their first tag ("default" without one), groups
-// in first-seen order, names fixed.
-std::vector<TsTagGroup> group_operations_by_tag(const std::vector<Operation>& operations);
+// in first-seen order, names fixed (the class name avoids the model type
+// names of `names` that its module imports).
+std::vector<TsTagGroup> group_operations_by_tag(const std::vector<Operation>& operations,
+                                                const TsNames& names);
 
 // The group names alone, in first-seen order.
 std::vector<std::string> collect_tags(const std::vector<Operation>& operations);
