@@ -11,6 +11,7 @@
 #include "quillmere/core/case.h"
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/typescript_syntax.h"
+#include "types/value_fit.h"
 
 namespace quillmere::ts {
 
@@ -53,29 +54,43 @@ TsSchemaNames derived(std::string_view name) {
   return n;
 }
 
-void collect_kind_refs(const TypeKind& kind, std::vector<std::string_view>& out);
+// What the walk over one schema collects: the names it refers to, and
+// whether it writes a zod default, which makes the zod schema's input type
+// differ from its output type.
+struct Refs {
+  const ApiModel& model;
+  std::vector<std::string_view> names;
+  bool writes_default = false;
+};
 
-void collect_ref_names(const TypeRef& ref, std::vector<std::string_view>& out) {
+void collect_kind_refs(const TypeKind& kind, Refs& out);
+
+void collect_ref_names(const TypeRef& ref, Refs& out) {
   std::visit(Overloaded{
-                 [&](const NamedRef& named) { out.push_back(named.name); },
+                 [&](const NamedRef& named) { out.names.push_back(named.name); },
                  [&](const InlineRef& inl) { collect_kind_refs(inl.schema->kind, out); },
                  [&](const TypeInstance& instance) {
-                   out.push_back(instance.target);
+                   out.names.push_back(instance.target);
                    for (const auto& [param, arg] : instance.args) collect_ref_names(arg, out);
                  },
              },
              ref.v);
 }
 
-void collect_kind_refs(const TypeKind& kind, std::vector<std::string_view>& out) {
+void collect_kind_refs(const TypeKind& kind, Refs& out) {
   auto all = [&](const std::vector<TypeRef>& refs) {
     for (const auto& r : refs) collect_ref_names(r, out);
   };
   std::visit(Overloaded{
                  [&](const kind::Array& k) { collect_ref_names(k.items, out); },
                  [&](const kind::Object& k) {
-                   for (const auto& [name, property] : k.properties)
+                   for (const auto& [name, property] : k.properties) {
                      collect_ref_names(property.schema, out);
+                     if (!property.required && property.default_value && !out.writes_default &&
+                         value_fits(*property.default_value, property.schema, out.model,
+                                    ExtraKeys::Refused))
+                       out.writes_default = true;
+                   }
                    if (const auto* s = std::get_if<AdditionalProperties::Schema>(&k.additional.v))
                      collect_ref_names(s->schema, out);
                  },
@@ -98,19 +113,27 @@ void collect_kind_refs(const TypeKind& kind, std::vector<std::string_view>& out)
              kind.v);
 }
 
+struct GraphFacts {
+  std::set<std::string> in_cycles;
+  std::set<std::string> reaches_default;
+};
+
 // Tarjan's strongly connected components over the reference graph, with an
 // explicit call stack so that long reference chains cannot exhaust the
-// thread's stack; linear in the graph.
-std::set<std::string> schemas_in_cycles(const ApiModel& model) {
+// thread's stack; linear in the graph.  A component closes after every
+// component it reaches, so whether it reaches a written default is known
+// from its own schemas and its already closed successors.
+GraphFacts graph_facts(const ApiModel& model) {
   const std::size_t n = model.schemas.size();
   std::vector<std::vector<std::size_t>> edges(n);
   std::vector<bool> self_edge(n, false);
-  std::vector<std::string_view> referenced;
+  std::vector<bool> reaches(n, false);
   for (std::size_t i = 0; i < n; ++i) {
-    referenced.clear();
+    Refs referenced{model, {}, false};
     collect_kind_refs(model.schemas.entry(i).second.kind, referenced);
+    reaches[i] = referenced.writes_default;
     auto& out = edges[i];
-    for (std::string_view name : referenced) {
+    for (std::string_view name : referenced.names) {
       const std::size_t j = model.schemas.index_of(name);
       if (j == OrderedMap<Schema>::npos) continue;
       if (j == i) self_edge[i] = true;
@@ -129,7 +152,7 @@ std::set<std::string> schemas_in_cycles(const ApiModel& model) {
   };
   std::vector<Frame> calls;
   std::size_t counter = 0;
-  std::set<std::string> result;
+  GraphFacts result;
   for (std::size_t root = 0; root < n; ++root) {
     if (order[root] != kUnvisited) continue;
     calls.push_back({root, 0});
@@ -155,7 +178,18 @@ std::set<std::string> schemas_in_cycles(const ApiModel& model) {
         const auto begin = std::find(component.rbegin(), component.rend(), v).base() - 1;
         const auto size = static_cast<std::size_t>(component.end() - begin);
         if (size > 1 || self_edge[v])
-          for (auto it = begin; it != component.end(); ++it) result.emplace(model.schemas.entry(*it).first);
+          for (auto it = begin; it != component.end(); ++it)
+            result.in_cycles.emplace(model.schemas.entry(*it).first);
+        bool any = false;
+        for (auto it = begin; it != component.end() && !any; ++it) {
+          any = reaches[*it];
+          for (std::size_t w : edges[*it]) any = any || reaches[w];
+        }
+        if (any)
+          for (auto it = begin; it != component.end(); ++it) {
+            reaches[*it] = true;
+            result.reaches_default.emplace(model.schemas.entry(*it).first);
+          }
         for (auto it = begin; it != component.end(); ++it) on_stack[*it] = false;
         component.erase(begin, component.end());
       }
@@ -168,8 +202,10 @@ std::set<std::string> schemas_in_cycles(const ApiModel& model) {
 
 }  // namespace
 
-TsNames::TsNames(const ApiModel& model, bool emit_zod)
-    : model_(&model), recursive_(schemas_in_cycles(model)) {
+TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model) {
+  GraphFacts facts = graph_facts(model);
+  recursive_ = std::move(facts.in_cycles);
+  reaches_default_ = std::move(facts.reaches_default);
   std::set<std::string, std::less<>> taken_names(kUsedTypeNames.begin(), kUsedTypeNames.end());
   std::set<std::string, std::less<>> taken_stems;
   names_.reserve(model.schemas.size());

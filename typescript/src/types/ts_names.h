@@ -49,9 +49,16 @@ class TsNames {
     return recursive_.find(std::string(schema_name)) != recursive_.end();
   }
 
+  // Whether the schema's zod schema, or one it refers to, writes a default,
+  // so that its zod input type differs from its output type.
+  bool zod_input_differs(std::string_view schema_name) const {
+    return reaches_default_.find(std::string(schema_name)) != reaches_default_.end();
+  }
+
  private:
   const ApiModel* model_;
   std::set<std::string> recursive_;
+  std::set<std::string> reaches_default_;
   std::unordered_map<std::string, TsSchemaNames> names_;
   mutable std::unordered_map<std::string, TsSchemaNames> unknown_;
 };

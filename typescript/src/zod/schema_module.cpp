@@ -121,9 +121,14 @@ GeneratedFile render_zod_schema_module(std::string_view name, const Schema& sche
     declaration = "export const " + n.schema_const + " = <" + generics + ">(" + params + ") =>\n  " +
                   expr->text + ";";
   } else {
-    declaration = "export const " + n.schema_const +
-                  (is_recursive ? ": z.ZodType<" + n.type_name + ">" : std::string()) + " = " +
-                  expr->text + ";";
+    // The annotation names the input type as well when defaults make it
+    // differ from the declared (output) type.
+    std::string annotation;
+    if (is_recursive)
+      annotation = names.zod_input_differs(name)
+                       ? ": z.ZodType<" + n.type_name + ", z.ZodTypeDef, unknown>"
+                       : ": z.ZodType<" + n.type_name + ">";
+    declaration = "export const " + n.schema_const + annotation + " = " + expr->text + ";";
   }
 
   std::string text = "import { z } from \"zod\";\n";

@@ -1,0 +1,21 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { AnimalSchema, MappedSchema, TreeSchema, NodeSchema, FreeSchema } from "../src/schemas/index.ts";
+
+test("discriminated and plain unions parse both variants", () => {
+  assert.equal(AnimalSchema.parse({ id: 1, petType: "cat" }).petType, "cat");
+  assert.equal(AnimalSchema.parse({ petType: "dog", bark: true }).petType, "dog");
+  assert.equal(MappedSchema.parse({ kind: "a", a: "x" }).kind, "a");
+  assert.equal(MappedSchema.parse({ kind: "b", b: 2 }).kind, "b");
+});
+
+test("recursive schemas parse nested data", () => {
+  assert.deepEqual(TreeSchema.parse({ a: { b: {} } }), { a: { b: {} } });
+  const node = NodeSchema.parse({ value: "x", children: [{ value: "y" }], next: { value: "z" } });
+  assert.equal(node.weight, 1);
+});
+
+test("a free-form object keeps its keys", () => {
+  assert.deepEqual(FreeSchema.parse({ a: 1, b: [2] }), { a: 1, b: [2] });
+});
+

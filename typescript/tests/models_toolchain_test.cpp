@@ -1,0 +1,80 @@
+// Generated model-side code checked by the real tools: tsc --strict over the
+// modules and the serialization tests, node running the tests and parsing
+// sample data through the zod schemas.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "models_support.h"
+
+namespace quillmere::ts {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string node_modules() {
+  const char* dir = std::getenv("QUILLMERE_NODE_MODULES");
+  return dir == nullptr ? std::string() : std::string(dir);
+}
+
+// Skips the test outside CI when the toolchain is not installed; under CI a
+// missing toolchain fails.
+#define REQUIRE_NODE_TOOLCHAIN()                                                      \
+  do {                                                                                \
+    if (node_modules().empty()) {                                                     \
+      const char* ci = std::getenv("CI");                                             \
+      if (ci != nullptr && std::string(ci) == "true")                                 \
+        FAIL() << "QUILLMERE_NODE_MODULES is not set (scripts/test.sh sets it)";      \
+      GTEST_SKIP() << "QUILLMERE_NODE_MODULES is not set";                            \
+    }                                                                                 \
+  } while (false)
+
+void write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+int run(const std::string& command, const fs::path& log) {
+  return std::system((command + " > " + log.string() + " 2>&1").c_str());
+}
+
+// Writes the files into a fresh package directory wired to the toolchain.
+fs::path package_dir(const std::string& name, const std::vector<quillmere::testing::TreeFile>& files) {
+  const fs::path dir = fs::temp_directory_path() / ("quillmere-ts-models-" + std::to_string(::getpid())) / name;
+  fs::remove_all(dir);
+  for (const auto& [path, text] : files) write(dir / path, text);
+  write(dir / "package.json", "{\"type\": \"module\"}\n");
+  write(dir / "tsconfig.json",
+        "{\n  \"compilerOptions\": {\n    \"target\": \"ES2022\",\n    \"module\": \"nodenext\",\n"
+        "    \"moduleResolution\": \"nodenext\",\n    \"strict\": true,\n    \"skipLibCheck\": true,\n"
+        "    \"verbatimModuleSyntax\": true,\n    \"allowImportingTsExtensions\": true,\n"
+        "    \"rewriteRelativeImportExtensions\": true,\n    \"types\": [\"node\"],\n"
+        "    \"outDir\": \"out\"\n  },\n  \"include\": [\"src\", \"tests\"]\n}\n");
+  fs::create_directory_symlink(node_modules(), dir / "node_modules");
+  return dir;
+}
+
+std::string tsc() { return node_modules() + "/.bin/tsc"; }
+
+TEST(ModelsToolchain, KitchenSpecCompilesLoadsAndParses) {
+  REQUIRE_NODE_TOOLCHAIN();
+  const ApiModel model = testing::load_spec_file("models_toolchain/kitchen.yaml");
+  auto files = testing::model_side_files(model, true, true);
+  files.emplace_back("tests/parse.test.ts", quillmere::testing::read_text_file(
+                                                std::string(QUILLMERE_TEST_DATA) + "/models_toolchain/parse.test.ts"));
+  const fs::path dir = package_dir("kitchen", files);
+  EXPECT_EQ(run("cd " + dir.string() + " && " + tsc() + " -p .", dir / "tsc.log"), 0)
+      << quillmere::testing::read_text_file(dir / "tsc.log");
+  EXPECT_EQ(run("cd " + dir.string() + " && node --test out/tests/", dir / "node.log"), 0)
+      << quillmere::testing::read_text_file(dir / "node.log");
+  // A failing package stays behind for a look.
+  if (!HasFailure()) fs::remove_all(dir.parent_path());
+}
+
+}  // namespace
+}  // namespace quillmere::ts
