@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+# The TypeScript toolchain that generated packages are compiled and run with.
+export QUILLMERE_NODE_MODULES="$(scripts/node-env.sh)"
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
