@@ -73,7 +73,7 @@ TEST(ModelsToolchain, KitchenSpecCompilesLoadsAndParses) {
   EXPECT_EQ(run("cd " + dir.string() + " && node --test out/tests/", dir / "node.log"), 0)
       << quillmere::testing::read_text_file(dir / "node.log");
   // A failing package stays behind for a look.
-  if (!HasFailure()) fs::remove_all(dir.parent_path());
+  if (!HasFailure() && std::getenv("QUILLMERE_KEEP_PACKAGES") == nullptr) fs::remove_all(dir.parent_path());
 }
 
 }  // namespace

@@ -19,3 +19,8 @@ test("a free-form object keeps its keys", () => {
   assert.deepEqual(FreeSchema.parse({ a: 1, b: [2] }), { a: 1, b: [2] });
 });
 
+
+test("a schema that refers to itself through an envelope argument parses", () => {
+  const node = NodeSchema.parse({ page: { items: [{ value: "a", page: { items: [] } }] } });
+  assert.equal(node.page?.items?.[0]?.value, "a");
+});
