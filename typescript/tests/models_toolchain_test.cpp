@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "models_support.h"
+#include "operations/tag_groups.h"
+#include "quillmere/typescript/emit.h"
 
 namespace quillmere::ts {
 namespace {
@@ -74,6 +76,52 @@ TEST(ModelsToolchain, KitchenSpecCompilesLoadsAndParses) {
       << quillmere::testing::read_text_file(dir / "node.log");
   // A failing package stays behind for a look.
   if (!HasFailure() && std::getenv("QUILLMERE_KEEP_PACKAGES") == nullptr) fs::remove_all(dir.parent_path());
+}
+
+// A whole generated package with zod and self-tests: its own tsconfig
+// checks it, and its self-tests run compiled.  Self-tests the entry does not
+// emit yet are added from their renderers.
+void check_whole_package(const std::string& spec) {
+  const ApiModel model = testing::load_spec_file(spec);
+  TypeScriptOptions options;
+  options.package_name = "generated";
+  options.emit_zod = true;
+  options.emit_self_tests = true;
+  auto emitted = emit_typescript(model, options);
+  ASSERT_TRUE(emitted.has_value()) << emitted.error().display();
+  std::vector<quillmere::testing::TreeFile> files;
+  bool has_tests = false;
+  for (const auto& f : *emitted) {
+    has_tests = has_tests || f.path.starts_with("tests/");
+    files.emplace_back(f.path, f.contents);
+  }
+  if (!has_tests) {
+    const TsNames names(model, true);
+    const auto groups = group_operations_by_tag(model.operations, names);
+    files.emplace_back("tests/serde.test.ts", render_ts_serialization_tests(model, names));
+    files.emplace_back("tests/signatures.test.ts", *render_ts_signature_checks(model, groups, options));
+    files.emplace_back("tests/client.test.ts", render_ts_client_tests(model, groups));
+  }
+  const fs::path dir = fs::temp_directory_path() /
+                       ("quillmere-ts-models-" + std::to_string(::getpid())) / "package";
+  fs::remove_all(dir);
+  for (const auto& [path, text] : files) write(dir / path, text);
+  fs::create_directory_symlink(node_modules(), dir / "node_modules");
+  EXPECT_EQ(run("cd " + dir.string() + " && " + tsc() + " -p . --noEmit", dir / "tsc.log"), 0)
+      << spec << "\n" << quillmere::testing::read_text_file(dir / "tsc.log");
+  EXPECT_EQ(run("cd " + dir.string() + " && " + tsc() + " -p . --outDir out && node --test out/tests/",
+                dir / "node.log"),
+            0)
+      << spec << "\n" << quillmere::testing::read_text_file(dir / "node.log");
+  if (!::testing::Test::HasFailure() && std::getenv("QUILLMERE_KEEP_PACKAGES") == nullptr)
+    fs::remove_all(dir.parent_path());
+}
+
+TEST(ModelsToolchain, GeneratedPackagesPassTheirSelfTests) {
+  REQUIRE_NODE_TOOLCHAIN();
+  for (const char* spec : {"self_tests_golden/spec.yaml", "zod_golden/spec.yaml",
+                           "models_golden/spec.yaml", "models_toolchain/kitchen.yaml"})
+    check_whole_package(spec);
 }
 
 }  // namespace
