@@ -157,6 +157,27 @@ TEST(ApiModule, ParameterNamesStayValidAndDistinct) {
                 R"(headers: { limit: params.limit2, "x-id": params["x-id2"], limit2: params.limit22 })"}));
 }
 
+TEST(ApiModule, MethodNamesUsableInTheClass) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"listPets", "listPets"},   {"list_pets", "listPets"},   {"delete", "delete"},
+      {"default", "default"},     {"client", "client_"},       {"constructor", "constructor_"},
+      {"2fa_verify", "_2faVerify"}, {"!!!", "operation"},
+  };
+  for (const auto& [id, expected] : cases) {
+    Operation op = operation("/x", {});
+    op.id = id;
+    auto name = ts::ts_method_name(op, ts_test::options());
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(*name, expected) << id;
+  }
+  // With `preserve` the id is kept as written.
+  TypeScriptOptions preserve = ts_test::options();
+  preserve.method_naming = MethodNaming::Preserve;
+  Operation op = operation("/x", {});
+  op.id = "Get_Pet2";
+  EXPECT_EQ(*ts::ts_method_name(op, preserve), "Get_Pet2");
+}
+
 TEST(ApiModule, ParamAccess) {
   EXPECT_EQ(ts::render_param_access("limit"), "limit: params.limit");
   EXPECT_EQ(ts::render_param_access("default"), "default: params.default");

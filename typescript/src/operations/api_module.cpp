@@ -45,8 +45,7 @@ struct MethodText {
 Result<MethodText> render_method(const Operation& op, const TsTagGroup& group,
                                  std::string_view banner, const TypeScriptOptions& options,
                                  const TsNames& names, NameSet& defined) {
-  std::string name =
-      QM_TRY(operation_name(op, options.rules, Language::Typescript, options.method_naming));
+  std::string name = QM_TRY(ts_method_name(op, options));
   if (!defined.insert(name).second) {
     return unexpected(CoreError::invalid_config("operation-name collision in api/" + group.file +
                                                 ".ts: " + name + "() defined more than once"));
@@ -118,6 +117,13 @@ Result<MethodText> render_method(const Operation& op, const TsTagGroup& group,
 }
 
 }  // namespace
+
+Result<std::string> ts_method_name(const Operation& op, const TypeScriptOptions& options) {
+  std::string name =
+      QM_TRY(operation_name(op, options.rules, Language::Typescript, options.method_naming));
+  if (name == "client" || name == "constructor") return name + "_";
+  return ts_identifier_from(name, "_", "operation");
+}
 
 TsOperationTypes render_operation_types(const Operation& op, const TsNames& names) {
   TsOperationTypes types;

@@ -19,6 +19,14 @@
 
 namespace quillmere::ts {
 
+// The method name of an operation in its API class: `operation_name` for
+// TypeScript, made usable where it stands.  A name that is not an
+// identifier gets a leading "_" ("2faVerify" gives _2faVerify; nothing left
+// gives "operation"), and the class's own members, client and constructor,
+// get "_" appended.  Every other name is kept as it is.
+[[nodiscard]] Result<std::string> ts_method_name(const Operation& op,
+                                                 const TypeScriptOptions& options);
+
 // The types of one operation's signature, each with its imports.
 struct TsOperationTypes {
   std::vector<TsType> path;    // one per path parameter, in order

@@ -85,3 +85,14 @@ test("paths keep backquotes, ${ and quotes as text", async () => {
   // The URL parser reads a backslash in the path as "/".
   assert.equal(decodeURIComponent(new URL(seen[1].url).pathname), "/say \"hi\"/raw/\"q\"/back`tick${y}");
 });
+
+test("methods named after the API class's own members or not identifiers", async () => {
+  const { client, seen } = recording();
+  await client.methods.client_();
+  await client.methods.constructor_();
+  await client.methods._2faVerify();
+  assert.deepEqual(
+    seen.map((s) => `${s.method} ${s.url}`),
+    [`GET ${BASE}/methods/client`, `GET ${BASE}/methods/constructor`, `POST ${BASE}/methods/2fa`],
+  );
+});
