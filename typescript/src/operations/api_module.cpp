@@ -16,10 +16,16 @@ using NameSet = std::set<std::string, std::less<>>;
 std::string_view method_literal(HttpMethod method) { return http_method_json(method); }
 
 // The schema a validated response is parsed with: a named success schema,
-// when zod is on.
-const NamedRef* validated_schema(const Operation& op, const TypeScriptOptions& options) {
+// when zod is on.  A generic envelope named without arguments has a factory,
+// not a schema constant, so it is not validated.
+const NamedRef* validated_schema(const Operation& op, const TypeScriptOptions& options,
+                                 const TsNames& names) {
   if (!options.emit_zod || !op.responses.success.schema) return nullptr;
-  return std::get_if<NamedRef>(&op.responses.success.schema->v);
+  const NamedRef* named = std::get_if<NamedRef>(&op.responses.success.schema->v);
+  if (named == nullptr) return nullptr;
+  const Schema* schema = names.model().schemas.find(named->name);
+  if (schema != nullptr && !schema->type_params.empty()) return nullptr;
+  return named;
 }
 
 std::string join(const std::vector<std::string>& parts, std::string_view separator) {
@@ -52,7 +58,7 @@ Result<MethodText> render_method(const Operation& op, const TsTagGroup& group,
   }
 
   TsOperationTypes types = render_operation_types(op, names);
-  const NamedRef* validated = validated_schema(op, options);
+  const NamedRef* validated = validated_schema(op, options, names);
   const TsOperationArgs args = ts_operation_args(op, validated != nullptr);
   MethodText method;
 
