@@ -66,6 +66,15 @@ TEST(TsTypes, ImportsOfNamedReferencesAndInstances) {
             "Apple<-apple Page<-page Zebra<-zebra ");
 }
 
+TEST(TsTypes, InstancesWithoutArguments) {
+  ApiModel model;
+  model.schemas.insert_or_assign("page", schema("page", K(kind::TypeParam{"item"}), {"item", "key"}));
+  model.schemas.insert_or_assign("plain", schema("plain", K(kind::String{})));
+  const TsNames names(model, false);
+  EXPECT_EQ(render_ts_type_ref(instance("plain", {}), names).text, "Plain");
+  EXPECT_EQ(render_ts_type_ref(instance("page", {}), names).text, "Page<unknown, unknown>");
+}
+
 TEST(TsTypes, IndexSignatureAdmitsEveryPropertyType) {
   const ApiModel model;
   const TsNames names(model, false);

@@ -161,5 +161,23 @@ TEST(ZodExpressions, RecursiveInstanceArgumentsAreLazy) {
   EXPECT_EQ(imports_text(imports), "LeafSchema<-leaf NodeSchema<-node ");
 }
 
+TEST(ZodExpressions, InstancesWithoutArgumentsAndPrototypeKeys) {
+  ApiModel model;
+  model.schemas.insert_or_assign("page", schema("page", K(kind::TypeParam{"z"}), {"z"}));
+  model.schemas.insert_or_assign("plain", schema("plain", K(kind::String{})));
+  const TsNames names(model, true);
+  EXPECT_EQ(render_zod_ref(instance("page", {}), names).text, "PageSchema(z.unknown())");
+  EXPECT_EQ(render_zod_ref(instance("plain", {}), names).text, "z.lazy(() => PlainSchema)");
+  // The factory's argument may not hide the zod namespace.
+  EXPECT_EQ(render_zod_schema(K(kind::TypeParam{"z"}), names).text, "_z");
+  // "__proto__" as a plain key would set the literal's prototype.
+  EXPECT_EQ(render_zod_schema(K(object({{"__proto__", prop(str(), true)}})), names).text,
+            "z.object({ [\"__proto__\"]: z.string() })");
+  EXPECT_EQ(render_zod_schema(K(object({{"p", prop(inl(K(object({}))), false,
+                                                     JsonValue::Object{{"__proto__", 1}})}})),
+                              names).text,
+            "z.object({ p: z.record(z.string(), z.unknown()).optional() })");
+}
+
 }  // namespace
 }  // namespace quillmere::ts

@@ -243,7 +243,8 @@ std::string ts_type_param_name(std::string_view param) { return identifier_type_
 
 std::string zod_param_name(std::string_view param) {
   std::string name = to_lower_camel_case(param);
-  if (typescript::is_binding_identifier(name)) return name;
+  // "z" would hide the zod namespace inside the factory.
+  if (typescript::is_binding_identifier(name) && name != "z") return name;
   name = "_" + name;
   return typescript::is_binding_identifier(name) ? name : "_param";
 }

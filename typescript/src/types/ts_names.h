@@ -69,7 +69,7 @@ std::string ts_type_param_name(std::string_view param);
 
 // The argument name a generic zod factory takes for a type parameter P:
 // lowerCamelCase(P), with a leading "_" when that is not a binding name
-// ("default" gives _default).
+// ("default" gives _default) or is "z", the zod namespace.
 std::string zod_param_name(std::string_view param);
 
 }  // namespace quillmere::ts

@@ -93,9 +93,18 @@ TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names) {
           [&](const TypeInstance& instance) {
             const TsSchemaNames& n = names.of(instance.target);
             TsType out{n.type_name, ts_imports_for_model(n.type_name, n.file_stem)};
-            // A generic used without arguments is written as a plain name:
-            // "Page<>" does not parse.
-            if (instance.args.empty()) return out;
+            // Without arguments "Page<>" would not parse: a plain schema is
+            // written by its name, a generic one with unknown arguments.
+            if (instance.args.empty()) {
+              const Schema* target = names.model().schemas.find(instance.target);
+              if (target != nullptr && !target->type_params.empty()) {
+                out.text += '<';
+                for (std::size_t i = 0; i < target->type_params.size(); ++i)
+                  out.text += i == 0 ? "unknown" : ", unknown";
+                out.text += '>';
+              }
+              return out;
+            }
             out.text += '<';
             bool first = true;
             for (const auto& [param, arg] : instance.args) {

@@ -28,6 +28,25 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
   return out;
 }
 
+// A key of an object literal: "__proto__" written plainly (bare or quoted)
+// would set the literal's prototype instead of making a member.
+std::string zod_object_key(std::string_view name) {
+  if (name == "__proto__") return "[\"__proto__\"]";
+  return ts_property_key(name);
+}
+
+// Whether compact JSON states the value as an object literal would hold it.
+bool literal_can_hold(const JsonValue& value) {
+  if (const auto* items = std::get_if<JsonValue::Array>(&value.v)) {
+    for (const auto& item : *items)
+      if (!literal_can_hold(item)) return false;
+  } else if (const auto* members = std::get_if<JsonValue::Object>(&value.v)) {
+    for (const auto& [key, member] : *members)
+      if (key == "__proto__" || !literal_can_hold(member)) return false;
+  }
+  return true;
+}
+
 // z.union needs two options at least: none is z.never(), one stands alone.
 std::string union_of(const std::vector<std::string>& options) {
   if (options.empty()) return "z.never()";
@@ -45,7 +64,7 @@ std::string zod_of_value(const JsonValue& value) {
                         [&](const JsonValue::Object& members) {
                           std::vector<std::string> parts;
                           for (const auto& [key, member] : members)
-                            parts.push_back(ts_property_key(key) + ": " + zod_of_value(member));
+                            parts.push_back(zod_object_key(key) + ": " + zod_of_value(member));
                           return (parts.empty() ? std::string("z.object({")
                                                 : "z.object({ " + join(parts, ", ") + " ") +
                                  "}).strict()";
@@ -97,11 +116,11 @@ ZodExpr object_schema(const kind::Object& object, const TsNames& names) {
   std::vector<std::string> entries;
   for (const auto& [name, property] : object.properties) {
     ZodExpr value = render_zod_ref(property.schema, names);
-    std::string entry = ts_property_key(name) + ": " + value.text;
+    std::string entry = zod_object_key(name) + ": " + value.text;
     if (!property.required) {
       // A default that is no value of the property's type would not compile
       // (or would fail every parse that needs it), so it is left out.
-      if (property.default_value &&
+      if (property.default_value && literal_can_hold(*property.default_value) &&
           value_fits(*property.default_value, property.schema, names.model(), ExtraKeys::Refused))
         entry += ".default(" + render_zod_value(*property.default_value) + ")";
       else
@@ -150,6 +169,16 @@ ZodExpr render_zod_ref(const TypeRef& ref, const TsNames& names) {
             std::vector<std::string> args;
             for (const auto& [param, arg] : instance.args)
               args.push_back(zod_schema_ref(arg, out.imports, names));
+            if (args.empty()) {
+              // Without arguments: a plain schema is referred to as a named
+              // one; a generic factory gets z.unknown() for each parameter.
+              const Schema* target = names.model().schemas.find(instance.target);
+              if (target == nullptr || target->type_params.empty()) {
+                out.text = "z.lazy(() => " + n.schema_const + ")";
+                return out;
+              }
+              args.assign(target->type_params.size(), "z.unknown()");
+            }
             out.text = n.schema_const + "(" + join(args, ", ") + ")";
             return out;
           },
