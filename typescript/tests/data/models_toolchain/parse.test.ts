@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { AnimalSchema, MappedSchema, TreeSchema, NodeSchema, FreeSchema } from "../src/schemas/index.ts";
+import { AnimalSchema, ByAllOfSchema, MappedSchema, TreeSchema, NodeSchema, FreeSchema } from "../src/schemas/index.ts";
 
 test("discriminated and plain unions parse both variants", () => {
   assert.equal(AnimalSchema.parse({ id: 1, petType: "cat" }).petType, "cat");
@@ -23,4 +23,9 @@ test("a free-form object keeps its keys", () => {
 test("a schema that refers to itself through an envelope argument parses", () => {
   const node = NodeSchema.parse({ page: { items: [{ value: "a", page: { items: [] } }] } });
   assert.equal(node.page?.items?.[0]?.value, "a");
+});
+
+test("a one_of over allOf variants parses both variants", () => {
+  assert.deepEqual(ByAllOfSchema.parse({ id: "x", t: "c" }), { id: "x", t: "c" });
+  assert.deepEqual(ByAllOfSchema.parse({ petType: "dog" }), { petType: "dog" });
 });
