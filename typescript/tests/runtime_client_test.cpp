@@ -14,7 +14,8 @@ namespace {
 
 std::string client_ts(const ApiModel& model) {
   const ts::TsNames names(model, false);
-  auto files = ts::emit_ts_runtime_files(model, ts_test::options(), names);
+  auto files = ts::emit_ts_runtime_files(model, ts_test::options(), names,
+                                         ts::group_operations_by_tag(model.operations, names));
   EXPECT_TRUE(files.has_value());
   if (!files) return {};
   for (const GeneratedFile& f : *files) {
@@ -33,7 +34,8 @@ ApiModel with_servers(std::vector<std::string> urls) {
 TEST(RuntimeClient, ComposedAroundTagGroupsGolden) {
   const ApiModel model = ts_test::load_spec_file(ts_test::data_dir() / "runtime_client" / "spec.yaml");
   const ts::TsNames names(model, false);
-  auto files = ts::emit_ts_runtime_files(model, ts_test::options(), names);
+  auto files = ts::emit_ts_runtime_files(model, ts_test::options(), names,
+                                         ts::group_operations_by_tag(model.operations, names));
   ASSERT_TRUE(files.has_value());
   EXPECT_EQ(ts_test::paths_of(*files),
             (std::vector<std::string>{"errors.ts", "auth.ts", "api/pets.ts", "api/store-items.ts",

@@ -144,15 +144,15 @@ void check_package(const PackageCase& c) {
 }
 
 TEST(RuntimeNode, ClientRuntimeBehaviour) {
-  check_package({"runtime_spec.yaml", ts_test::options(false, false), {"runtime.test.ts"}});
+  check_package({"runtime_spec.yaml", ts_test::options(false, true), {"runtime.test.ts"}});
 }
 
 TEST(RuntimeNode, CollidingNamesAndHostileTextCompileAndWork) {
-  check_package({"names_spec.yaml", ts_test::options(true, false), {"names.test.ts"}});
+  check_package({"names_spec.yaml", ts_test::options(true, true), {"names.test.ts"}});
 }
 
 TEST(RuntimeNode, GeneratedClientWithZodAgainstRealServer) {
-  check_package({"e2e_spec.yaml", ts_test::options(true, false), {"e2e.test.ts"}});
+  check_package({"e2e_spec.yaml", ts_test::options(true, true), {"e2e.test.ts"}});
 }
 
 }  // namespace

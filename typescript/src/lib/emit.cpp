@@ -7,6 +7,8 @@
 #include "lib/packaging.h"
 #include "lib/runtime_files.h"
 #include "models/model_module.h"
+#include "operations/tag_groups.h"
+#include "self_tests/self_tests.h"
 #include "types/ts_names.h"
 #include "zod/zod_expr.h"
 
@@ -26,7 +28,9 @@ Result<std::vector<GeneratedFile>> emit_typescript(const ApiModel& model,
   }
   files.push_back({"models/index.ts", ts::render_models_index(model, names)});
 
-  std::vector<GeneratedFile> runtime = QM_TRY(ts::emit_ts_runtime_files(model, options, names));
+  const std::vector<ts::TsTagGroup> groups = ts::group_operations_by_tag(model.operations, names);
+  std::vector<GeneratedFile> runtime =
+      QM_TRY(ts::emit_ts_runtime_files(model, options, names, groups));
   for (GeneratedFile& file : runtime) files.push_back(std::move(file));
 
   if (options.emit_zod) {
@@ -42,6 +46,12 @@ Result<std::vector<GeneratedFile>> emit_typescript(const ApiModel& model,
     files.push_back({"package.json", ts::render_package_json(model, options)});
   }
   if (options.emit_tsconfig) files.push_back({"tsconfig.json", ts::render_tsconfig_json(options)});
+  if (options.emit_self_tests) {
+    files.push_back({"tests/serde.test.ts", ts::render_ts_serialization_tests(model, names)});
+    files.push_back(
+        {"tests/signatures.test.ts", QM_TRY(ts::render_ts_signature_checks(model, groups, options))});
+    files.push_back({"tests/client.test.ts", ts::render_ts_client_tests(model, groups)});
+  }
   return files;
 }
 

@@ -8,8 +8,8 @@ namespace quillmere::ts {
 
 Result<std::vector<GeneratedFile>> emit_ts_runtime_files(const ApiModel& model,
                                                          const TypeScriptOptions& options,
-                                                         const TsNames& names) {
-  const std::vector<TsTagGroup> groups = group_operations_by_tag(model.operations, names);
+                                                         const TsNames& names,
+                                                         const std::vector<TsTagGroup>& groups) {
   std::vector<GeneratedFile> modules =
       QM_TRY(render_ts_api_modules(groups, generated_by_banner(model.source_hash), options, names));
 

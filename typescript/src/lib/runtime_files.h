@@ -28,8 +28,10 @@ std::string_view ts_runtime_index();
 std::string render_ts_client_module(const ApiModel& model, const std::vector<TsTagGroup>& groups);
 
 // errors.ts, auth.ts, one api/{file}.ts per tag group, client.ts, index.ts
-// (paths relative to src/), or the first error of an API module.
+// (paths relative to src/), or the first error of an API module.  `groups`
+// are the model's tag groups (group_operations_by_tag).
 [[nodiscard]] Result<std::vector<GeneratedFile>> emit_ts_runtime_files(
-    const ApiModel& model, const TypeScriptOptions& options, const TsNames& names);
+    const ApiModel& model, const TypeScriptOptions& options, const TsNames& names,
+    const std::vector<TsTagGroup>& groups);
 
 }  // namespace quillmere::ts

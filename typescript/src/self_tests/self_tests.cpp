@@ -8,6 +8,7 @@
 #include "quillmere/core/json_text.h"
 #include "quillmere/core/naming.h"
 #include "quillmere/core/typescript_syntax.h"
+#include "operations/api_module.h"
 #include "types/ts_type.h"
 #include "types/value_fit.h"
 
@@ -130,8 +131,8 @@ Result<std::string> render_ts_signature_checks(const ApiModel&, const std::vecto
     body += "\nfunction " + function + "(api: " + group.class_name + "): void {\n";
     std::set<std::string, std::less<>> locals;
     for (const Operation* op : group.operations) {
-      const std::string name =
-          QM_TRY(operation_name(*op, options.rules, Language::Typescript, options.method_naming));
+      // The name the API module gave the method.
+      const std::string name = QM_TRY(ts_method_name(*op, options));
       const std::string member = typescript::is_identifier_name(name)
                                      ? "api." + name
                                      : "api[" + typescript::string_literal(name) + "]";
