@@ -31,7 +31,7 @@ components:
 
 TEST(EmitEntry, FilesInOrder) {
   const ApiModel model = ts_test::load_spec(kTwoSchemasOneTag);
-  TypeScriptOptions all = ts_test::options(true, false);
+  const TypeScriptOptions all = ts_test::options(true, true);
   auto files = emit_typescript(model, all);
   ASSERT_TRUE(files.has_value()) << files.error().display();
   EXPECT_EQ(ts_test::paths_of(*files),
@@ -39,7 +39,8 @@ TEST(EmitEntry, FilesInOrder) {
                 "src/models/pet.ts", "src/models/error.ts", "src/models/index.ts", "src/errors.ts",
                 "src/auth.ts", "src/api/pets.ts", "src/client.ts", "src/index.ts",
                 "src/schemas/pet.ts", "src/schemas/error.ts", "src/schemas/index.ts",
-                "package.json", "tsconfig.json"}));
+                "package.json", "tsconfig.json", "tests/serde.test.ts", "tests/signatures.test.ts",
+                "tests/client.test.ts"}));
 
   TypeScriptOptions none = ts_test::options(false, false);
   none.emit_package_json = false;
