@@ -1,6 +1,7 @@
 #include "operations/tag_groups.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -82,11 +83,14 @@ std::vector<TsTagGroup> group_operations_by_tag(const std::vector<Operation>& op
     fields.insert(group.field);
 
     // The class shares its module with the model types it imports.
-    NameSet taken = module_type_names(group.operations, names);
-    taken.insert(classes.begin(), classes.end());
-    group.class_name = unique_name(
-        ts_identifier_from(to_upper_camel_case(group.name), "Tag", "Tag") + "Api", taken);
-    classes.insert(group.class_name);
+    const NameSet imported = module_type_names(group.operations, names);
+    const std::string base = ts_identifier_from(to_upper_camel_case(group.name), "Tag", "Tag") + "Api";
+    std::string class_name = base;
+    for (std::uint64_t n = 2; imported.contains(class_name) || classes.contains(class_name); ++n) {
+      class_name = base + std::to_string(n);
+    }
+    classes.insert(class_name);
+    group.class_name = std::move(class_name);
   }
   return groups;
 }
