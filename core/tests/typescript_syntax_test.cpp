@@ -88,6 +88,54 @@ TEST(TypescriptLiterals, RegexLiteralBody) {
   for (const auto& [in, out] : cases) EXPECT_EQ(regex_literal_body(in), out) << in;
 }
 
+TEST(TypescriptLiterals, PortableRegex) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},
+      {"^[a-z0-9_-]+$", true},
+      {"^a/b$", true},
+      {"\\d{3}-\\d{4}\\-", true},
+      {"^[\\w.\\-]+$", true},
+      {"(?:ab)+|c*?", true},
+      {"(?<year>\\d{4})-\\k<year>", true},
+      {"(?<=a)b(?!c)", true},
+      {"(a)(b)\\2", true},
+      {"[\\x41-\\x5A\\u00e9]", true},
+      {"a{", true},
+      {"a{2,}", true},
+      {"\\Z", true},      // an identity escape without the Unicode flag
+      {"[[:alpha:]]", true},
+      {"line\nbreak", true},
+      {"\xC3\xA9+", true},
+      {"(?i)abc", false},
+      {"(?P<x>a)", false},
+      {"\\p{L}+", false},
+      {"[\\p{L}\\p{N}]", false},
+      {"*a", false},
+      {"a**", false},
+      {"{1}", false},
+      {"a{2,1}", false},
+      {"a{10,9}", false},
+      {"[z-a]", false},
+      {"[\\d-z]", false},
+      {"(a)\\2", false},
+      {"\\8", false},
+      {"\\k<x>(?<y>a)", false},
+      {"(?<a>x)(?<a>y)", false},
+      {"\\x4", false},
+      {"\\u12", false},
+      {"(ab", false},
+      {"ab)", false},
+      {"[ab", false},
+      {"ab\\", false},
+      {"^$*", false},
+      {"\xF0\x9F\x98\x80", true},
+      {"[\xF0\x9F\x98\x80]", false},
+      {std::string(500, '(') + std::string(500, ')'), false},
+  };
+  for (const auto& [pattern, portable] : cases)
+    EXPECT_EQ(is_portable_regex(pattern), portable) << pattern;
+}
+
 TEST(TypescriptLiterals, BlockCommentText) {
   EXPECT_EQ(block_comment_text("Returns a/*b*/ value."), "Returns a/*b* / value.");
   EXPECT_EQ(block_comment_text("**/"), "** /");

@@ -40,6 +40,9 @@ TEST(ZodExpressions, KindsAndReferences) {
   multiline.constraints.pattern = "a\nb\rc\xE2\x80\xA8" "d\xE2\x80\xA9";
   kind::String empty_pattern;
   empty_pattern.constraints.pattern = "";
+  kind::String foreign;
+  foreign.constraints.pattern = "(?i)^[\\p{L}]+$";
+  foreign.constraints.min_length = 2;
   struct Case {
     TypeRef ref;
     std::string text;
@@ -59,6 +62,8 @@ TEST(ZodExpressions, KindsAndReferences) {
       {inl(K(escaped)), "z.string().regex(/^a\\/b$/)"},
       {inl(K(multiline)), "z.string().regex(/a\\nb\\rc\\u2028d\\u2029/)"},
       {inl(K(empty_pattern)), "z.string().regex(/(?:)/)"},
+      // A pattern JavaScript cannot read is not checked.
+      {inl(K(foreign)), "z.string().min(2)"},
       {inl(K(kind::Array{str(), {1, std::nullopt, false}})), "z.array(z.string()).min(1)"},
       {inl(K(object({{"id", prop(integer(), true)}, {"name", prop(str(), false)}, {"size", prop(integer(), false, 10)}}))),
        "z.object({ id: z.number().int(), name: z.string().optional(), size: z.number().int().default(10) })"},

@@ -222,7 +222,11 @@ ZodExpr render_zod_schema(const TypeKind& kind, const TsNames& names) {
             else if (s.format == StringFormat::Uuid) out.text += ".uuid()";
             if (s.constraints.min_length) out.text += ".min(" + std::to_string(*s.constraints.min_length) + ")";
             if (s.constraints.max_length) out.text += ".max(" + std::to_string(*s.constraints.max_length) + ")";
-            if (s.constraints.pattern)
+            // A pattern of another dialect ("(?i)", \p{L} without the Unicode
+            // flag) would not compile, or would throw when the module loads:
+            // only patterns JavaScript reads as the spec means them are
+            // checked here.
+            if (s.constraints.pattern && typescript::is_portable_regex(*s.constraints.pattern))
               out.text += ".regex(/" + typescript::regex_literal_body(*s.constraints.pattern) + "/)";
             return out;
           },

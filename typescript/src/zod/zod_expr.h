@@ -22,6 +22,8 @@ struct ZodExpr {
 // A named reference is z.lazy(() => {Name}Schema) wherever it stands; an
 // instance calls its envelope's factory.
 ZodExpr render_zod_ref(const TypeRef& ref, const TsNames& names);
+// A string pattern becomes .regex(/.../) only when JavaScript reads it as
+// written (is_portable_regex); other dialects' patterns are not checked.
 ZodExpr render_zod_schema(const TypeKind& kind, const TsNames& names);
 
 // One argument of a generic instance: the bare constant of a named schema

@@ -49,6 +49,17 @@ std::string template_literal_text(std::string_view text);
 // pattern becomes "(?:)", as RegExp's own source text writes it.
 std::string regex_literal_body(std::string_view pattern);
 
+// Whether a pattern is a regular expression that JavaScript accepts as a
+// literal without flags and that TypeScript's checker of regex literals
+// accepts too.  Conservative: a construct of another dialect ("(?i)",
+// "(?P<n>", \p{...} outside Unicode mode), a quantifier with nothing to
+// repeat or bounds out of order, a class range out of order, a
+// backreference to no group, a repeated group name, a malformed escape or an
+// unbalanced bracket answers no, and so do a few rare forms that JavaScript
+// would accept (a range with a class escape at one end, a quantified
+// assertion, a character outside the Basic Multilingual Plane in a class).
+bool is_portable_regex(std::string_view pattern);
+
 // Text placed inside a /* ... */ comment: every "*/" becomes "* /" (left to
 // right, non-overlapping), so the comment cannot be closed early.
 std::string block_comment_text(std::string_view text);
