@@ -16,18 +16,6 @@ namespace quillmere::ts {
 
 namespace {
 
-// Whether an object literal can state the value: "__proto__" as a literal's
-// key sets the prototype instead of making a member.
-bool literal_can_hold(const JsonValue& value) {
-  if (const auto* items = std::get_if<JsonValue::Array>(&value.v)) {
-    for (const auto& item : *items)
-      if (!literal_can_hold(item)) return false;
-  } else if (const auto* members = std::get_if<JsonValue::Object>(&value.v)) {
-    for (const auto& [key, member] : *members)
-      if (key == "__proto__" || !literal_can_hold(member)) return false;
-  }
-  return true;
-}
 
 // Why an example cannot be tested as a value of its type, or "".
 std::string unusable_example(const JsonValue& example, const TypeRef& type, const ApiModel& model) {

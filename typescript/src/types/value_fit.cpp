@@ -177,6 +177,17 @@ class Checker {
 
 }  // namespace
 
+bool literal_can_hold(const JsonValue& value) {
+  if (const auto* items = std::get_if<JsonValue::Array>(&value.v)) {
+    for (const auto& item : *items)
+      if (!literal_can_hold(item)) return false;
+  } else if (const auto* members = std::get_if<JsonValue::Object>(&value.v)) {
+    for (const auto& [key, member] : *members)
+      if (key == "__proto__" || !literal_can_hold(member)) return false;
+  }
+  return true;
+}
+
 bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
                 ExtraKeys extra_keys) {
   return Checker(model, extra_keys).ref(value, type, nullptr, 0);

@@ -22,4 +22,9 @@ enum class ExtraKeys : bool {
 bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
                 ExtraKeys extra_keys);
 
+// Whether a JavaScript literal written as the value's compact JSON holds the
+// value: a "__proto__" key in an object literal sets the prototype instead
+// of making a member.
+bool literal_can_hold(const JsonValue& value);
+
 }  // namespace quillmere::ts

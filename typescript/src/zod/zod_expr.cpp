@@ -35,17 +35,6 @@ std::string zod_object_key(std::string_view name) {
   return ts_property_key(name);
 }
 
-// Whether compact JSON states the value as an object literal would hold it.
-bool literal_can_hold(const JsonValue& value) {
-  if (const auto* items = std::get_if<JsonValue::Array>(&value.v)) {
-    for (const auto& item : *items)
-      if (!literal_can_hold(item)) return false;
-  } else if (const auto* members = std::get_if<JsonValue::Object>(&value.v)) {
-    for (const auto& [key, member] : *members)
-      if (key == "__proto__" || !literal_can_hold(member)) return false;
-  }
-  return true;
-}
 
 // z.union needs two options at least: none is z.never(), one stands alone.
 std::string union_of(const std::vector<std::string>& options) {
