@@ -142,6 +142,26 @@ TEST(TsNamesTable, RecursionCountsAdditionalProperties) {
   EXPECT_EQ(names.recursive(), (std::set<std::string>{"a", "b", "tree"}));
 }
 
+TEST(TsNamesTable, SchemasWithHugeInferredTypesAreAnnotated) {
+  // Each level refers to the one below three times, so its inferred zod
+  // type triples; the first level past the limit is annotated and cuts the
+  // growth for the levels above.
+  ApiModel model;
+  std::vector<std::pair<std::string, Property>> leaf;
+  for (int i = 0; i < 40; ++i) leaf.emplace_back("property_" + std::to_string(i), prop(str(), false));
+  model.schemas.insert_or_assign("level0", schema("level0", K(object(leaf))));
+  for (int i = 1; i < 10; ++i) {
+    const std::string below = "level" + std::to_string(i - 1), name = "level" + std::to_string(i);
+    model.schemas.insert_or_assign(
+        name, schema(name, K(object({{"a", prop(named(below), false)},
+                                     {"b", prop(named(below), false)},
+                                     {"c", prop(named(below), false)}}))));
+  }
+  const TsNames names(model, true);
+  EXPECT_TRUE(names.recursive().empty());
+  EXPECT_EQ(names.annotated(), (std::set<std::string>{"level4"}));
+}
+
 TEST(ValueFit, KindsBoundsAndKeys) {
   ApiModel model;
   model.schemas.insert_or_assign(

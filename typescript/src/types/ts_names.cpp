@@ -59,8 +59,11 @@ TsSchemaNames derived(std::string_view name) {
 // differ from its output type.
 struct Refs {
   const ApiModel& model;
-  std::vector<std::string_view> names;
+  std::vector<std::string_view> names;  // every occurrence
   bool writes_default = false;
+  // A rough measure of the schema's own part of its inferred type: its
+  // nodes and property names.
+  std::size_t own_size = 0;
 };
 
 void collect_kind_refs(const TypeKind& kind, Refs& out);
@@ -78,6 +81,7 @@ void collect_ref_names(const TypeRef& ref, Refs& out) {
 }
 
 void collect_kind_refs(const TypeKind& kind, Refs& out) {
+  out.own_size += 8;
   auto all = [&](const std::vector<TypeRef>& refs) {
     for (const auto& r : refs) collect_ref_names(r, out);
   };
@@ -85,6 +89,7 @@ void collect_kind_refs(const TypeKind& kind, Refs& out) {
                  [&](const kind::Array& k) { collect_ref_names(k.items, out); },
                  [&](const kind::Object& k) {
                    for (const auto& [name, property] : k.properties) {
+                     out.own_size += name.size() + 4;
                      collect_ref_names(property.schema, out);
                      if (!property.required && property.default_value && !out.writes_default &&
                          value_fits(*property.default_value, property.schema, out.model,
@@ -116,7 +121,17 @@ void collect_kind_refs(const TypeKind& kind, Refs& out) {
 struct GraphFacts {
   std::set<std::string> in_cycles;
   std::set<std::string> reaches_default;
+  std::set<std::string> oversized;
 };
+
+// TypeScript refuses to write a declaration for an inferred type past a
+// length (TS7056); zod's inferred types repeat every referenced schema's type
+// in full, so a schema whose estimated inferred type is larger than this is
+// annotated with its declared type instead, which also stops the growth for
+// the schemas referring to it.
+constexpr std::size_t kMaxInferredSize = 30000;
+// What referring to an annotated schema adds: its name.
+constexpr std::size_t kNamedSize = 16;
 
 // Tarjan's strongly connected components over the reference graph, with an
 // explicit call stack so that long reference chains cannot exhaust the
@@ -128,16 +143,20 @@ GraphFacts graph_facts(const ApiModel& model) {
   std::vector<std::vector<std::size_t>> edges(n);
   std::vector<bool> self_edge(n, false);
   std::vector<bool> reaches(n, false);
+  std::vector<std::size_t> own_size(n, 0), sizes(n, 0);
+  std::vector<std::vector<std::size_t>> uses(n);  // every occurrence, for the size
   for (std::size_t i = 0; i < n; ++i) {
-    Refs referenced{model, {}, false};
+    Refs referenced{model, {}, false, 0};
     collect_kind_refs(model.schemas.entry(i).second.kind, referenced);
     reaches[i] = referenced.writes_default;
+    own_size[i] = referenced.own_size;
     auto& out = edges[i];
     for (std::string_view name : referenced.names) {
       const std::size_t j = model.schemas.index_of(name);
       if (j == OrderedMap<Schema>::npos) continue;
       if (j == i) self_edge[i] = true;
       out.push_back(j);
+      uses[i].push_back(j);
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -177,9 +196,23 @@ GraphFacts graph_facts(const ApiModel& model) {
       if (low[v] == order[v]) {
         const auto begin = std::find(component.rbegin(), component.rend(), v).base() - 1;
         const auto size = static_cast<std::size_t>(component.end() - begin);
-        if (size > 1 || self_edge[v])
+        const bool cyclic = size > 1 || self_edge[v];
+        if (cyclic)
           for (auto it = begin; it != component.end(); ++it)
             result.in_cycles.emplace(model.schemas.entry(*it).first);
+        // Schemas on a cycle are annotated anyway; a schema alone adds the
+        // sizes of what it refers to, each closed before it.
+        if (cyclic) {
+          for (auto it = begin; it != component.end(); ++it) sizes[*it] = kNamedSize;
+        } else {
+          std::size_t total = own_size[v];
+          for (std::size_t w : uses[v]) total = std::min(total + sizes[w], kMaxInferredSize + 1);
+          if (total > kMaxInferredSize) {
+            result.oversized.emplace(model.schemas.entry(v).first);
+            total = kNamedSize;
+          }
+          sizes[v] = total;
+        }
         bool any = false;
         for (auto it = begin; it != component.end() && !any; ++it) {
           any = reaches[*it];
@@ -206,6 +239,8 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model) {
   GraphFacts facts = graph_facts(model);
   recursive_ = std::move(facts.in_cycles);
   reaches_default_ = std::move(facts.reaches_default);
+  annotated_ = recursive_;
+  annotated_.insert(facts.oversized.begin(), facts.oversized.end());
   std::set<std::string, std::less<>> taken_names(kUsedTypeNames.begin(), kUsedTypeNames.end());
   std::set<std::string, std::less<>> taken_stems;
   names_.reserve(model.schemas.size());

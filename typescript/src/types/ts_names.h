@@ -49,6 +49,15 @@ class TsNames {
     return recursive_.find(std::string(schema_name)) != recursive_.end();
   }
 
+  // The schemas whose zod constants are annotated with their declared types
+  // (and whose model types are declared, not inferred): the recursive ones,
+  // and those whose inferred type would grow too long for TypeScript to
+  // write out (through the schemas they refer to, each repeated in full).
+  const std::set<std::string>& annotated() const { return annotated_; }
+  bool is_annotated(std::string_view schema_name) const {
+    return annotated_.find(std::string(schema_name)) != annotated_.end();
+  }
+
   // Whether the schema's zod schema, or one it refers to, writes a default,
   // so that its zod input type differs from its output type.
   bool zod_input_differs(std::string_view schema_name) const {
@@ -59,6 +68,7 @@ class TsNames {
   const ApiModel* model_;
   std::set<std::string> recursive_;
   std::set<std::string> reaches_default_;
+  std::set<std::string> annotated_;
   std::unordered_map<std::string, TsSchemaNames> names_;
   mutable std::unordered_map<std::string, TsSchemaNames> unknown_;
 };

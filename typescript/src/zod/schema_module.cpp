@@ -57,9 +57,9 @@ std::optional<ZodExpr> discriminated_union(const kind::OneOf& one_of, const TsNa
     std::optional<std::vector<JsonValue>> tags;
     if (const auto* named = std::get_if<NamedRef>(&variant.v)) {
       const Schema* schema = names.model().schemas.find(named->name);
-      // A recursive constant is typed z.ZodType, not as an object; a
+      // An annotated constant is typed z.ZodType, not as an object; a
       // generic one is a factory.
-      if (schema == nullptr || !schema->type_params.empty() || names.is_recursive(named->name))
+      if (schema == nullptr || !schema->type_params.empty() || names.is_annotated(named->name))
         return std::nullopt;
       tags = option_tags(schema->kind, tag);
       if (!tags) return std::nullopt;

@@ -302,6 +302,6 @@ std::vector<std::string> zod_literal(const std::vector<EnumVariant>& variants) {
   return out;
 }
 
-const std::set<std::string>& zod_recursion_set(const TsNames& names) { return names.recursive(); }
+const std::set<std::string>& zod_recursion_set(const TsNames& names) { return names.annotated(); }
 
 }  // namespace quillmere::ts

@@ -44,7 +44,8 @@ std::vector<std::string> zod_literal(const std::vector<EnumVariant>& variants);
 
 // The schemas whose modules annotate their constant with the declared type
 // and whose model types are declared rather than inferred: the recursive
-// schemas, additional-properties references included.
+// schemas, additional-properties references included, and those whose
+// inferred type would be too long for TypeScript (TsNames::annotated).
 const std::set<std::string>& zod_recursion_set(const TsNames& names);
 
 // "schemas/{stem}.ts" (relative to src/): the constant {Name}Schema, a

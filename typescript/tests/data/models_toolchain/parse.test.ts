@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { AnimalSchema, ByAllOfSchema, MappedSchema, TreeSchema, NodeSchema, FreeSchema } from "../src/schemas/index.ts";
+import { AnimalSchema, ByAllOfSchema, DeepUnionSchema, DeepUnion2Schema, MappedSchema, TreeSchema, NodeSchema, FreeSchema } from "../src/schemas/index.ts";
 
 test("discriminated and plain unions parse both variants", () => {
   assert.equal(AnimalSchema.parse({ id: 1, petType: "cat" }).petType, "cat");
@@ -28,4 +28,10 @@ test("a schema that refers to itself through an envelope argument parses", () =>
 test("a one_of over allOf variants parses both variants", () => {
   assert.deepEqual(ByAllOfSchema.parse({ id: "x", t: "c" }), { id: "x", t: "c" });
   assert.deepEqual(ByAllOfSchema.parse({ petType: "dog" }), { petType: "dog" });
+});
+
+test("schemas annotated for their size parse like inferred ones", () => {
+  const parsed = DeepUnionSchema.parse({ kind: "d7", a: { kind: "d6" } });
+  assert.deepEqual(parsed, { kind: "d7", a: { kind: "d6" } });
+  assert.equal(DeepUnion2Schema.parse({ kind: "d4" }).kind, "d4");
 });
