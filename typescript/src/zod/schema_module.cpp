@@ -3,7 +3,6 @@
 #include <optional>
 #include <utility>
 
-#include "quillmere/core/json_text.h"
 #include "types/ts_type.h"
 #include "zod/zod_expr.h"
 
@@ -52,7 +51,7 @@ std::optional<ZodExpr> discriminated_union(const kind::OneOf& one_of, const TsNa
   const std::string& tag = one_of.discriminator->property_name;
   ZodExpr out;
   std::vector<std::string> options;
-  std::vector<std::string> seen;  // compact JSON of the tag values, numbers normalised
+  std::vector<std::string> seen;  // the tag values as written
   for (const auto& variant : one_of.variants) {
     std::optional<std::vector<JsonValue>> tags;
     if (const auto* named = std::get_if<NamedRef>(&variant.v)) {
@@ -76,10 +75,8 @@ std::optional<ZodExpr> discriminated_union(const kind::OneOf& one_of, const TsNa
       return std::nullopt;
     }
     for (const JsonValue& value : *tags) {
-      const auto* d = std::get_if<double>(&value.v);
-      std::string key = d ? render_zod_number(*d) : json_compact(value);
-      if (const auto* u = std::get_if<std::uint64_t>(&value.v)) key = render_zod_number(static_cast<double>(*u));
-      if (const auto* i = std::get_if<std::int64_t>(&value.v)) key = render_zod_number(static_cast<double>(*i));
+      // The written literal: 1 and 1.0 are one value to zod.
+      std::string key = render_zod_value(value);
       if (std::find(seen.begin(), seen.end(), key) != seen.end()) return std::nullopt;
       seen.push_back(std::move(key));
     }
