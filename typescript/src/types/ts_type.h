@@ -30,6 +30,10 @@ struct TsType {
 void ts_imports_merge(TsImports& into, TsImports from);
 TsImports ts_imports_for_model(std::string type_name, std::string file_stem);
 
+// A named reference is the schema's type name; an instance is its
+// envelope's name with the argument types ("Page<Pet>"), and without
+// arguments the plain name ("Page<>" does not parse; a generic envelope
+// then gets "unknown" for each parameter).
 TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names);
 TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names);
 
