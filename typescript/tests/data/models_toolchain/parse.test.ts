@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { AnimalSchema, ByAllOfSchema, DeepUnionSchema, DeepUnion2Schema, MappedSchema, TreeSchema, NodeSchema, FreeSchema } from "../src/schemas/index.ts";
+import { AnimalSchema, LinesSchema, ByAllOfSchema, DeepUnionSchema, DeepUnion2Schema, MappedSchema, TreeSchema, NodeSchema, FreeSchema } from "../src/schemas/index.ts";
 
 test("discriminated and plain unions parse both variants", () => {
   assert.equal(AnimalSchema.parse({ id: 1, petType: "cat" }).petType, "cat");
@@ -34,4 +34,9 @@ test("schemas annotated for their size parse like inferred ones", () => {
   const parsed = DeepUnionSchema.parse({ kind: "d7", a: { kind: "d6" } });
   assert.deepEqual(parsed, { kind: "d7", a: { kind: "d6" } });
   assert.equal(DeepUnion2Schema.parse({ kind: "d4" }).kind, "d4");
+});
+
+test("a pattern with line terminators is checked as written", () => {
+  assert.equal(LinesSchema.safeParse("a\u2028b\r").success, true);
+  assert.equal(LinesSchema.safeParse("ab").success, false);
 });
