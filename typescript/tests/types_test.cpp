@@ -45,6 +45,13 @@ TEST(TsTypes, ReferencesArraysAndKinds) {
       {inl(K(kind::OneOf{})), "never"},
       {inl(K(kind::AllOf{})), "unknown"},
       {inl(K(nullable(K(a_or_b)))), "A | B | null"},
+      // An intersection keeps a union member together.
+      {inl(K(kind::AllOf{{inl(K(a_or_b)), named("c")}})), "(A | B) & C"},
+      {inl(K(kind::AllOf{{inl(K(enumeration({"x|y", "z"}, K(kind::String{})))), named("c")}})),
+       "(\"x|y\" | \"z\") & C"},
+      {inl(K(kind::AllOf{{inl(K(object({{"a", prop(inl(K(a_or_b)), true)}}))), named("c")}})),
+       "{ a: A | B } & C"},
+      {inl(K(kind::AllOf{{inl(K(a_or_b))}})), "A | B"},
       {inl(K(enumeration({"a", 1, nullptr}, K(kind::String{})))), "\"a\" | 1 | null"},
       {inl(K(enumeration({}, K(kind::String{})))), "never"},
       {inl(K(enumeration({JsonValue::Array{1, 2}}, K(kind::Integer{})))), "[1,2]"},

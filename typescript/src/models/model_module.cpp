@@ -92,6 +92,8 @@ TsType render_ts_union_alias(std::string_view type_name, const std::vector<std::
     texts.push_back(std::move(t.text));
     ts_imports_merge(out.imports, std::move(t.imports));
   }
+  if (separator == " & " && texts.size() > 1)
+    for (auto& text : texts) text = ts_intersection_member(std::move(text));
   out.text = "export type " + std::string(type_name) + render_ts_type_params(type_params) + " = " +
              (texts.empty() ? std::string("never") : join(texts, separator)) + ";";
   return out;

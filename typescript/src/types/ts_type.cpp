@@ -26,9 +26,10 @@ TsType member_union(const std::vector<TypeRef>& members, std::string_view separa
     out.text = fallback;
     return out;
   }
+  const bool intersection = separator == " & ";
   for (std::size_t i = 0; i < kept.size(); ++i) {
     if (i) out.text += separator;
-    out.text += kept[i];
+    out.text += intersection && kept.size() > 1 ? ts_intersection_member(kept[i]) : kept[i];
   }
   return out;
 }
@@ -206,6 +207,25 @@ std::string ts_string_literal(std::string_view text) { return typescript::string
 std::string ts_property_key(std::string_view name) {
   if (typescript::is_ascii_identifier_name(name)) return std::string(name);
   return ts_string_literal(name);
+}
+
+std::string ts_intersection_member(std::string text) {
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      // Skip a string literal, escapes included.
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '(' || c == '[' || c == '{' || c == '<') {
+      ++depth;
+    } else if (c == ')' || c == ']' || c == '}' || c == '>') {
+      --depth;
+    } else if (c == '|' && depth == 0) {
+      return "(" + text + ")";
+    }
+  }
+  return text;
 }
 
 std::string render_ts_type_params(const std::vector<std::string>& names) {

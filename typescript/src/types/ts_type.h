@@ -53,6 +53,10 @@ std::string ts_string_literal(std::string_view text);
 // Reserved words stay bare ("default", "class").
 std::string ts_property_key(std::string_view name);
 
+// A member of an intersection: in parentheses when it is a union at its top
+// level, since "A | B & C" reads as A | (B & C); otherwise unchanged.
+std::string ts_intersection_member(std::string text);
+
 // "<A, B>" after a declared type name, or "" without type parameters.
 std::string render_ts_type_params(const std::vector<std::string>& names);
 
