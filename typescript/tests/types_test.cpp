@@ -73,6 +73,17 @@ TEST(TsTypes, ImportsOfNamedReferencesAndInstances) {
             "Apple<-apple Page<-page Zebra<-zebra ");
 }
 
+TEST(TsTypes, WithZodARequiredPropertyAdmittingUndefinedIsOptional) {
+  const ApiModel model;
+  const auto holder = inl(K(object({{"value", prop(inl(K(kind::Any{})), true)},
+                                    {"either", prop(inl(K(kind::OneOf{{str(), inl(K(kind::Any{}))}, {}})), true)},
+                                    {"id", prop(str(), true)}})));
+  EXPECT_EQ(render_ts_type_ref(holder, TsNames(model, false)).text,
+            "{ value: unknown; either: string | unknown; id: string }");
+  EXPECT_EQ(render_ts_type_ref(holder, TsNames(model, true)).text,
+            "{ value?: unknown; either?: string | unknown; id: string }");
+}
+
 TEST(TsTypes, InstancesWithoutArguments) {
   ApiModel model;
   model.schemas.insert_or_assign("page", schema("page", K(kind::TypeParam{"item"}), {"item", "key"}));

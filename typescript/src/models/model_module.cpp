@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "quillmere/core/overloaded.h"
+#include "types/value_fit.h"
 
 namespace quillmere::ts {
 
@@ -24,7 +25,11 @@ TsType interface_declaration(const std::string& head, const kind::Object& object
   out.text = "export interface " + head + " {\n";
   for (const auto& [name, property] : object.properties) {
     TsType t = render_ts_type_ref(property.schema, names);
-    out.text += "  " + ts_property_key(name) + (property.required ? ": " : "?: ") + t.text + ";\n";
+    // With zod on, a required property whose type admits undefined is
+    // optional, as zod infers it.
+    const bool optional = !property.required || (names.emit_zod() &&
+                                                  zod_admits_undefined(property.schema, names.model()));
+    out.text += "  " + ts_property_key(name) + (optional ? "?: " : ": ") + t.text + ";\n";
     ts_imports_merge(out.imports, std::move(t.imports));
   }
   if (std::optional<TsType> index = render_ts_index_signature(object, names)) {

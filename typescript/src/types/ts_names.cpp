@@ -235,7 +235,7 @@ GraphFacts graph_facts(const ApiModel& model) {
 
 }  // namespace
 
-TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model) {
+TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zod_(emit_zod) {
   GraphFacts facts = graph_facts(model);
   recursive_ = std::move(facts.in_cycles);
   reaches_default_ = std::move(facts.reaches_default);

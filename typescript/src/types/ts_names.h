@@ -40,6 +40,11 @@ class TsNames {
 
   const ApiModel& model() const { return *model_; }
 
+  // With zod on, type texts write a required property whose type admits
+  // undefined as optional, as zod infers it, so that declared types match
+  // the zod schemas annotated with them.
+  bool emit_zod() const { return emit_zod_; }
+
   // The schemas that reach themselves through references: named ones, an
   // instance's target and arguments, what inline schemas refer to, and also
   // additional-properties schemas, through which a type and a zod schema
@@ -66,6 +71,7 @@ class TsNames {
 
  private:
   const ApiModel* model_;
+  bool emit_zod_;
   std::set<std::string> recursive_;
   std::set<std::string> reaches_default_;
   std::set<std::string> annotated_;

@@ -6,6 +6,7 @@
 #include "quillmere/core/json_text.h"
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/typescript_syntax.h"
+#include "types/value_fit.h"
 
 namespace quillmere::ts {
 
@@ -54,7 +55,8 @@ TsType object_type(const kind::Object& object, const TsNames& names) {
     first = false;
     TsType t = render_ts_type_ref(property.schema, names);
     out.text += ts_property_key(name);
-    if (!property.required) out.text += '?';
+    if (!property.required || (names.emit_zod() && zod_admits_undefined(property.schema, names.model())))
+      out.text += '?';
     out.text += ": ";
     out.text += t.text;
     ts_imports_merge(out.imports, std::move(t.imports));

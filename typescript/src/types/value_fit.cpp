@@ -177,6 +177,52 @@ class Checker {
 
 }  // namespace
 
+namespace {
+
+bool kind_admits_undefined(const TypeKind& kind, const ApiModel& model, int depth);
+
+bool ref_admits_undefined(const TypeRef& ref, const ApiModel& model, int depth) {
+  if (depth > kMaxDepth) return false;
+  return std::visit(Overloaded{
+                        [&](const NamedRef& named) {
+                          const Schema* s = model.schemas.find(named.name);
+                          return s != nullptr && kind_admits_undefined(s->kind, model, depth + 1);
+                        },
+                        [&](const InlineRef& inl) {
+                          return kind_admits_undefined(inl.schema->kind, model, depth + 1);
+                        },
+                        [&](const TypeInstance&) { return false; },
+                    },
+                    ref.v);
+}
+
+bool kind_admits_undefined(const TypeKind& kind, const ApiModel& model, int depth) {
+  if (depth > kMaxDepth) return false;
+  auto any_member = [&](const std::vector<TypeRef>& refs) {
+    for (const auto& r : refs)
+      if (ref_admits_undefined(r, model, depth + 1)) return true;
+    return false;
+  };
+  if (kind.get_if<kind::Any>()) return true;
+  if (const auto* k = kind.get_if<kind::OneOf>()) return any_member(k->variants);
+  if (const auto* k = kind.get_if<kind::AnyOf>()) return any_member(k->variants);
+  if (const auto* k = kind.get_if<kind::AllOf>()) {
+    if (k->parts.empty()) return true;  // z.unknown()
+    for (const auto& part : k->parts)
+      if (!ref_admits_undefined(part, model, depth + 1)) return false;
+    return true;
+  }
+  if (const auto* k = kind.get_if<kind::Alias>()) return ref_admits_undefined(k->target, model, depth + 1);
+  if (const auto* k = kind.get_if<kind::Nullable>()) return kind_admits_undefined(*k->inner, model, depth + 1);
+  return false;
+}
+
+}  // namespace
+
+bool zod_admits_undefined(const TypeRef& type, const ApiModel& model) {
+  return ref_admits_undefined(type, model, 0);
+}
+
 bool literal_can_hold(const JsonValue& value) {
   if (const auto* items = std::get_if<JsonValue::Array>(&value.v)) {
     for (const auto& item : *items)

@@ -22,6 +22,11 @@ enum class ExtraKeys : bool {
 bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
                 ExtraKeys extra_keys);
 
+// Whether zod's inferred type of the type admits undefined (unknown, or a
+// union with it), which makes zod infer an object key of that type as
+// optional even when the property is required.
+bool zod_admits_undefined(const TypeRef& type, const ApiModel& model);
+
 // Whether a JavaScript literal written as the value's compact JSON holds the
 // value: a "__proto__" key in an object literal sets the prototype instead
 // of making a member.
