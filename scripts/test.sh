@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: an optimised build
-# with its unit tests and a sweep of `check` over the whole real-document
-# corpus, then a Debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer running the unit tests and a sample sweep.
+# with its unit tests (generated packages run under the real Python and
+# TypeScript toolchains), a sweep of `check` over the whole real-document
+# corpus and a sample of that corpus generated and proven in both languages;
+# then a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
+# running the unit tests and a sample sweep.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # The unit tests read large real documents from the sweep's corpus.
 scripts/sweep-corpus.sh install
-jobs=$(nproc)
-# Generated Python packages are tested under this interpreter (pinned
-# pydantic, httpx and pytest); the ctest tests that run Python read it.
+# Generated packages are tested under these: a virtualenv with pinned
+# pydantic, httpx and pytest, and pinned typescript, zod and @types/node.
 QUILLMERE_PYTHON=$(scripts/python-env.sh)
-export QUILLMERE_PYTHON
+QUILLMERE_NODE_MODULES=$(scripts/node-env.sh)
+export QUILLMERE_PYTHON QUILLMERE_NODE_MODULES
+jobs=$(nproc)
 
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TESTS=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
 QUILLMERE_BIN=build/app/quillmere scripts/sweep-corpus.sh all
+QUILLMERE_BIN=build/app/quillmere scripts/sweep-generated.sh python sample
+# Type-checking a package is the slow step: a smaller sample for TypeScript.
+QUILLMERE_BIN=build/app/quillmere SWEEP_EVERY=25 SWEEP_LARGEST=5 scripts/sweep-generated.sh typescript sample
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

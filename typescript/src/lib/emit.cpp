@@ -1,9 +1,58 @@
 #include "quillmere/typescript/emit.h"
 
+#include <set>
+#include <string>
+#include <utility>
+
+#include "lib/packaging.h"
+#include "lib/runtime_files.h"
+#include "models/model_module.h"
+#include "operations/tag_groups.h"
+#include "self_tests/self_tests.h"
+#include "types/ts_names.h"
+#include "zod/zod_expr.h"
+
 namespace quillmere {
 
-Result<std::vector<GeneratedFile>> emit_typescript(const ApiModel&, const TypeScriptOptions&) {
-  return CoreError::message("the TypeScript emitter is not available in this build yet");
+Result<std::vector<GeneratedFile>> emit_typescript(const ApiModel& model,
+                                                   const TypeScriptOptions& options) {
+  const ts::TsNames names(model, options.emit_zod);
+  static const std::set<std::string> kNoRecursion;
+  const std::set<std::string>& recursive =
+      options.emit_zod ? ts::zod_recursion_set(names) : kNoRecursion;
+
+  std::vector<GeneratedFile> files;
+  files.reserve(model.schemas.size() * 2 + 16);
+  for (const auto& [name, schema] : model.schemas) {
+    files.push_back(ts::render_ts_model_module(name, schema, options.emit_zod, recursive, names));
+  }
+  files.push_back({"models/index.ts", ts::render_models_index(model, names)});
+
+  const std::vector<ts::TsTagGroup> groups = ts::group_operations_by_tag(model.operations, names);
+  std::vector<GeneratedFile> runtime =
+      QM_TRY(ts::emit_ts_runtime_files(model, options, names, groups));
+  for (GeneratedFile& file : runtime) files.push_back(std::move(file));
+
+  if (options.emit_zod) {
+    for (const auto& [name, schema] : model.schemas) {
+      files.push_back(ts::render_zod_schema_module(name, schema, recursive, names));
+    }
+    files.push_back({"schemas/index.ts", ts::render_schemas_index(model, names)});
+  }
+  // Everything the package runs lies under src/.
+  for (GeneratedFile& file : files) file.path.insert(0, "src/");
+
+  if (options.emit_package_json) {
+    files.push_back({"package.json", ts::render_package_json(model, options)});
+  }
+  if (options.emit_tsconfig) files.push_back({"tsconfig.json", ts::render_tsconfig_json(options)});
+  if (options.emit_self_tests) {
+    files.push_back({"tests/serde.test.ts", ts::render_ts_serialization_tests(model, names)});
+    files.push_back(
+        {"tests/signatures.test.ts", QM_TRY(ts::render_ts_signature_checks(model, groups, options))});
+    files.push_back({"tests/client.test.ts", ts::render_ts_client_tests(model, groups)});
+  }
+  return files;
 }
 
 }  // namespace quillmere

@@ -1,7 +1,9 @@
 #pragma once
 // TypeScript's (ECMAScript's) lexical rules, in one place: what the naming
 // service checks for `preserve` method names and what the TypeScript
-// emitter writes names and literals by.
+// emitter writes names, literals and comments by.  Text from a document
+// reaches generated TypeScript only through the writers below.
+#include <string>
 #include <string_view>
 
 namespace quillmere::typescript {
@@ -10,5 +12,56 @@ namespace quillmere::typescript {
 // ZWJ; the text must be valid UTF-8.  Reserved words are IdentifierNames
 // (valid as property and method names).
 bool is_identifier_name(std::string_view name);
+
+// The conservative identifier the emitter writes bare as a property key: an
+// ASCII letter, "_" or "$", then ASCII letters, digits, "_" or "$".
+bool is_ascii_identifier_name(std::string_view name);
+
+// A word that cannot name a binding (parameter, variable, function, class)
+// in module code, which is always strict: the keywords, the literals null,
+// true and false, the strict-mode future reserved words (let, static,
+// implements, interface, package, private, protected, public), yield, await
+// (reserved in modules), and eval and arguments (not bindable in strict
+// code).
+bool is_reserved_word(std::string_view name);
+
+// An identifier name that can name a binding in a module.
+bool is_binding_identifier(std::string_view name);
+
+// A double-quoted string literal: tab, line feed and carriage return as \t,
+// \n and \r, the double quote and the backslash escaped; every other
+// character, U+2028 and U+2029 included (legal in string literals), copied.
+std::string string_literal(std::string_view text);
+void append_string_literal(std::string& out, std::string_view text);
+
+// Text placed between the backquotes of a template literal (or between its
+// substitutions): the backslash, the backquote and "$" before "{" escaped, and
+// carriage return and line feed written \r and \n (a raw carriage return
+// would be read back as a line feed).
+std::string template_literal_text(std::string_view text);
+
+// The body of a regular-expression literal /{body}/ for a pattern: an
+// unescaped "/" becomes "\/"; escapes pass through as written; every line
+// terminator (LF, CR, U+2028, U+2029), which would end the literal, is
+// written as its escape \n, \r, \u2028, \u2029 (also after a backslash); a
+// trailing lone backslash is doubled so it cannot escape the closing "/"; a
+// leading "*" is escaped so the literal cannot open a comment; the empty
+// pattern becomes "(?:)", as RegExp's own source text writes it.
+std::string regex_literal_body(std::string_view pattern);
+
+// Whether a pattern is a regular expression that JavaScript accepts as a
+// literal without flags and that TypeScript's checker of regex literals
+// accepts too.  Conservative: a construct of another dialect ("(?i)",
+// "(?P<n>", \p{...} outside Unicode mode), a quantifier with nothing to
+// repeat or bounds out of order, a class range out of order, a
+// backreference to no group, a repeated group name, a malformed escape or an
+// unbalanced bracket answers no, and so do a few rare forms that JavaScript
+// would accept (a range with a class escape at one end, a quantified
+// assertion, a character outside the Basic Multilingual Plane in a class).
+bool is_portable_regex(std::string_view pattern);
+
+// Text placed inside a /* ... */ comment: every "*/" becomes "* /" (left to
+// right, non-overlapping), so the comment cannot be closed early.
+std::string block_comment_text(std::string_view text);
 
 }  // namespace quillmere::typescript

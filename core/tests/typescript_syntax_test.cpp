@@ -1,0 +1,147 @@
+#include "quillmere/core/typescript_syntax.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillmere::typescript {
+namespace {
+
+TEST(TypescriptNames, IdentifiersAndReservedWords) {
+  struct Case {
+    std::string name;
+    bool identifier, ascii, binding;
+  };
+  const Case cases[] = {
+      {"name", true, true, true},
+      {"_id", true, true, true},
+      {"$ref", true, true, true},
+      {"a1", true, true, true},
+      {"default", true, true, false},
+      {"class", true, true, false},
+      {"new", true, true, false},
+      {"package", true, true, false},
+      {"await", true, true, false},
+      {"yield", true, true, false},
+      {"eval", true, true, false},
+      {"arguments", true, true, false},
+      {"null", true, true, false},
+      {"undefined", true, true, true},  // a global, not a reserved word
+      {"type", true, true, true},       // contextual in TypeScript
+      {"\xC3\xA9t\xC3\xA9", true, false, true},  // "été"
+      {"1st", false, false, false},
+      {"x-rate-limit", false, false, false},
+      {"first name", false, false, false},
+      {"", false, false, false},
+      {"\xFF", false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_identifier_name(c.name), c.identifier) << c.name;
+    EXPECT_EQ(is_ascii_identifier_name(c.name), c.ascii) << c.name;
+    EXPECT_EQ(is_binding_identifier(c.name), c.binding) << c.name;
+  }
+}
+
+TEST(TypescriptLiterals, StringLiteral) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "\"plain\""},
+      {"", "\"\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"t\tn\nr\r", "\"t\\tn\\nr\\r\""},
+      {"ff\f", "\"ff\f\""},                                // other controls copied
+      {"ls\xE2\x80\xA8", "\"ls\xE2\x80\xA8\""},            // legal in string literals
+      {"\xC3\xA9", "\"\xC3\xA9\""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(string_literal(in), out) << in;
+}
+
+TEST(TypescriptLiterals, TemplateLiteralText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/pets", "/pets"},
+      {"/a`b", "/a\\`b"},
+      {"/${x}", "/\\${x}"},
+      {"/$x", "/$x"},
+      {"/a\\b", "/a\\\\b"},
+      {"cr\rlf\n", "cr\\rlf\\n"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(template_literal_text(in), out) << in;
+}
+
+TEST(TypescriptLiterals, RegexLiteralBody) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"^a/b$", "^a\\/b$"},
+      {"^a\\/b$", "^a\\/b$"},              // an escaped slash passes through
+      {"\\d+", "\\d+"},
+      {"[/]", "[\\/]"},
+      {"", "(?:)"},                         // "//" would start a comment
+      {"*a", "\\*a"},                       // "/*" would start a comment
+      {"a*", "a*"},
+      {"ab\\", "ab\\\\"},                   // cannot escape the closing slash
+      {"a\nb", "a\\nb"},
+      {"a\rb", "a\\rb"},
+      {"a\xE2\x80\xA8" "b", "a\\u2028b"},
+      {"a\xE2\x80\xA9" "b", "a\\u2029b"},
+      {"a\\\nb", "a\\nb"},                  // an escaped terminator
+      {"a\\\xE2\x80\xA8", "a\\u2028"},
+      {"\\\xC3\xA9", "\\\xC3\xA9"},         // escaped multi-byte character
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(regex_literal_body(in), out) << in;
+}
+
+TEST(TypescriptLiterals, PortableRegex) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},
+      {"^[a-z0-9_-]+$", true},
+      {"^a/b$", true},
+      {"\\d{3}-\\d{4}\\-", true},
+      {"^[\\w.\\-]+$", true},
+      {"(?:ab)+|c*?", true},
+      {"(?<year>\\d{4})-\\k<year>", true},
+      {"(?<=a)b(?!c)", true},
+      {"(a)(b)\\2", true},
+      {"[\\x41-\\x5A\\u00e9]", true},
+      {"a{", true},
+      {"a{2,}", true},
+      {"\\Z", true},      // an identity escape without the Unicode flag
+      {"[[:alpha:]]", true},
+      {"line\nbreak", true},
+      {"\xC3\xA9+", true},
+      {"(?i)abc", false},
+      {"(?P<x>a)", false},
+      {"\\p{L}+", false},
+      {"[\\p{L}\\p{N}]", false},
+      {"*a", false},
+      {"a**", false},
+      {"{1}", false},
+      {"a{2,1}", false},
+      {"a{10,9}", false},
+      {"[z-a]", false},
+      {"[\\d-z]", false},
+      {"(a)\\2", false},
+      {"\\8", false},
+      {"\\k<x>(?<y>a)", false},
+      {"(?<a>x)(?<a>y)", false},
+      {"\\x4", false},
+      {"\\u12", false},
+      {"(ab", false},
+      {"ab)", false},
+      {"[ab", false},
+      {"ab\\", false},
+      {"^$*", false},
+      {"\xF0\x9F\x98\x80", true},
+      {"[\xF0\x9F\x98\x80]", false},
+      {std::string(500, '(') + std::string(500, ')'), false},
+  };
+  for (const auto& [pattern, portable] : cases)
+    EXPECT_EQ(is_portable_regex(pattern), portable) << pattern;
+}
+
+TEST(TypescriptLiterals, BlockCommentText) {
+  EXPECT_EQ(block_comment_text("Returns a/*b*/ value."), "Returns a/*b* / value.");
+  EXPECT_EQ(block_comment_text("**/"), "** /");
+  EXPECT_EQ(block_comment_text("*/*/"), "* /* /");
+  EXPECT_EQ(block_comment_text("line\nbreak"), "line\nbreak");
+}
+
+}  // namespace
+}  // namespace quillmere::typescript

@@ -1,0 +1,145 @@
+#include "models/model_module.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "quillmere/core/overloaded.h"
+#include "types/value_fit.h"
+
+namespace quillmere::ts {
+
+namespace {
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+TsType interface_declaration(const std::string& head, const kind::Object& object,
+                             const TsNames& names) {
+  TsType out;
+  out.text = "export interface " + head + " {\n";
+  for (const auto& [name, property] : object.properties) {
+    TsType t = render_ts_type_ref(property.schema, names);
+    // With zod on, a required property whose type admits undefined is
+    // optional, as zod infers it.
+    const bool optional = !property.required || (names.emit_zod() &&
+                                                  zod_admits_undefined(property.schema, names.model()));
+    out.text += "  " + ts_property_key(name) + (optional ? "?: " : ": ") + t.text + ";\n";
+    ts_imports_merge(out.imports, std::move(t.imports));
+  }
+  if (std::optional<TsType> index = render_ts_index_signature(object, names)) {
+    out.text += "  [key: string]: " + index->text + ";\n";
+    ts_imports_merge(out.imports, std::move(index->imports));
+  }
+  out.text += "}";
+  return out;
+}
+
+TsType declaration(std::string_view name, const std::string& type_name, const Schema& schema,
+                   const TsNames& names) {
+  const std::string params = render_ts_type_params(schema.type_params);
+  const std::string head = type_name + params;
+  auto alias = [&](TsType type) {
+    type.text = "export type " + head + " = " + type.text + ";";
+    return type;
+  };
+  return std::visit(
+      Overloaded{
+          [&](const kind::Object& object) {
+            if (!object.properties.empty() ||
+                !std::holds_alternative<AdditionalProperties::Schema>(object.additional.v))
+              return interface_declaration(head, object, names);
+            TsType value = render_ts_type_ref(
+                std::get<AdditionalProperties::Schema>(object.additional.v).schema, names);
+            // A type alias may reach itself through an object type, but not
+            // through the Record alias ("circularly references itself").
+            if (names.is_recursive(name))
+              value.text = "{ [key: string]: " + value.text + " }";
+            else
+              value.text = "Record<string, " + value.text + ">";
+            return alias(std::move(value));
+          },
+          [&](const kind::Enum& e) {
+            std::vector<std::string> literals;
+            for (const auto& variant : e.variants) literals.push_back(render_ts_literal(variant.value));
+            return TsType{"export type " + type_name + " = " +
+                              (literals.empty() ? std::string("never") : join(literals, " | ")) + ";",
+                          {}};
+          },
+          [&](const kind::OneOf& one_of) {
+            return render_ts_union_alias(type_name, schema.type_params, one_of.variants, " | ", names);
+          },
+          [&](const kind::AnyOf& any_of) {
+            return render_ts_union_alias(type_name, schema.type_params, any_of.variants, " | ", names);
+          },
+          [&](const kind::AllOf& all_of) {
+            return render_ts_union_alias(type_name, schema.type_params, all_of.parts, " & ", names);
+          },
+          [&](const auto&) { return alias(render_ts_inline_type(schema.kind, names)); },
+      },
+      schema.kind.v);
+}
+
+}  // namespace
+
+TsType render_ts_union_alias(std::string_view type_name, const std::vector<std::string>& type_params,
+                             const std::vector<TypeRef>& members, std::string_view separator,
+                             const TsNames& names) {
+  TsType out;
+  std::vector<std::string> texts;
+  for (const auto& member : members) {
+    TsType t = render_ts_type_ref(member, names);
+    texts.push_back(std::move(t.text));
+    ts_imports_merge(out.imports, std::move(t.imports));
+  }
+  if (separator == " & " && texts.size() > 1)
+    for (auto& text : texts) text = ts_intersection_member(std::move(text));
+  out.text = "export type " + std::string(type_name) + render_ts_type_params(type_params) + " = " +
+             (texts.empty() ? std::string("never") : join(texts, separator)) + ";";
+  return out;
+}
+
+GeneratedFile render_ts_model_module(std::string_view name, const Schema& schema, bool emit_zod,
+                                     const std::set<std::string>& recursive, const TsNames& names) {
+  const TsSchemaNames& n = names.of(name);
+  GeneratedFile file{"models/" + n.file_stem + ".ts", {}};
+  const bool inferred =
+      emit_zod && !recursive.contains(std::string(name)) && schema.type_params.empty();
+  if (inferred) {
+    file.contents = "import { z } from \"zod\";\nimport { " + n.schema_const +
+                    " } from \"../schemas/" + n.file_stem + ".ts\";\n\nexport type " + n.type_name +
+                    " = z.infer<typeof " + n.schema_const + ">;\n";
+    return file;
+  }
+  TsType decl = declaration(name, n.type_name, schema, names);
+  std::string imports;
+  for (const auto& [type, stem] : decl.imports.types) {
+    if (type == n.type_name) continue;
+    if (!imports.empty()) imports += '\n';
+    imports += "import type { " + type + " } from \"./" + stem + ".ts\";";
+  }
+  if (!imports.empty()) file.contents = imports + "\n\n";
+  file.contents += decl.text;
+  file.contents += '\n';
+  return file;
+}
+
+std::string render_models_index(const ApiModel& model, const TsNames& names) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  pairs.reserve(model.schemas.size());
+  for (const auto& [name, schema] : model.schemas) {
+    const TsSchemaNames& n = names.of(name);
+    pairs.emplace_back(n.type_name, n.file_stem);
+  }
+  std::stable_sort(pairs.begin(), pairs.end());
+  std::string out;
+  for (const auto& [type, stem] : pairs) out += "export type { " + type + " } from \"./" + stem + ".ts\";\n";
+  return out;
+}
+
+}  // namespace quillmere::ts

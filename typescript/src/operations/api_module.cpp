@@ -1,0 +1,297 @@
+#include "operations/api_module.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "quillmere/core/case.h"
+#include "quillmere/core/naming.h"
+#include "quillmere/core/typescript_syntax.h"
+
+namespace quillmere::ts {
+
+namespace {
+
+using NameSet = std::set<std::string, std::less<>>;
+
+std::string_view method_literal(HttpMethod method) { return http_method_json(method); }
+
+// The schema a validated response is parsed with: a named success schema,
+// when zod is on.  A generic envelope named without arguments has a factory,
+// not a schema constant, so it is not validated.
+const NamedRef* validated_schema(const Operation& op, const TypeScriptOptions& options,
+                                 const TsNames& names) {
+  if (!options.emit_zod || !op.responses.success.schema) return nullptr;
+  const NamedRef* named = std::get_if<NamedRef>(&op.responses.success.schema->v);
+  if (named == nullptr) return nullptr;
+  const Schema* schema = names.model().schemas.find(named->name);
+  if (schema != nullptr && !schema->type_params.empty()) return nullptr;
+  return named;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+std::string path_argument_name(std::string_view wire_name) {
+  std::string name = to_lower_camel_case(wire_name);
+  if (typescript::is_reserved_word(name)) return name + "_";
+  return ts_identifier_from(name, "_", "param");
+}
+
+struct MethodText {
+  std::string text;
+  TsImports imports;
+};
+
+Result<MethodText> render_method(const Operation& op, const TsTagGroup& group,
+                                 std::string_view banner, const TypeScriptOptions& options,
+                                 const TsNames& names, NameSet& defined) {
+  std::string name = QM_TRY(ts_method_name(op, options));
+  if (!defined.insert(name).second) {
+    return unexpected(CoreError::invalid_config("operation-name collision in api/" + group.file +
+                                                ".ts: " + name + "() defined more than once"));
+  }
+
+  TsOperationTypes types = render_operation_types(op, names);
+  const NamedRef* validated = validated_schema(op, options, names);
+  const TsOperationArgs args = ts_operation_args(op, validated != nullptr);
+  MethodText method;
+
+  std::vector<std::string> parameters;
+  for (std::size_t i = 0; i < types.path.size(); ++i) {
+    parameters.push_back(args.path[i] + ": " + types.path[i].text);
+    ts_imports_merge(method.imports, std::move(types.path[i].imports));
+  }
+  if (types.body) {
+    parameters.push_back("body: " + types.body->text);
+    ts_imports_merge(method.imports, std::move(types.body->imports));
+  }
+  if (!types.query.empty() || !types.header.empty()) {
+    std::vector<std::string> members;
+    bool any_required = false;
+    const auto add_members = [&](const std::vector<Parameter>& params, std::vector<TsType>& rendered,
+                                 const std::vector<std::string>& member_names) {
+      for (std::size_t i = 0; i < params.size(); ++i) {
+        any_required = any_required || params[i].required;
+        members.push_back(ts_property_key(member_names[i]) + (params[i].required ? ": " : "?: ") +
+                          rendered[i].text);
+        ts_imports_merge(method.imports, std::move(rendered[i].imports));
+      }
+    };
+    add_members(op.parameters.query, types.query, args.query);
+    add_members(op.parameters.header, types.header, args.header);
+    parameters.push_back("params: { " + join(members, "; ") + " }" + (any_required ? "" : " = {}"));
+  }
+
+  const std::string result = types.result.text;
+  ts_imports_merge(method.imports, std::move(types.result.imports));
+  std::string constant;
+  if (validated) {
+    const TsSchemaNames& schema = names.of(validated->name);
+    constant = schema.schema_const;
+    method.imports.schemas[constant] = schema.file_stem;
+    method.imports.uses_parse_response = true;
+  }
+
+  const std::string path = render_path_template(op, args.path);
+  const std::string request_options = join(render_request_objects(op, args), ", ");
+  std::string call = "(\"";
+  call += method_literal(op.method);
+  call += "\", " + path;
+  if (!request_options.empty()) call += ", { " + request_options + " }";
+  call += ");\n";
+
+  // The doc text comes from the document: it must not close the comment.
+  const std::string doc = typescript::block_comment_text(op.summary ? *op.summary : name);
+  std::string& out = method.text;
+  out += "  /**\n   * " + doc + ".\n   *\n   * ";
+  out += banner;
+  out += "\n   */\n  async " + name + "(" + join(parameters, ", ") + "): Promise<" + result + "> {\n";
+  if (validated) {
+    out += "    const data = await this.client._request<unknown>" + call;
+    out += "    return parseResponse(" + constant + ", data);\n";
+  } else {
+    out += "    return this.client._request<" + result + ">" + call;
+  }
+  out += "  }\n";
+  return method;
+}
+
+}  // namespace
+
+Result<std::string> ts_method_name(const Operation& op, const TypeScriptOptions& options) {
+  std::string name =
+      QM_TRY(operation_name(op, options.rules, Language::Typescript, options.method_naming));
+  if (name == "client" || name == "constructor") return name + "_";
+  return ts_identifier_from(name, "_", "operation");
+}
+
+TsOperationTypes render_operation_types(const Operation& op, const TsNames& names) {
+  TsOperationTypes types;
+  for (const Parameter& p : op.parameters.path) types.path.push_back(render_ts_type_ref(p.schema, names));
+  if (op.request_body) types.body = render_ts_type_ref(op.request_body->schema, names);
+  for (const Parameter& p : op.parameters.query) types.query.push_back(render_ts_type_ref(p.schema, names));
+  for (const Parameter& p : op.parameters.header) {
+    types.header.push_back(render_ts_type_ref(p.schema, names));
+  }
+  if (op.responses.success.schema) {
+    types.result = render_ts_type_ref(*op.responses.success.schema, names);
+  } else {
+    types.result.text = "void";
+  }
+  return types;
+}
+
+NameSet module_type_names(const std::vector<const Operation*>& operations, const TsNames& names) {
+  NameSet out;
+  const auto add = [&](const TsType& type) {
+    for (const auto& [type_name, stem] : type.imports.types) out.insert(type_name);
+  };
+  for (const Operation* op : operations) {
+    const TsOperationTypes types = render_operation_types(*op, names);
+    for (const TsType& t : types.path) add(t);
+    if (types.body) add(*types.body);
+    for (const TsType& t : types.query) add(t);
+    for (const TsType& t : types.header) add(t);
+    add(types.result);
+  }
+  return out;
+}
+
+TsOperationArgs ts_operation_args(const Operation& op, bool validated) {
+  TsOperationArgs args;
+  // Names the method's parameter list and body use besides the path
+  // arguments.
+  NameSet taken = {"String", "encodeURIComponent"};
+  if (op.request_body) taken.insert("body");
+  if (!op.parameters.query.empty() || !op.parameters.header.empty()) taken.insert("params");
+  if (validated) {
+    taken.insert("data");
+    taken.insert("parseResponse");
+  }
+  for (const Parameter& p : op.parameters.path) {
+    std::string name = unique_name(path_argument_name(p.name), taken);
+    taken.insert(name);
+    args.path.push_back(std::move(name));
+  }
+
+  NameSet members;
+  const auto add_members = [&](const std::vector<Parameter>& params, std::vector<std::string>& out) {
+    for (const Parameter& p : params) {
+      std::string member = unique_name(p.name, members);
+      members.insert(member);
+      out.push_back(std::move(member));
+    }
+  };
+  add_members(op.parameters.query, args.query);
+  add_members(op.parameters.header, args.header);
+  return args;
+}
+
+std::string render_path_template(const Operation& op, const std::vector<std::string>& path_args) {
+  const std::string& path = op.path;
+  if (op.parameters.path.empty()) return typescript::string_literal(path);
+  std::string out = "`";
+  std::size_t literal_from = 0;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    if (path[i] == '{') {
+      bool replaced = false;
+      for (std::size_t k = 0; k < op.parameters.path.size(); ++k) {
+        const std::string& wire = op.parameters.path[k].name;
+        if (path.compare(i + 1, wire.size(), wire) == 0 && i + 1 + wire.size() < path.size() &&
+            path[i + 1 + wire.size()] == '}') {
+          out += typescript::template_literal_text(
+              std::string_view(path).substr(literal_from, i - literal_from));
+          out += "${encodeURIComponent(String(" + path_args[k] + "))}";
+          i += wire.size() + 2;
+          literal_from = i;
+          replaced = true;
+          break;
+        }
+      }
+      if (replaced) continue;
+    }
+    ++i;
+  }
+  out += typescript::template_literal_text(std::string_view(path).substr(literal_from));
+  out += '`';
+  return out;
+}
+
+std::string render_param_access(std::string_view name) { return render_param_access(name, name); }
+
+std::string render_param_access(std::string_view name, std::string_view member) {
+  const std::string member_key = ts_property_key(member);
+  std::string out = ts_property_key(name) + ": ";
+  if (member_key == member) {
+    out += "params.";
+    out += member;
+  } else {
+    out += "params[" + member_key + "]";
+  }
+  return out;
+}
+
+std::vector<std::string> render_request_objects(const Operation& op, const TsOperationArgs& args) {
+  std::vector<std::string> out;
+  const auto object = [&](std::string_view label, const std::vector<Parameter>& params,
+                          const std::vector<std::string>& members) {
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      entries.push_back(render_param_access(params[i].name, members[i]));
+    }
+    out.push_back(std::string(label) + ": { " + join(entries, ", ") + " }");
+  };
+  if (!op.parameters.query.empty()) object("query", op.parameters.query, args.query);
+  if (!op.parameters.header.empty()) object("headers", op.parameters.header, args.header);
+  if (op.request_body) out.emplace_back("body");
+  return out;
+}
+
+Result<GeneratedFile> render_ts_api_module(const TsTagGroup& group, std::string_view banner,
+                                           const TypeScriptOptions& options, const TsNames& names) {
+  NameSet defined;
+  TsImports imports;
+  std::string methods;
+  for (const Operation* op : group.operations) {
+    MethodText method = QM_TRY(render_method(*op, group, banner, options, names, defined));
+    ts_imports_merge(imports, std::move(method.imports));
+    methods += '\n';
+    methods += method.text;
+  }
+
+  std::string out = "import type { Client } from \"../client.ts\";";
+  if (imports.uses_parse_response) out += "\nimport { parseResponse } from \"../client.ts\";";
+  for (const auto& [type_name, stem] : imports.types) {
+    out += "\nimport type { " + type_name + " } from \"../models/" + stem + ".ts\";";
+  }
+  for (const auto& [constant, stem] : imports.schemas) {
+    out += "\nimport { " + constant + " } from \"../schemas/" + stem + ".ts\";";
+  }
+  out += "\n\nexport class " + group.class_name +
+         " {\n  private readonly client: Client;\n\n  constructor(client: Client) {\n"
+         "    this.client = client;\n  }\n";
+  out += methods;
+  out += "}\n";
+  return GeneratedFile{"api/" + group.file + ".ts", std::move(out)};
+}
+
+Result<std::vector<GeneratedFile>> render_ts_api_modules(const std::vector<TsTagGroup>& groups,
+                                                         std::string_view banner,
+                                                         const TypeScriptOptions& options,
+                                                         const TsNames& names) {
+  std::vector<GeneratedFile> modules;
+  modules.reserve(groups.size());
+  for (const TsTagGroup& group : groups) {
+    modules.push_back(QM_TRY(render_ts_api_module(group, banner, options, names)));
+  }
+  return modules;
+}
+
+}  // namespace quillmere::ts

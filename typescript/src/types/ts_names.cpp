@@ -1,0 +1,287 @@
+#include "types/ts_names.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <vector>
+#include <set>
+#include <string>
+
+#include "quillmere/core/case.h"
+#include "quillmere/core/overloaded.h"
+#include "quillmere/core/typescript_syntax.h"
+#include "types/value_fit.h"
+
+namespace quillmere::ts {
+
+namespace {
+
+// Type names that generated modules already use: the client class that API
+// modules import, and the global types and functions the generated type
+// texts and API methods name.
+constexpr std::array<std::string_view, 5> kUsedTypeNames = {"Array", "Client", "Promise",
+                                                            "Record", "String"};
+
+// "index" is the models and schemas index module; the rest are device names
+// that Windows refuses as file names whatever their extension.
+bool reserved_stem(std::string_view stem) {
+  static const std::set<std::string, std::less<>> reserved = {
+      "index", "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4", "com5", "com6",
+      "com7",  "com8", "com9", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8",
+      "lpt9"};
+  return reserved.contains(stem);
+}
+
+std::string identifier_type_name(std::string_view name) {
+  std::string type = to_upper_camel_case(name);
+  if (type.empty()) return "Model";
+  if (typescript::is_identifier_name(type)) return type;
+  if (typescript::is_identifier_name("_" + type)) return "_" + type;
+  return "Model";
+}
+
+std::string base_stem(std::string_view name) {
+  std::string stem = to_kebab_case(name);
+  return stem.empty() ? "model" : stem;
+}
+
+TsSchemaNames derived(std::string_view name) {
+  TsSchemaNames n;
+  n.type_name = identifier_type_name(name);
+  n.file_stem = base_stem(name);
+  n.schema_const = n.type_name + "Schema";
+  return n;
+}
+
+// What the walk over one schema collects: the names it refers to, and
+// whether it writes a zod default, which makes the zod schema's input type
+// differ from its output type.
+struct Refs {
+  const ApiModel& model;
+  std::vector<std::string_view> names;  // every occurrence
+  bool writes_default = false;
+  // A rough measure of the schema's own part of its inferred type: its
+  // nodes and property names.
+  std::size_t own_size = 0;
+};
+
+void collect_kind_refs(const TypeKind& kind, Refs& out);
+
+void collect_ref_names(const TypeRef& ref, Refs& out) {
+  std::visit(Overloaded{
+                 [&](const NamedRef& named) { out.names.push_back(named.name); },
+                 [&](const InlineRef& inl) { collect_kind_refs(inl.schema->kind, out); },
+                 [&](const TypeInstance& instance) {
+                   out.names.push_back(instance.target);
+                   for (const auto& [param, arg] : instance.args) collect_ref_names(arg, out);
+                 },
+             },
+             ref.v);
+}
+
+void collect_kind_refs(const TypeKind& kind, Refs& out) {
+  out.own_size += 8;
+  auto all = [&](const std::vector<TypeRef>& refs) {
+    for (const auto& r : refs) collect_ref_names(r, out);
+  };
+  std::visit(Overloaded{
+                 [&](const kind::Array& k) { collect_ref_names(k.items, out); },
+                 [&](const kind::Object& k) {
+                   for (const auto& [name, property] : k.properties) {
+                     out.own_size += name.size() + 4;
+                     collect_ref_names(property.schema, out);
+                     if (!property.required && property.default_value && !out.writes_default &&
+                         value_fits(*property.default_value, property.schema, out.model,
+                                    ExtraKeys::Refused))
+                       out.writes_default = true;
+                   }
+                   if (const auto* s = std::get_if<AdditionalProperties::Schema>(&k.additional.v))
+                     collect_ref_names(s->schema, out);
+                 },
+                 [&](const kind::OneOf& k) { all(k.variants); },
+                 [&](const kind::AnyOf& k) { all(k.variants); },
+                 [&](const kind::AllOf& k) { all(k.parts); },
+                 [&](const kind::Alias& k) { collect_ref_names(k.target, out); },
+                 [&](const kind::Nullable& k) { collect_kind_refs(*k.inner, out); },
+                 [&](const kind::Tuple& k) { all(k.items); },
+                 [&](const kind::Bool&) {},
+                 [&](const kind::Integer&) {},
+                 [&](const kind::Number&) {},
+                 [&](const kind::String&) {},
+                 [&](const kind::Enum&) {},
+                 [&](const kind::Any&) {},
+                 [&](const kind::Never&) {},
+                 [&](const kind::Null&) {},
+                 [&](const kind::TypeParam&) {},
+             },
+             kind.v);
+}
+
+struct GraphFacts {
+  std::set<std::string> in_cycles;
+  std::set<std::string> reaches_default;
+  std::set<std::string> oversized;
+};
+
+// TypeScript refuses to write a declaration for an inferred type past a
+// length (TS7056); zod's inferred types repeat every referenced schema's type
+// in full, so a schema whose estimated inferred type is larger than this is
+// annotated with its declared type instead, which also stops the growth for
+// the schemas referring to it.
+constexpr std::size_t kMaxInferredSize = 30000;
+// What referring to an annotated schema adds: its name.
+constexpr std::size_t kNamedSize = 16;
+
+// Tarjan's strongly connected components over the reference graph, with an
+// explicit call stack so that long reference chains cannot exhaust the
+// thread's stack; linear in the graph.  A component closes after every
+// component it reaches, so whether it reaches a written default is known
+// from its own schemas and its already closed successors.
+GraphFacts graph_facts(const ApiModel& model) {
+  const std::size_t n = model.schemas.size();
+  std::vector<std::vector<std::size_t>> edges(n);
+  std::vector<bool> self_edge(n, false);
+  std::vector<bool> reaches(n, false);
+  std::vector<std::size_t> own_size(n, 0), sizes(n, 0);
+  std::vector<std::vector<std::size_t>> uses(n);  // every occurrence, for the size
+  for (std::size_t i = 0; i < n; ++i) {
+    Refs referenced{model, {}, false, 0};
+    collect_kind_refs(model.schemas.entry(i).second.kind, referenced);
+    reaches[i] = referenced.writes_default;
+    own_size[i] = referenced.own_size;
+    auto& out = edges[i];
+    for (std::string_view name : referenced.names) {
+      const std::size_t j = model.schemas.index_of(name);
+      if (j == OrderedMap<Schema>::npos) continue;
+      if (j == i) self_edge[i] = true;
+      out.push_back(j);
+      uses[i].push_back(j);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+  constexpr std::size_t kUnvisited = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> order(n, kUnvisited), low(n, 0);
+  std::vector<bool> on_stack(n, false);
+  std::vector<std::size_t> component;
+  struct Frame {
+    std::size_t node;
+    std::size_t next_edge;
+  };
+  std::vector<Frame> calls;
+  std::size_t counter = 0;
+  GraphFacts result;
+  for (std::size_t root = 0; root < n; ++root) {
+    if (order[root] != kUnvisited) continue;
+    calls.push_back({root, 0});
+    order[root] = low[root] = counter++;
+    component.push_back(root);
+    on_stack[root] = true;
+    while (!calls.empty()) {
+      Frame& frame = calls.back();
+      const std::size_t v = frame.node;
+      if (frame.next_edge < edges[v].size()) {
+        const std::size_t w = edges[v][frame.next_edge++];
+        if (order[w] == kUnvisited) {
+          order[w] = low[w] = counter++;
+          component.push_back(w);
+          on_stack[w] = true;
+          calls.push_back({w, 0});  // invalidates `frame`
+        } else if (on_stack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      if (low[v] == order[v]) {
+        const auto begin = std::find(component.rbegin(), component.rend(), v).base() - 1;
+        const auto size = static_cast<std::size_t>(component.end() - begin);
+        const bool cyclic = size > 1 || self_edge[v];
+        if (cyclic)
+          for (auto it = begin; it != component.end(); ++it)
+            result.in_cycles.emplace(model.schemas.entry(*it).first);
+        // Schemas on a cycle are annotated anyway; a schema alone adds the
+        // sizes of what it refers to, each closed before it.
+        if (cyclic) {
+          for (auto it = begin; it != component.end(); ++it) sizes[*it] = kNamedSize;
+        } else {
+          std::size_t total = own_size[v];
+          for (std::size_t w : uses[v]) total = std::min(total + sizes[w], kMaxInferredSize + 1);
+          if (total > kMaxInferredSize) {
+            result.oversized.emplace(model.schemas.entry(v).first);
+            total = kNamedSize;
+          }
+          sizes[v] = total;
+        }
+        bool any = false;
+        for (auto it = begin; it != component.end() && !any; ++it) {
+          any = reaches[*it];
+          for (std::size_t w : edges[*it]) any = any || reaches[w];
+        }
+        if (any)
+          for (auto it = begin; it != component.end(); ++it) {
+            reaches[*it] = true;
+            result.reaches_default.emplace(model.schemas.entry(*it).first);
+          }
+        for (auto it = begin; it != component.end(); ++it) on_stack[*it] = false;
+        component.erase(begin, component.end());
+      }
+      calls.pop_back();
+      if (!calls.empty()) low[calls.back().node] = std::min(low[calls.back().node], low[v]);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zod_(emit_zod) {
+  GraphFacts facts = graph_facts(model);
+  recursive_ = std::move(facts.in_cycles);
+  reaches_default_ = std::move(facts.reaches_default);
+  annotated_ = recursive_;
+  annotated_.insert(facts.oversized.begin(), facts.oversized.end());
+  std::set<std::string, std::less<>> taken_names(kUsedTypeNames.begin(), kUsedTypeNames.end());
+  std::set<std::string, std::less<>> taken_stems;
+  names_.reserve(model.schemas.size());
+  for (const auto& [schema_name, schema] : model.schemas) {
+    const std::string base = identifier_type_name(schema_name);
+    // With zod on, both the type name and its constant name must be free.
+    auto free = [&](const std::string& type) {
+      return !taken_names.contains(type) && (!emit_zod || !taken_names.contains(type + "Schema"));
+    };
+    std::string type = base;
+    for (int suffix = 2; !free(type); ++suffix) type = base + std::to_string(suffix);
+    taken_names.insert(type);
+    if (emit_zod) taken_names.insert(type + "Schema");
+
+    const std::string stem_base = base_stem(schema_name);
+    std::string stem = stem_base;
+    for (int suffix = 2; reserved_stem(stem) || taken_stems.contains(stem); ++suffix)
+      stem = stem_base + std::to_string(suffix);
+    taken_stems.insert(stem);
+
+    TsSchemaNames names{type, std::move(stem), type + "Schema"};
+    names_.emplace(schema_name, std::move(names));
+  }
+}
+
+const TsSchemaNames& TsNames::of(std::string_view schema_name) const {
+  const std::string key(schema_name);
+  if (auto it = names_.find(key); it != names_.end()) return it->second;
+  auto [it, inserted] = unknown_.try_emplace(key);
+  if (inserted) it->second = derived(schema_name);
+  return it->second;
+}
+
+std::string ts_type_param_name(std::string_view param) { return identifier_type_name(param); }
+
+std::string zod_param_name(std::string_view param) {
+  std::string name = to_lower_camel_case(param);
+  // "z" would hide the zod namespace inside the factory.
+  if (typescript::is_binding_identifier(name) && name != "z") return name;
+  name = "_" + name;
+  return typescript::is_binding_identifier(name) ? name : "_param";
+}
+
+}  // namespace quillmere::ts

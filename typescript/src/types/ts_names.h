@@ -1,0 +1,91 @@
+#pragma once
+// The TypeScript names of the model's schemas: the exported type name, the
+// module file stem and the zod schema constant of each schema, fixed once per
+// emission so that every module, index and test agrees on them.
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "quillmere/core/model.h"
+
+namespace quillmere::ts {
+
+struct TsSchemaNames {
+  std::string type_name;     // UpperCamelCase of the schema name, as a rule
+  std::string file_stem;     // kebab-case of the schema name, as a rule
+  std::string schema_const;  // type_name + "Schema"
+};
+
+// The derived names are UpperCamelCase and kebab-case of the schema name
+// unless that fails to give a usable, distinct name:
+// - a type name that is not an identifier gets a leading "_" ("2fa" gives
+//   _2fa), and one that is empty becomes "Model";
+// - a type name that generated modules use for their own purposes (Client,
+//   Array, Promise, Record, String) or that an earlier schema already took
+//   gets the suffix 2, 3, ...; with zod schemas on, a type name also may not
+//   equal another schema's constant name (pet_schema next to pet);
+// - a file stem that an earlier schema already took, the index module's
+//   stem, or a name Windows reserves for devices gets the suffix 2, 3, ...;
+//   an empty one becomes "model".
+// Schemas are named in model order, so the first of two equal names keeps it.
+class TsNames {
+ public:
+  TsNames(const ApiModel& model, bool emit_zod);
+
+  // The names of a schema; a name the model does not hold gets the names
+  // derived from it alone.
+  const TsSchemaNames& of(std::string_view schema_name) const;
+
+  const ApiModel& model() const { return *model_; }
+
+  // With zod on, type texts write a required property whose type admits
+  // undefined as optional, as zod infers it, so that declared types match
+  // the zod schemas annotated with them.
+  bool emit_zod() const { return emit_zod_; }
+
+  // The schemas that reach themselves through references: named ones, an
+  // instance's target and arguments, what inline schemas refer to, and also
+  // additional-properties schemas, through which a type and a zod schema
+  // can refer to themselves just as well.  Byte order.
+  const std::set<std::string>& recursive() const { return recursive_; }
+  bool is_recursive(std::string_view schema_name) const {
+    return recursive_.find(std::string(schema_name)) != recursive_.end();
+  }
+
+  // The schemas whose zod constants are annotated with their declared types
+  // (and whose model types are declared, not inferred): the recursive ones,
+  // and those whose inferred type would grow too long for TypeScript to
+  // write out (through the schemas they refer to, each repeated in full).
+  const std::set<std::string>& annotated() const { return annotated_; }
+  bool is_annotated(std::string_view schema_name) const {
+    return annotated_.find(std::string(schema_name)) != annotated_.end();
+  }
+
+  // Whether the schema's zod schema, or one it refers to, writes a default,
+  // so that its zod input type differs from its output type.
+  bool zod_input_differs(std::string_view schema_name) const {
+    return reaches_default_.find(std::string(schema_name)) != reaches_default_.end();
+  }
+
+ private:
+  const ApiModel* model_;
+  bool emit_zod_;
+  std::set<std::string> recursive_;
+  std::set<std::string> reaches_default_;
+  std::set<std::string> annotated_;
+  std::unordered_map<std::string, TsSchemaNames> names_;
+  mutable std::unordered_map<std::string, TsSchemaNames> unknown_;
+};
+
+// The type name a type parameter P is written as: UpperCamelCase(P), made an
+// identifier as schema type names are.
+std::string ts_type_param_name(std::string_view param);
+
+// The argument name a generic zod factory takes for a type parameter P:
+// lowerCamelCase(P), with a leading "_" when that is not a binding name
+// ("default" gives _default) or is "z", the zod namespace.
+std::string zod_param_name(std::string_view param);
+
+}  // namespace quillmere::ts

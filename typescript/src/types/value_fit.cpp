@@ -1,0 +1,242 @@
+#include "types/value_fit.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "quillmere/core/overloaded.h"
+#include "quillmere/core/utf8.h"
+
+namespace quillmere::ts {
+
+namespace {
+
+// Deep enough for any real document; a chain of references past it is
+// treated as not fitting, which only leaves a default or example unused.
+constexpr int kMaxDepth = 256;
+
+// The type arguments in force while an instance's target is checked, with
+// the bindings the arguments themselves are read in.
+struct Bindings {
+  const OrderedMap<TypeRef>* args = nullptr;
+  const Bindings* outer = nullptr;
+};
+
+std::optional<double> number_of(const JsonValue& value) {
+  if (const auto* u = std::get_if<std::uint64_t>(&value.v)) return static_cast<double>(*u);
+  if (const auto* i = std::get_if<std::int64_t>(&value.v)) return static_cast<double>(*i);
+  if (const auto* d = std::get_if<double>(&value.v)) return *d;
+  return std::nullopt;
+}
+
+bool same_value(const JsonValue& a, const JsonValue& b) {
+  // 1 and 1.0 are one number to TypeScript and zod.
+  const auto x = number_of(a), y = number_of(b);
+  if (x && y) return *x == *y;
+  return a == b;
+}
+
+bool within(double v, const NumericConstraints& c) {
+  if (c.minimum && v < *c.minimum) return false;
+  if (c.maximum && v > *c.maximum) return false;
+  if (c.exclusive_minimum && v <= *c.exclusive_minimum) return false;
+  if (c.exclusive_maximum && v >= *c.exclusive_maximum) return false;
+  if (c.multiple_of && *c.multiple_of > 0) {
+    const double q = v / *c.multiple_of;
+    if (std::abs(q - std::round(q)) > 1e-9) return false;
+  }
+  return true;
+}
+
+// JavaScript string length: UTF-16 code units.
+std::size_t utf16_length(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size();) n += utf8::next(s, i) > 0xFFFF ? 2 : 1;
+  return n;
+}
+
+class Checker {
+ public:
+  Checker(const ApiModel& model, ExtraKeys extra) : model_(model), extra_(extra) {}
+
+  bool ref(const JsonValue& v, const TypeRef& r, const Bindings* b, int depth) const {
+    if (depth > kMaxDepth) return false;
+    return std::visit(
+        Overloaded{
+            [&](const NamedRef& named) {
+              const Schema* s = model_.schemas.find(named.name);
+              return s != nullptr && kind(v, s->kind, nullptr, depth + 1);
+            },
+            [&](const InlineRef& inl) { return kind(v, inl.schema->kind, b, depth + 1); },
+            [&](const TypeInstance& instance) {
+              const Schema* s = model_.schemas.find(instance.target);
+              if (s == nullptr) return false;
+              const Bindings inner{&instance.args, b};
+              return kind(v, s->kind, &inner, depth + 1);
+            },
+        },
+        r.v);
+  }
+
+  bool kind(const JsonValue& v, const TypeKind& k, const Bindings* b, int depth) const {
+    if (depth > kMaxDepth) return false;
+    auto any_of = [&](const std::vector<TypeRef>& refs) {
+      for (const auto& r : refs)
+        if (ref(v, r, b, depth + 1)) return true;
+      return false;
+    };
+    return std::visit(
+        Overloaded{
+            [&](const kind::Bool&) { return std::holds_alternative<bool>(v.v); },
+            [&](const kind::Integer& i) {
+              const auto n = number_of(v);
+              return n && std::floor(*n) == *n && within(*n, i.constraints);
+            },
+            [&](const kind::Number& num) {
+              const auto n = number_of(v);
+              return n && within(*n, num.constraints);
+            },
+            [&](const kind::String& s) {
+              const auto* text = std::get_if<std::string>(&v.v);
+              if (text == nullptr) return false;
+              const std::size_t length = utf16_length(*text);
+              if (s.constraints.min_length && length < *s.constraints.min_length) return false;
+              if (s.constraints.max_length && length > *s.constraints.max_length) return false;
+              return true;
+            },
+            [&](const kind::Array& a) {
+              const auto* items = std::get_if<JsonValue::Array>(&v.v);
+              if (items == nullptr) return false;
+              if (a.constraints.min_items && items->size() < *a.constraints.min_items) return false;
+              if (a.constraints.max_items && items->size() > *a.constraints.max_items) return false;
+              for (const auto& item : *items)
+                if (!ref(item, a.items, b, depth + 1)) return false;
+              return true;
+            },
+            [&](const kind::Object& o) { return object(v, o, b, depth); },
+            [&](const kind::Enum& e) {
+              for (const auto& variant : e.variants)
+                if (same_value(v, variant.value)) return true;
+              return false;
+            },
+            [&](const kind::OneOf& o) { return any_of(o.variants); },
+            [&](const kind::AnyOf& o) { return any_of(o.variants); },
+            [&](const kind::AllOf& o) {
+              // Each part sees only its own properties; keys of the other
+              // parts are not unknown to the intersection.
+              const Checker lenient(model_, ExtraKeys::Allowed);
+              for (const auto& part : o.parts)
+                if (!lenient.ref(v, part, b, depth + 1)) return false;
+              return true;
+            },
+            [&](const kind::Alias& a) { return ref(v, a.target, b, depth + 1); },
+            [&](const kind::Nullable& n) { return v.is_null() || kind(v, *n.inner, b, depth + 1); },
+            [&](const kind::Any&) { return true; },
+            [&](const kind::Never&) { return false; },
+            [&](const kind::Null&) { return v.is_null(); },
+            [&](const kind::Tuple& t) {
+              const auto* items = std::get_if<JsonValue::Array>(&v.v);
+              if (items == nullptr || items->size() != t.items.size()) return false;
+              for (std::size_t i = 0; i < items->size(); ++i)
+                if (!ref((*items)[i], t.items[i], b, depth + 1)) return false;
+              return true;
+            },
+            [&](const kind::TypeParam& p) {
+              if (b == nullptr || b->args == nullptr) return false;
+              const TypeRef* arg = b->args->find(p.name);
+              return arg != nullptr && ref(v, *arg, b->outer, depth + 1);
+            },
+        },
+        k.v);
+  }
+
+ private:
+  bool object(const JsonValue& v, const kind::Object& o, const Bindings* b, int depth) const {
+    const auto* members = std::get_if<JsonValue::Object>(&v.v);
+    if (members == nullptr) return false;
+    for (const auto& [name, property] : o.properties)
+      if (property.required && !members->contains(name)) return false;
+    const auto* additional = std::get_if<AdditionalProperties::Schema>(&o.additional.v);
+    for (const auto& [key, member] : *members) {
+      if (const Property* p = o.properties.find(key)) {
+        if (!ref(member, p->schema, b, depth + 1)) return false;
+      } else if (additional != nullptr) {
+        if (!ref(member, additional->schema, b, depth + 1)) return false;
+      } else if (extra_ == ExtraKeys::Refused && !o.properties.empty()) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  const ApiModel& model_;
+  ExtraKeys extra_;
+};
+
+}  // namespace
+
+namespace {
+
+bool kind_admits_undefined(const TypeKind& kind, const ApiModel& model, int depth);
+
+bool ref_admits_undefined(const TypeRef& ref, const ApiModel& model, int depth) {
+  if (depth > kMaxDepth) return false;
+  return std::visit(Overloaded{
+                        [&](const NamedRef& named) {
+                          const Schema* s = model.schemas.find(named.name);
+                          return s != nullptr && kind_admits_undefined(s->kind, model, depth + 1);
+                        },
+                        [&](const InlineRef& inl) {
+                          return kind_admits_undefined(inl.schema->kind, model, depth + 1);
+                        },
+                        [&](const TypeInstance&) { return false; },
+                    },
+                    ref.v);
+}
+
+bool kind_admits_undefined(const TypeKind& kind, const ApiModel& model, int depth) {
+  if (depth > kMaxDepth) return false;
+  auto any_member = [&](const std::vector<TypeRef>& refs) {
+    for (const auto& r : refs)
+      if (ref_admits_undefined(r, model, depth + 1)) return true;
+    return false;
+  };
+  if (kind.get_if<kind::Any>()) return true;
+  if (const auto* k = kind.get_if<kind::OneOf>()) return any_member(k->variants);
+  if (const auto* k = kind.get_if<kind::AnyOf>()) return any_member(k->variants);
+  if (const auto* k = kind.get_if<kind::AllOf>()) {
+    if (k->parts.empty()) return true;  // z.unknown()
+    for (const auto& part : k->parts)
+      if (!ref_admits_undefined(part, model, depth + 1)) return false;
+    return true;
+  }
+  if (const auto* k = kind.get_if<kind::Alias>()) return ref_admits_undefined(k->target, model, depth + 1);
+  if (const auto* k = kind.get_if<kind::Nullable>()) return kind_admits_undefined(*k->inner, model, depth + 1);
+  return false;
+}
+
+}  // namespace
+
+bool zod_admits_undefined(const TypeRef& type, const ApiModel& model) {
+  return ref_admits_undefined(type, model, 0);
+}
+
+bool literal_can_hold(const JsonValue& value) {
+  if (const auto* items = std::get_if<JsonValue::Array>(&value.v)) {
+    for (const auto& item : *items)
+      if (!literal_can_hold(item)) return false;
+  } else if (const auto* members = std::get_if<JsonValue::Object>(&value.v)) {
+    for (const auto& [key, member] : *members)
+      if (key == "__proto__" || !literal_can_hold(member)) return false;
+  }
+  return true;
+}
+
+bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
+                ExtraKeys extra_keys) {
+  return Checker(model, extra_keys).ref(value, type, nullptr, 0);
+}
+
+}  // namespace quillmere::ts

@@ -1,0 +1,35 @@
+#pragma once
+// Whether a JSON value from the document (a property default, an example)
+// is a value of a type, so that generated code may use it where the type is
+// expected: as a zod default, or as an example asserted to the type.
+#include "quillmere/core/model.h"
+
+namespace quillmere::ts {
+
+enum class ExtraKeys : bool {
+  // Keys that no property names are allowed (a type assertion accepts them).
+  Allowed,
+  // Only additional-properties schemas admit them (an object literal checked
+  // against a zod input type, where TypeScript refuses unknown keys).
+  Refused,
+};
+
+// Kinds, enum membership, required properties, numeric bounds, lengths and
+// item counts are checked; string formats and patterns are not.  Named
+// references resolve against `model.schemas`; a type parameter outside an
+// instance, a name the model does not hold and nesting past a fixed depth do
+// not fit.
+bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
+                ExtraKeys extra_keys);
+
+// Whether zod's inferred type of the type admits undefined (unknown, or a
+// union with it), which makes zod infer an object key of that type as
+// optional even when the property is required.
+bool zod_admits_undefined(const TypeRef& type, const ApiModel& model);
+
+// Whether a JavaScript literal written as the value's compact JSON holds the
+// value: a "__proto__" key in an object literal sets the prototype instead
+// of making a member.
+bool literal_can_hold(const JsonValue& value);
+
+}  // namespace quillmere::ts

@@ -1,0 +1,156 @@
+// Schema modules: one zod schema constant per named schema, and their index.
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "types/ts_type.h"
+#include "zod/zod_expr.h"
+
+namespace quillmere::ts {
+
+namespace {
+
+// The values a zod object's tag property admits, when it is a literal for
+// z.discriminatedUnion: an inline enum rendered as z.enum of strings, or a
+// single scalar rendered as z.literal.
+std::optional<std::vector<JsonValue>> literal_tag(const Property& property) {
+  if (!property.required) return std::nullopt;
+  const auto* inl = std::get_if<InlineRef>(&property.schema.v);
+  if (inl == nullptr) return std::nullopt;
+  const auto* e = inl->schema->kind.get_if<kind::Enum>();
+  if (e == nullptr || e->variants.empty()) return std::nullopt;
+  std::vector<JsonValue> values;
+  const bool string_base = std::holds_alternative<kind::String>(e->base->v);
+  for (const auto& variant : e->variants) {
+    const JsonValue& v = variant.value;
+    const bool is_string = std::holds_alternative<std::string>(v.v);
+    const bool scalar = !std::holds_alternative<JsonValue::Array>(v.v) &&
+                        !std::holds_alternative<JsonValue::Object>(v.v);
+    const bool ok = (string_base && is_string) || (e->variants.size() == 1 && scalar);
+    if (!ok) return std::nullopt;
+    values.push_back(v);
+  }
+  return values;
+}
+
+// The tag values of an object option, when it is one z.discriminatedUnion
+// accepts.
+std::optional<std::vector<JsonValue>> option_tags(const TypeKind& kind, std::string_view tag) {
+  const auto* object = kind.get_if<kind::Object>();
+  if (object == nullptr) return std::nullopt;
+  const Property* property = object->properties.find(tag);
+  if (property == nullptr) return std::nullopt;
+  return literal_tag(*property);
+}
+
+// z.discriminatedUnion when every option is a zod object whose tag property
+// is a literal and no tag value repeats (zod refuses both otherwise);
+// nothing when the plain union must serve.
+std::optional<ZodExpr> discriminated_union(const kind::OneOf& one_of, const TsNames& names) {
+  if (!one_of.discriminator || one_of.variants.empty()) return std::nullopt;
+  const std::string& tag = one_of.discriminator->property_name;
+  ZodExpr out;
+  std::vector<std::string> options;
+  std::vector<std::string> seen;  // the tag values as written
+  for (const auto& variant : one_of.variants) {
+    std::optional<std::vector<JsonValue>> tags;
+    if (const auto* named = std::get_if<NamedRef>(&variant.v)) {
+      const Schema* schema = names.model().schemas.find(named->name);
+      // An annotated constant is typed z.ZodType, not as an object; a
+      // generic one is a factory.
+      if (schema == nullptr || !schema->type_params.empty() || names.is_annotated(named->name))
+        return std::nullopt;
+      tags = option_tags(schema->kind, tag);
+      if (!tags) return std::nullopt;
+      const TsSchemaNames& n = names.of(named->name);
+      options.push_back(n.schema_const);
+      out.imports.try_emplace(n.schema_const, n.file_stem);
+    } else if (const auto* inl = std::get_if<InlineRef>(&variant.v)) {
+      tags = option_tags(inl->schema->kind, tag);
+      if (!tags) return std::nullopt;
+      ZodExpr e = render_zod_ref(variant, names);
+      options.push_back(std::move(e.text));
+      for (auto& [constant, stem] : e.imports) out.imports.try_emplace(constant, std::move(stem));
+    } else {
+      return std::nullopt;
+    }
+    for (const JsonValue& value : *tags) {
+      // The written literal: 1 and 1.0 are one value to zod.
+      std::string key = render_zod_value(value);
+      if (std::find(seen.begin(), seen.end(), key) != seen.end()) return std::nullopt;
+      seen.push_back(std::move(key));
+    }
+  }
+  out.text = "z.discriminatedUnion(" + ts_string_literal(tag) + ", [";
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (i) out.text += ", ";
+    out.text += options[i];
+  }
+  out.text += "])";
+  return out;
+}
+
+}  // namespace
+
+GeneratedFile render_zod_schema_module(std::string_view name, const Schema& schema,
+                                       const std::set<std::string>& recursive,
+                                       const TsNames& names) {
+  const TsSchemaNames& n = names.of(name);
+  const bool is_recursive = recursive.contains(std::string(name));
+
+  std::optional<ZodExpr> expr;
+  if (const auto* one_of = schema.kind.get_if<kind::OneOf>(); one_of && !is_recursive)
+    expr = discriminated_union(*one_of, names);
+  if (!expr) expr = render_zod_schema(schema.kind, names);
+
+  std::string declaration;
+  if (!schema.type_params.empty()) {
+    std::string generics, params;
+    for (std::size_t i = 0; i < schema.type_params.size(); ++i) {
+      if (i) {
+        generics += ", ";
+        params += ", ";
+      }
+      const std::string type = ts_type_param_name(schema.type_params[i]);
+      generics += type + " extends z.ZodTypeAny";
+      params += zod_param_name(schema.type_params[i]) + ": " + type;
+    }
+    declaration = "export const " + n.schema_const + " = <" + generics + ">(" + params + ") =>\n  " +
+                  expr->text + ";";
+  } else {
+    // The annotation names the input type as well when defaults make it
+    // differ from the declared (output) type.
+    std::string annotation;
+    if (is_recursive)
+      annotation = names.zod_input_differs(name)
+                       ? ": z.ZodType<" + n.type_name + ", z.ZodTypeDef, unknown>"
+                       : ": z.ZodType<" + n.type_name + ">";
+    declaration = "export const " + n.schema_const + annotation + " = " + expr->text + ";";
+  }
+
+  std::string text = "import { z } from \"zod\";\n";
+  if (is_recursive)
+    text += "\nimport type { " + n.type_name + " } from \"../models/" + n.file_stem + ".ts\";";
+  for (const auto& [constant, stem] : expr->imports) {
+    if (constant == n.schema_const) continue;
+    text += "\nimport { " + constant + " } from \"./" + stem + ".ts\";";
+  }
+  text += "\n" + declaration + "\n";
+  return GeneratedFile{"schemas/" + n.file_stem + ".ts", std::move(text)};
+}
+
+std::string render_schemas_index(const ApiModel& model, const TsNames& names) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  pairs.reserve(model.schemas.size());
+  for (const auto& [name, schema] : model.schemas) {
+    const TsSchemaNames& n = names.of(name);
+    pairs.emplace_back(n.type_name, n.file_stem);
+  }
+  std::stable_sort(pairs.begin(), pairs.end());
+  std::string out;
+  for (const auto& [type, stem] : pairs)
+    out += "export { " + type + "Schema } from \"./" + stem + ".ts\";\n";
+  return out;
+}
+
+}  // namespace quillmere::ts

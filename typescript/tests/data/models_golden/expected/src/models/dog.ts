@@ -1,0 +1,3 @@
+export interface Dog {
+  kind: "dog";
+}

@@ -1,0 +1,3 @@
+import type { Cat } from "./cat.ts";
+
+export type Either = Cat | Cat;

@@ -1,0 +1,17 @@
+export type { Animal } from "./animal.ts";
+export type { Apple } from "./apple.ts";
+export type { Both } from "./both.ts";
+export type { Cat } from "./cat.ts";
+export type { Client2 } from "./client.ts";
+export type { Counts } from "./counts.ts";
+export type { Dog } from "./dog.ts";
+export type { Either } from "./either.ts";
+export type { EmptyEnum } from "./empty-enum.ts";
+export type { Free } from "./free.ts";
+export type { Id } from "./id.ts";
+export type { Page } from "./page.ts";
+export type { Pet } from "./pet.ts";
+export type { Status } from "./status.ts";
+export type { Tree } from "./tree.ts";
+export type { User } from "./user.ts";
+export type { Zebra } from "./zebra.ts";

@@ -1,0 +1,1 @@
+export type Status = "available" | "on \"hold\"" | "sold";

@@ -1,0 +1,3 @@
+export interface Zebra {
+  stripes?: number;
+}

@@ -1,0 +1,42 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { AnimalSchema, LinesSchema, ByAllOfSchema, DeepUnionSchema, DeepUnion2Schema, MappedSchema, TreeSchema, NodeSchema, FreeSchema } from "../src/schemas/index.ts";
+
+test("discriminated and plain unions parse both variants", () => {
+  assert.equal(AnimalSchema.parse({ id: 1, petType: "cat" }).petType, "cat");
+  assert.equal(AnimalSchema.parse({ petType: "dog", bark: true }).petType, "dog");
+  assert.equal(MappedSchema.parse({ kind: "a", a: "x" }).kind, "a");
+  assert.equal(MappedSchema.parse({ kind: "b", b: 2 }).kind, "b");
+});
+
+test("recursive schemas parse nested data", () => {
+  assert.deepEqual(TreeSchema.parse({ a: { b: {} } }), { a: { b: {} } });
+  const node = NodeSchema.parse({ value: "x", children: [{ value: "y" }], next: { value: "z" } });
+  assert.equal(node.weight, 1);
+});
+
+test("a free-form object keeps its keys", () => {
+  assert.deepEqual(FreeSchema.parse({ a: 1, b: [2] }), { a: 1, b: [2] });
+});
+
+
+test("a schema that refers to itself through an envelope argument parses", () => {
+  const node = NodeSchema.parse({ page: { items: [{ value: "a", page: { items: [] } }] } });
+  assert.equal(node.page?.items?.[0]?.value, "a");
+});
+
+test("a one_of over allOf variants parses both variants", () => {
+  assert.deepEqual(ByAllOfSchema.parse({ id: "x", t: "c" }), { id: "x", t: "c" });
+  assert.deepEqual(ByAllOfSchema.parse({ petType: "dog" }), { petType: "dog" });
+});
+
+test("schemas annotated for their size parse like inferred ones", () => {
+  const parsed = DeepUnionSchema.parse({ kind: "d7", a: { kind: "d6" } });
+  assert.deepEqual(parsed, { kind: "d7", a: { kind: "d6" } });
+  assert.equal(DeepUnion2Schema.parse({ kind: "d4" }).kind, "d4");
+});
+
+test("a pattern with line terminators is checked as written", () => {
+  assert.equal(LinesSchema.safeParse("a\u2028b\r").success, true);
+  assert.equal(LinesSchema.safeParse("ab").success, false);
+});

@@ -1,0 +1,229 @@
+import { ApiError, ApiResponseValidationError, MissingBaseUrlError } from "./errors.ts";
+import type { Auth } from "./auth.ts";
+import { PetsApi } from "./api/pets.ts";
+import { StoreItemsApi } from "./api/store-items.ts";
+
+const DEFAULT_BASE_URL = "https://api.example.test/v1";
+
+export const IDEMPOTENT_METHODS = ["GET", "HEAD", "PUT", "DELETE", "OPTIONS", "TRACE"];
+
+const MAX_RETRY_DELAY_MS = 30000;
+
+export interface ClientOptions {
+  baseUrl?: string;
+  auth?: Auth;
+  fetch?: typeof globalThis.fetch;
+  defaultHeaders?: Record<string, string>;
+  timeoutMs?: number;
+  retries?: number;
+  /** Methods safe to replay. Add "POST" or "PATCH" only if the API is idempotent for them. */
+  retryMethods?: readonly string[];
+  retryBackoffMs?: number;
+}
+
+export interface RequestOptions {
+  query?: Record<string, unknown>;
+  headers?: Record<string, unknown>;
+  body?: unknown;
+}
+
+export class Client {
+  private readonly baseUrl: string;
+  private readonly auth?: Auth;
+  private readonly fetchImpl: typeof globalThis.fetch;
+  private readonly defaultHeaders: Record<string, string>;
+  private readonly timeoutMs: number;
+  private readonly retries: number;
+  private readonly retryMethods: ReadonlySet<string>;
+  private readonly retryBackoffMs: number;
+  readonly pets: PetsApi;
+  readonly storeItems: StoreItemsApi;
+
+  constructor(options: ClientOptions = {}) {
+    this.baseUrl = (options.baseUrl ?? DEFAULT_BASE_URL).replace(/\/$/, "");
+    if (this.baseUrl === "") {
+      throw new MissingBaseUrlError();
+    }
+    this.auth = options.auth;
+    this.fetchImpl = options.fetch ?? globalThis.fetch;
+    this.defaultHeaders = options.defaultHeaders ?? {};
+    this.timeoutMs = options.timeoutMs ?? 30000;
+    this.retries = options.retries ?? 0;
+    this.retryMethods = new Set((options.retryMethods ?? IDEMPOTENT_METHODS).map((m) => m.toUpperCase()));
+    this.retryBackoffMs = options.retryBackoffMs ?? 100;
+    this.pets = new PetsApi(this);
+    this.storeItems = new StoreItemsApi(this);
+  }
+
+  async _request<T>(method: string, path: string, options: RequestOptions = {}): Promise<T> {
+    const headers: Record<string, string> = { ...this.defaultHeaders };
+    for (const [name, value] of Object.entries(options.headers ?? {})) {
+      if (value !== undefined && value !== null) {
+        headers[name] = String(value);
+      }
+    }
+    const query: Record<string, string> = {};
+    for (const [name, value] of Object.entries(options.query ?? {})) {
+      if (value !== undefined && value !== null) {
+        query[name] = String(value);
+      }
+    }
+    this.auth?.apply(headers, query);
+
+    const url = new URL(this.baseUrl + path);
+    for (const [name, value] of Object.entries(query)) {
+      url.searchParams.set(name, value);
+    }
+
+    const init: RequestInit = { method, headers };
+    if (options.body !== undefined) {
+      headers["Content-Type"] = "application/json";
+      init.body = JSON.stringify(options.body);
+    }
+
+    // Called as a plain function, never as a method of the client: a
+    // browser's fetch throws "Illegal invocation" when `this` is another
+    // object.
+    const fetchImpl = this.fetchImpl;
+    let attempt = 0;
+    let delayMs = 0;
+    for (;;) {
+      if (delayMs > 0) {
+        await sleep(delayMs);
+      }
+      // One timer per attempt.  It is cleared only after the body has been
+      // read, so the timeout covers the whole attempt, reading included.
+      const controller = new AbortController();
+      const timer = setTimeout(() => controller.abort(), this.timeoutMs);
+      try {
+        let response: Response;
+        try {
+          response = await fetchImpl(url, { ...init, signal: controller.signal });
+        } catch (error) {
+          if (!this.shouldRetry(method, undefined, attempt)) {
+            throw error;
+          }
+          delayMs = backoffMs(this.retryBackoffMs, attempt);
+          attempt += 1;
+          continue;
+        }
+        if (this.shouldRetry(method, response.status, attempt)) {
+          // An unread body keeps its socket open in Node: release it before
+          // the next attempt.
+          await response.body?.cancel();
+          delayMs = retryDelayMs(response, this.retryBackoffMs, attempt);
+          attempt += 1;
+          continue;
+        }
+        if (response.status >= 400) {
+          const body = await safeJson(response);
+          throw new ApiError(response.status, body, headersToObject(response.headers), response);
+        }
+        return (await safeJson(response)) as T;
+      } finally {
+        // Only now: the body has been read (or the attempt abandoned).
+        clearTimeout(timer);
+      }
+    }
+  }
+
+  /**
+   * Whether a failed attempt is tried again (status undefined: no response
+   * arrived).  429 says the server did not act on the request, so it is
+   * retried whatever the method.  Other answers below 500 would only repeat
+   * themselves.  A 5xx answer or a failed transfer may come after the server
+   * acted, so only methods that are safe to replay are retried.
+   */
+  private shouldRetry(method: string, status: number | undefined, attempt: number): boolean {
+    if (attempt >= this.retries) {
+      return false;
+    }
+    if (status === 429) {
+      return true;
+    }
+    if (status !== undefined && status < 500) {
+      return false;
+    }
+    return this.retryMethods.has(method.toUpperCase());
+  }
+}
+
+function sleep(ms: number): Promise<void> {
+  return new Promise((resolve) => {
+    setTimeout(resolve, ms);
+  });
+}
+
+/**
+ * Full-jitter exponential backoff: a delay drawn evenly from zero up to the
+ * base doubled per attempt, capped, so that many clients retrying at once
+ * spread out instead of striking together.
+ */
+function backoffMs(base: number, attempt: number): number {
+  return Math.random() * Math.min(MAX_RETRY_DELAY_MS, base * 2 ** attempt);
+}
+
+function retryDelayMs(response: Response, base: number, attempt: number): number {
+  const after = retryAfterMs(response.headers.get("Retry-After"));
+  if (after === undefined) {
+    return backoffMs(base, attempt);
+  }
+  return Math.min(MAX_RETRY_DELAY_MS, after);
+}
+
+// The three forms of an HTTP date: "Sun, 06 Nov 1994 08:49:37 GMT",
+// "Sunday, 06-Nov-94 08:49:37 GMT" and "Sun Nov  6 08:49:37 1994" (always in
+// GMT).  Date.parse alone reads many other texts, "1.5" among them, as some
+// date.
+const HTTP_DATE =
+  /^[A-Za-z]{3}, \d{2} [A-Za-z]{3} \d{4} \d{2}:\d{2}:\d{2} GMT$|^[A-Za-z]{6,9}, \d{2}-[A-Za-z]{3}-\d{2} \d{2}:\d{2}:\d{2} GMT$/;
+
+const ASCTIME_DATE = /^[A-Za-z]{3} [A-Za-z]{3} [ \d]\d \d{2}:\d{2}:\d{2} \d{4}$/;
+
+function retryAfterMs(value: string | null): number | undefined {
+  if (value === null) {
+    return undefined;
+  }
+  const text = value.trim();
+  if (/^\d+$/.test(text)) {
+    return Number(text) * 1000;
+  }
+  let when = Number.NaN;
+  if (HTTP_DATE.test(text)) {
+    when = Date.parse(text);
+  } else if (ASCTIME_DATE.test(text)) {
+    when = Date.parse(text + " GMT");
+  }
+  if (Number.isNaN(when)) {
+    return undefined;
+  }
+  return Math.max(0, when - Date.now());
+}
+
+async function safeJson(response: Response): Promise<unknown> {
+  const text = await response.text();
+  if (text === "") {
+    return undefined;
+  }
+  try {
+    return JSON.parse(text);
+  } catch {
+    return text;
+  }
+}
+
+function headersToObject(headers: Headers): Record<string, string> {
+  const out: Record<string, string> = {};
+  headers.forEach((value, name) => {
+    out[name] = value;
+  });
+  return out;
+}
+
+export function parseResponse<T>(schema: { parse: (data: unknown) => T }, data: unknown): T {
+  try {
+    return schema.parse(data);
+  } catch (ex) {
+    throw new ApiResponseValidationError(ex);
+  }
+}

@@ -1,0 +1,10 @@
+export type { Animal } from "./animal.ts";
+export type { Cat } from "./cat.ts";
+export type { Code } from "./code.ts";
+export type { Dog } from "./dog.ts";
+export type { Leaf } from "./leaf.ts";
+export type { Loose } from "./loose.ts";
+export type { Node } from "./node.ts";
+export type { Page } from "./page.ts";
+export type { State } from "./state.ts";
+export type { Tree } from "./tree.ts";

@@ -1,0 +1,10 @@
+export { AnimalSchema } from "./animal.ts";
+export { CatSchema } from "./cat.ts";
+export { CodeSchema } from "./code.ts";
+export { DogSchema } from "./dog.ts";
+export { LeafSchema } from "./leaf.ts";
+export { LooseSchema } from "./loose.ts";
+export { NodeSchema } from "./node.ts";
+export { PageSchema } from "./page.ts";
+export { StateSchema } from "./state.ts";
+export { TreeSchema } from "./tree.ts";

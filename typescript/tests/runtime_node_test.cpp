@@ -1,0 +1,159 @@
+// Generated packages under the real toolchain: each package is checked with
+// `tsc --noEmit` under its own tsconfig.json, then compiled together with
+// our TypeScript tests (and its own self-tests, when generated) and run with
+// `node --test`.  The toolchain (TypeScript, zod, @types/node) comes from
+// the node_modules directory in QUILLMERE_NODE_MODULES (scripts/node-env.sh);
+// without it the tests skip, except under CI=true, where they fail.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "emit_support.h"
+#include "quillmere/typescript/emit.h"
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> node_modules() {
+  const char* dir = std::getenv("QUILLMERE_NODE_MODULES");
+  if (dir == nullptr || *dir == '\0') return std::nullopt;
+  return fs::path(dir);
+}
+
+bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string_view(ci) == "true";
+}
+
+// A path as one single-quoted shell word.
+std::string shell_word(const fs::path& path) {
+  std::string out = "'";
+  for (char c : path.string()) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+
+// Runs a shell command bounded to five minutes, standard error merged in.
+CommandResult run(const std::string& command) {
+  CommandResult result;
+  const std::string bounded = "timeout 300 " + command + " 2>&1";
+  FILE* pipe = ::popen(bounded.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer{};
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
+    result.output.append(buffer.data(), n);
+  }
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+void write_file(const fs::path& path, std::string_view text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// Compiles the tests with the package into out/: the package's settings,
+// Node's types, and emitting on.
+constexpr std::string_view kTestTsconfig = R"({
+  "extends": "./tsconfig.json",
+  "compilerOptions": {
+    "types": ["node"],
+    "outDir": "out",
+    "declaration": false,
+    "noEmit": false
+  },
+  "include": ["src", "tests"]
+}
+)";
+
+struct PackageCase {
+  std::string spec;                     // under runtime_node/
+  TypeScriptOptions options;
+  std::vector<std::string> test_files;  // under runtime_node/, copied into tests/
+};
+
+// Generates the package, checks it and runs its tests; every failure is
+// reported with the toolchain's output.
+void check_package(const PackageCase& c) {
+  const std::optional<fs::path> modules = node_modules();
+  if (!modules) {
+    if (in_ci()) FAIL() << "QUILLMERE_NODE_MODULES is not set (run scripts/node-env.sh)";
+    GTEST_SKIP() << "QUILLMERE_NODE_MODULES is not set; export it from scripts/node-env.sh";
+  }
+  const fs::path data = ts_test::data_dir() / "runtime_node";
+  const ApiModel model = ts_test::load_spec_file(data / c.spec);
+  auto files = emit_typescript(model, c.options);
+  ASSERT_TRUE(files.has_value()) << files.error().display();
+
+  ts_test::ScratchDir dir("quillmere-ts-node");
+  const fs::path root = dir.path();
+  for (const GeneratedFile& f : *files) write_file(root / f.path, f.contents);
+  fs::create_directory_symlink(*modules, root / "node_modules");
+  std::vector<std::string> compiled_tests;
+  for (const GeneratedFile& f : *files) {
+    if (f.path.starts_with("tests/") && f.path.ends_with(".test.ts")) {
+      compiled_tests.push_back(f.path.substr(0, f.path.size() - 3) + ".js");
+    }
+  }
+  for (const std::string& name : c.test_files) {
+    write_file(root / "tests" / name, testing::read_text_file(data / name));
+    compiled_tests.push_back("tests/" + name.substr(0, name.size() - 3) + ".js");
+  }
+  write_file(root / "tsconfig.test.json", kTestTsconfig);
+
+  const std::string tsc = "node " + shell_word(*modules / "typescript" / "bin" / "tsc");
+  const CommandResult check = run(tsc + " --noEmit -p " + shell_word(root));
+  ASSERT_EQ(check.status, 0) << "tsc --noEmit failed on the generated package:\n" << check.output;
+  const CommandResult build = run(tsc + " -p " + shell_word(root / "tsconfig.test.json"));
+  ASSERT_EQ(build.status, 0) << "compiling the tests failed:\n" << build.output;
+
+  std::string node = "node --test";
+  for (const std::string& t : compiled_tests) node += " " + shell_word(root / "out" / t);
+  const CommandResult tests = run(node);
+  EXPECT_EQ(tests.status, 0) << tests.output;
+  std::smatch pass;
+  ASSERT_TRUE(std::regex_search(tests.output, pass, std::regex("# pass ([0-9]+)")))
+      << tests.output;
+  EXPECT_GT(std::stoi(pass[1].str()), 0) << "no test ran:\n" << tests.output;
+  EXPECT_NE(tests.output.find("# fail 0"), std::string::npos) << tests.output;
+}
+
+TEST(RuntimeNode, ClientRuntimeBehaviour) {
+  check_package({"runtime_spec.yaml", ts_test::options(false, true), {"runtime.test.ts"}});
+}
+
+TEST(RuntimeNode, CollidingNamesAndHostileTextCompileAndWork) {
+  check_package({"names_spec.yaml", ts_test::options(true, true), {"names.test.ts"}});
+}
+
+TEST(RuntimeNode, GeneratedClientWithZodAgainstRealServer) {
+  check_package({"e2e_spec.yaml", ts_test::options(true, true), {"e2e.test.ts"}});
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -1,0 +1,71 @@
+#include "self_tests/self_tests.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "operations/tag_groups.h"
+#include "types/ts_names.h"
+
+namespace quillmere::ts {
+namespace {
+
+Operation op(std::string id, std::vector<std::string> tags) {
+  Operation o;
+  o.id = std::move(id);
+  o.path = "/x";
+  o.tags = std::move(tags);
+  return o;
+}
+
+TEST(SelfTests, EmptyModel) {
+  const ApiModel model;
+  const TsNames names(model, false);
+  const auto groups = group_operations_by_tag(model.operations, names);
+  EXPECT_EQ(render_ts_serialization_tests(model, names),
+            "import { test } from \"node:test\";\nimport assert from \"node:assert/strict\";\n");
+  EXPECT_EQ(*render_ts_signature_checks(model, groups, TypeScriptOptions{}),
+            "// Compile-time signature checks; validated by tsc --noEmit.\n");
+  const std::string client = render_ts_client_tests(model, groups);
+  EXPECT_NE(client.find("import { Client, MissingBaseUrlError } from"), std::string::npos);
+  EXPECT_NE(client.find("test(\"rejects a missing base URL\""), std::string::npos);
+}
+
+TEST(SelfTests, ServersAndGroupNames) {
+  ApiModel model;
+  model.operations = {op("listThings", {"Pet Store"}), op("ping", {})};
+  const TsNames names(model, false);
+  const auto groups = group_operations_by_tag(model.operations, names);
+
+  const std::string signatures = *render_ts_signature_checks(model, groups, TypeScriptOptions{});
+  EXPECT_NE(signatures.find("import type { PetStoreApi } from \"../src/api/pet-store.ts\";\n"), std::string::npos);
+  EXPECT_NE(signatures.find("\nfunction _assert_pet_store(api: PetStoreApi): void {\n"
+                            "  const _listThings: typeof api.listThings = api.listThings;\n}\n"),
+            std::string::npos);
+  EXPECT_NE(signatures.find("function _assert_default(api: DefaultApi)"), std::string::npos);
+
+  // A first server with an empty URL counts as none, even before a real one.
+  model.spec.servers = {Server{"", std::nullopt}, Server{"https://api.example.test", std::nullopt}};
+  std::string client = render_ts_client_tests(model, groups);
+  EXPECT_NE(client.find("assert.ok(client.petStore, \"petStore api is missing\");"), std::string::npos);
+  EXPECT_NE(client.find("assert.ok(client.default, \"default api is missing\");"), std::string::npos);
+  EXPECT_NE(client.find("MissingBaseUrlError"), std::string::npos);
+
+  model.spec.servers.front().url = "https://api.example.test/v1";
+  client = render_ts_client_tests(model, groups);
+  EXPECT_NE(client.find("import { Client } from \"../src/index.ts\";\n"), std::string::npos);
+  EXPECT_EQ(client.find("MissingBaseUrlError"), std::string::npos);
+}
+
+TEST(SelfTests, RoundTripBlock) {
+  std::string out;
+  render_ts_roundtrip_test(out, "Pet", "Pet", JsonValue::Object{{"b", 1}, {"a", 2.5}, {"c", 3.0}});
+  EXPECT_EQ(out,
+            "\ntest(\"Pet round-trips\", () => {\n"
+            "  const example = {\"a\":2.5,\"b\":1,\"c\":3.0} as Pet;\n"
+            "  const roundTripped = JSON.parse(JSON.stringify(example)) as Pet;\n"
+            "  assert.deepEqual(roundTripped, example);\n});\n");
+}
+
+}  // namespace
+}  // namespace quillmere::ts
