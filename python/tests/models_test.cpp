@@ -59,6 +59,27 @@ TEST(PyModels, SharedAllOfBasesStayLinear) {
   EXPECT_NE(files.front().contents.find("class L0(L1, BaseModel):"), std::string::npos) << files.front().contents;
 }
 
+// A lifted schema named after a deep naming path can be longer than a file
+// system allows a file name: its module gets a bounded name, and the
+// package still imports it.
+TEST(PyModels, LongSchemaNamesGetBoundedModuleNames) {
+  std::string spec = "openapi: 3.1.0\ninfo: {title: T, version: '1'}\npaths: {}\ncomponents:\n  schemas:\n";
+  const std::string long_name = "Outer" + std::string(300, 'x');
+  spec += "    " + long_name + ": {type: object, properties: {inner: {$ref: '#/components/schemas/" +
+          long_name + "y'}}}\n";
+  spec += "    " + long_name + "y: {type: object, properties: {n: {type: integer}}}\n";
+  const ApiModel model = test::load_spec(spec);
+  const auto files = emit_py_models_package(model);
+  for (const auto& f : files) EXPECT_LE(f.path.size(), 120u) << f.path;
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const test::RunResult r = test::run_python(
+      python, files, "pkg/", {{"pkg/__init__.py", ""}},
+      "from pkg.models import " + python::PyModelNames(model).class_name(long_name) +
+          " as M\nassert M.model_validate({'inner': {'n': 1}}).inner.n == 1\n");
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 // The tricky shapes import and validate under the real Pydantic: escaped
 // defaults and patterns keep the spec's text, renamed fields keep their wire
 // names, the plain-string discriminator picks each variant, a dict of itself

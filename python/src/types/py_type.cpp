@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "quillmere/core/case.h"
+#include "quillmere/core/file_name.h"
 #include "quillmere/core/json_text.h"
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/python_syntax.h"
@@ -108,7 +109,9 @@ std::string natural_module_name(std::string_view schema) {
   else if (starts_with_digit(name)) name = "model_" + name;
   if (!is_identifier(name)) name = "model";
   if (is_keyword(name)) name += "_";
-  return name;
+  // A module's file name must fit the file system: long lifted names are
+  // cut and keep a hash of the whole name.
+  return bounded_file_stem(name);
 }
 
 // Gives every key its natural name when no other key wants the same one, and
