@@ -94,7 +94,7 @@ std::string identifier_chars(std::string_view text) {
 }
 
 std::string natural_class_name(std::string_view schema) {
-  std::string name = identifier_chars(identifier_normal_form(to_upper_camel_case(schema)));
+  std::string name = py_camel_name(schema);
   if (name.empty() || starts_with_digit(name)) name = "Model" + name;
   if (!is_identifier(name)) name = "Model";
   if (is_keyword(name)) name += "_";
@@ -103,7 +103,7 @@ std::string natural_class_name(std::string_view schema) {
 }
 
 std::string natural_module_name(std::string_view schema) {
-  std::string name = identifier_chars(identifier_normal_form(to_snake_case(schema)));
+  std::string name = py_snake_name(schema);
   if (name.empty()) name = "model";
   else if (starts_with_digit(name)) name = "model_" + name;
   if (!is_identifier(name)) name = "model";
@@ -141,6 +141,18 @@ std::vector<std::string> unique_names(const std::vector<std::string_view>& keys,
 }
 
 }  // namespace
+
+std::string py_identifier_text(std::string_view converted) {
+  return identifier_chars(identifier_normal_form(converted));
+}
+
+std::string py_snake_name(std::string_view text) {
+  return py_identifier_text(to_snake_case(identifier_normal_form(text)));
+}
+
+std::string py_camel_name(std::string_view text) {
+  return py_identifier_text(to_upper_camel_case(identifier_normal_form(text)));
+}
 
 PyModelNames::PyModelNames(const ApiModel& model) {
   std::vector<std::string_view> keys;
@@ -182,7 +194,7 @@ std::string PyModelNames::module_of_class(std::string_view class_name) const {
 }
 
 std::string py_type_var_name(std::string_view text) {
-  std::string name = identifier_chars(identifier_normal_form(to_upper_camel_case(text)));
+  std::string name = py_camel_name(text);
   if (name.empty() || starts_with_digit(name)) name = "T" + name;
   if (!is_identifier(name)) name = "T";
   // The module of a generic class imports these names too.

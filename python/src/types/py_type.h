@@ -69,6 +69,17 @@ class PyModelNames {
   std::unordered_set<std::string> none_beside_;
 };
 
+// A converted name in the form Python reads it (NFKC: "ｐｅｔｓ" and "ﬁle"
+// become "pets" and "file"), keeping only characters that may continue an
+// identifier.  Every name made from document text passes through here, so
+// file names, imports and uniqueness checks agree with what Python sees.
+std::string py_identifier_text(std::string_view converted);
+// snake_case and UpperCamelCase of `text` read in that form first, so a
+// ligature converts as the letters Python sees ("ﬁles" to "Files", not
+// "FIles"), passed through py_identifier_text.
+std::string py_snake_name(std::string_view text);
+std::string py_camel_name(std::string_view text);
+
 // UpperCamelCase of `text` made a usable Python name (for type variables).
 std::string py_type_var_name(std::string_view text);
 
