@@ -82,12 +82,20 @@ bool starts_with_digit(std::string_view s) { return !s.empty() && s.front() >= '
 std::string identifier_chars(std::string_view text) {
   std::string out;
   std::string piece;
+  out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     std::size_t len = 1;
     const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
+        out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
     if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
-    piece.assign(text.substr(i, len));
-    if (is_identifier("a" + piece)) out += piece;
+    piece.assign("a");
+    piece.append(text.substr(i, len));
+    if (is_identifier(piece)) out.append(piece, 1);
     i += len;
   }
   return out;
@@ -170,26 +178,26 @@ PyModelNames::PyModelNames(const ApiModel& model) {
     const auto* e = schema.kind.get_if<kind::Enum>();
     if (!e || !(e->base->get_if<kind::String>() || e->base->get_if<kind::Integer>())) continue;
     for (const auto& variant : e->variants)
-      if (variant.value.is_null()) none_beside_.insert(key);
+      if (variant.value.is_null()) none_beside_.emplace(key, true);
   }
 }
 
 bool PyModelNames::admits_none_beside(std::string_view schema) const {
-  return none_beside_.contains(std::string(schema));
+  return none_beside_.contains(schema);
 }
 
 std::string PyModelNames::class_name(std::string_view schema) const {
-  auto it = by_schema_.find(std::string(schema));
+  auto it = by_schema_.find(schema);
   return it != by_schema_.end() ? it->second.class_name : natural_class_name(schema);
 }
 
 std::string PyModelNames::module_name(std::string_view schema) const {
-  auto it = by_schema_.find(std::string(schema));
+  auto it = by_schema_.find(schema);
   return it != by_schema_.end() ? it->second.module_name : natural_module_name(schema);
 }
 
 std::string PyModelNames::module_of_class(std::string_view class_name) const {
-  auto it = module_by_class_.find(std::string(class_name));
+  auto it = module_by_class_.find(class_name);
   return it != module_by_class_.end() ? it->second : natural_module_name(class_name);
 }
 

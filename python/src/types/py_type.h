@@ -64,9 +64,16 @@ class PyModelNames {
     std::string class_name;
     std::string module_name;
   };
-  std::unordered_map<std::string, Names> by_schema_;
-  std::unordered_map<std::string, std::string> module_by_class_;
-  std::unordered_set<std::string> none_beside_;
+  // Looked up by string_view without building a key.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  template <class V>
+  using Table = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
+  Table<Names> by_schema_;
+  Table<std::string> module_by_class_;
+  Table<bool> none_beside_;
 };
 
 // A converted name in the form Python reads it (NFKC: "ｐｅｔｓ" and "ﬁle"
