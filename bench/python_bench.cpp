@@ -20,12 +20,13 @@
 //
 // Counters: `peak_rss_mb`, the process's peak resident memory so far (run one
 // benchmark per process with --benchmark_filter to read its own peak), and
-// for python/<doc> `emit_ms` (emit_python alone, per iteration), `files` and
-// `output_mb`.  The targets: python's time at most 1.5 times check's (emitting
-// adds at most half), its peak memory at most 1.5 times check's.
+// for python/<doc> `emit_ms` (emit_python alone, CPU time per iteration),
+// `files` and `output_mb`.  Compare the CPU column on a busy machine.  The
+// targets: emitting adds at most half of check's time (python/<doc> at most
+// 1.5 times check/<doc>), and peak memory at most 1.5 times check's.
 #include <sys/resource.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,13 @@
 namespace {
 
 using quillmere::DocumentValue;
+
+// This thread's CPU time: steadier than the wall clock on a shared machine.
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 double peak_rss_mb() {
   rusage usage{};
@@ -184,9 +192,9 @@ void bench_python(benchmark::State& state, Document doc) {
     if (!document) return state.SkipWithError(document.error().display().c_str());
     auto loaded = quillmere::load_named_model(std::move(*document), {});
     if (!loaded) return state.SkipWithError(loaded.error().display().c_str());
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_cpu_seconds();
     auto emitted = quillmere::emit_python(loaded->model, options);
-    emit_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    emit_seconds += thread_cpu_seconds() - start;
     if (!emitted) return state.SkipWithError(emitted.error().display().c_str());
     files = emitted->size();
     bytes = 0;

@@ -182,7 +182,7 @@ PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names
     std::vector<std::string> out;
     out.reserve(params.size());
     for (const Parameter& p : params) {
-      std::string name = unique_name(py_identifier_from(py_snake_name(p.name), "param"), taken);
+      std::string name = unique_name(py_identifier_from(model_names.snake_name(p.name), "param"), taken);
       taken.insert(name);
       out.push_back(std::move(name));
     }

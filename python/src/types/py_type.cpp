@@ -186,6 +186,12 @@ bool PyModelNames::admits_none_beside(std::string_view schema) const {
   return none_beside_.contains(schema);
 }
 
+const std::string& PyModelNames::snake_name(std::string_view text) const {
+  auto it = snake_names_.find(text);
+  if (it == snake_names_.end()) it = snake_names_.emplace(std::string(text), py_snake_name(text)).first;
+  return it->second;
+}
+
 std::string PyModelNames::class_name(std::string_view schema) const {
   auto it = by_schema_.find(schema);
   return it != by_schema_.end() ? it->second.class_name : natural_class_name(schema);

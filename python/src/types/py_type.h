@@ -58,6 +58,9 @@ class PyModelNames {
   // Whether the schema is a string or integer enum listing null: null is no
   // member of its enum class, so every use of the class admits None beside.
   bool admits_none_beside(std::string_view schema) const;
+  // py_snake_name(text), remembered: parameter names repeat across the
+  // operations of a document and each emission names them more than once.
+  const std::string& snake_name(std::string_view text) const;
 
  private:
   struct Names {
@@ -74,6 +77,7 @@ class PyModelNames {
   Table<Names> by_schema_;
   Table<std::string> module_by_class_;
   Table<bool> none_beside_;
+  mutable Table<std::string> snake_names_;
 };
 
 // A converted name in the form Python reads it (NFKC: "ｐｅｔｓ" and "ﬁle"
