@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "lib/runtime.h"
+#include "models_support.h"
 #include "quillmere/core/load.h"
 #include "quillmere/core/yaml.h"
+#include "quillmere/python/emit.h"
 #include "quillmere/testing/golden.h"
 
 namespace quillmere::python {
@@ -259,6 +261,88 @@ components:
 )");
   EXPECT_NE(module_text(model, "default").find("\nfrom ..models.error_400 import Error400\n"),
             std::string::npos);
+}
+
+// Python reads identifiers in NFKC: a fullwidth or ligature tag must give the
+// file its import looks for, names Python takes as equal ("ｐｅｔｓ" and
+// "pets", a parameter "ｌｉｍｉｔ" beside "limit", the schema "ＰｅｔｓＡｐｉ"
+// beside the class PetsApi) must be told apart, and the generated
+// self-tests must agree with what inspect reports.
+TEST(PyApiModule, NamesInPythonsNormalFormImport) {
+  const ApiModel model = load(R"(
+openapi: 3.1.0
+info: {title: t, version: '1'}
+servers: [{url: 'https://quillmere.test'}]
+paths:
+  /pets:
+    get:
+      operationId: listPets
+      tags: [ｐｅｔｓ]
+      parameters:
+        - {name: ｌｉｍｉｔ, in: query, schema: {type: integer}}
+        - {name: limit, in: query, schema: {type: integer}}
+      responses:
+        '200': {description: ok, content: {application/json: {schema: {type: array, items: {type: string}}}}}
+  /pets/{ｉｄ}:
+    get:
+      operationId: ｇｅｔＰｅｔ
+      tags: [pets]
+      parameters:
+        - {name: ｉｄ, in: path, required: true, schema: {type: integer}}
+      responses:
+        '200': {description: ok, content: {application/json: {schema: {$ref: '#/components/schemas/ＰｅｔｓＡｐｉ'}}}}
+  /files:
+    get: {operationId: listFiles, tags: [ﬁles], responses: {'204': {description: x}}}
+components:
+  schemas:
+    ＰｅｔｓＡｐｉ: {type: object, properties: {name: {type: string}}}
+)");
+  const auto groups = group_operations_by_tag(model, PyModelNames(model));
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].module, "pets");
+  EXPECT_EQ(groups[0].class_name, "PetsApi2");
+  EXPECT_EQ(groups[0].operations.size(), 2u);
+  EXPECT_EQ(groups[1].module, "files");
+  EXPECT_EQ(py_signature_names(model.operations[0], PyModelNames(model)),
+            (std::vector<std::string>{"self", "limit", "limit2"}));
+
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  PythonOptions o = options();
+  o.emit_self_tests = true;
+  auto files = emit_python(model, o);
+  ASSERT_TRUE(files.has_value()) << files.error().display();
+  const std::string script = R"PY(
+import asyncio, subprocess, sys
+import httpx
+from client import Client
+from client.api.pets import PetsApi2
+from client.api.files import FilesApi
+from client.models import PetsApi
+
+seen = []
+def handler(request):
+    seen.append(request.url)
+    if request.url.path == "/pets/7":
+        return httpx.Response(200, json={"name": "Rex"})
+    return httpx.Response(200, json=["a"])
+
+async def run():
+    transport = httpx.MockTransport(handler)
+    async with Client(base_url="https://quillmere.test",
+                      http_client=httpx.AsyncClient(transport=transport)) as client:
+        assert isinstance(client.pets, PetsApi2) and isinstance(client.files, FilesApi)
+        assert await client.pets.list_pets(limit=1, limit2=2) == ["a"]
+        assert await client.pets.get_pet(7) == PetsApi(name="Rex")
+asyncio.run(run())
+assert seen[0].params.multi_items() == [("ｌｉｍｉｔ", "1"), ("limit", "2")], seen
+r = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "tests"],
+                   capture_output=True, text=True)
+print(r.stdout, r.stderr)
+assert r.returncode == 0
+)PY";
+  const auto result = test::run_python(python, *files, "", {}, script);
+  EXPECT_EQ(result.status, 0) << result.output;
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ template <class F>
 void for_each_char(std::string_view text, F&& f) {
   std::size_t i = 0;
   while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      f(static_cast<char32_t>(byte), text.substr(i, 1));
+      ++i;
+      continue;
+    }
     const std::size_t len = utf8::sequence_length(text, i);
     if (len == 0) {
       f(utf8::kReplacement, std::string_view("\xEF\xBF\xBD"));
@@ -95,9 +101,14 @@ bool is_plain_identifier(std::string_view name) {
   return !is_keyword(name);
 }
 
-std::string string_literal_body(std::string_view text, bool f_string) {
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+// Printable ASCII that a string literal holds as it is.
+bool plain_literal_byte(unsigned char c, bool f_string) {
+  return c >= 0x20 && c < 0x7F && c != '\\' && c != '"' && !(f_string && (c == '{' || c == '}'));
+}
+
+void append_literal_chars(std::string& out, std::string_view text, bool f_string) {
   for_each_char(text, [&](char32_t c, std::string_view bytes) {
     switch (c) {
       case '\\': out += "\\\\"; return;
@@ -118,11 +129,46 @@ std::string string_literal_body(std::string_view text, bool f_string) {
         }
     }
   });
+}
+
+void append_literal_body(std::string& out, std::string_view text, bool f_string) {
+  // Runs of plain bytes are copied whole, other ASCII bytes escaped one by
+  // one, and runs of non-ASCII bytes (whole UTF-8 sequences, or ill-formed
+  // ones) decoded.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = i;
+    while (end < text.size() && plain_literal_byte(static_cast<unsigned char>(text[end]), f_string)) ++end;
+    out.append(text.substr(i, end - i));
+    i = end;
+    if (i == text.size()) break;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      append_literal_chars(out, text.substr(i, 1), f_string);
+      ++i;
+      continue;
+    }
+    while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
+    append_literal_chars(out, text.substr(i, end - i), f_string);
+    i = end;
+  }
+}
+
+}  // namespace
+
+std::string string_literal_body(std::string_view text, bool f_string) {
+  std::string out;
+  out.reserve(text.size());
+  append_literal_body(out, text, f_string);
   return out;
 }
 
 std::string string_literal(std::string_view text) {
-  return "\"" + string_literal_body(text) + "\"";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  append_literal_body(out, text, false);
+  out += '"';
+  return out;
 }
 
 std::string regex_literal(std::string_view pattern) {

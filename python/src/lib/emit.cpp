@@ -5,7 +5,9 @@
 #include "lib/pyproject.h"
 #include "lib/runtime.h"
 #include "models/package.h"
+#include "operations/api_module.h"
 #include "self_tests/self_tests.h"
+#include "types/py_type.h"
 
 namespace quillmere {
 
@@ -14,8 +16,12 @@ Result<std::vector<GeneratedFile>> emit_python(const ApiModel& model,
   // The package name becomes a directory and an import: check it before
   // anything is emitted.
   QM_TRY_VOID(python::check_py_package_name(options));
-  std::vector<GeneratedFile> files = python::emit_py_models_package(model);
-  std::vector<GeneratedFile> runtime = QM_TRY(python::emit_py_runtime_files(model, options));
+  // Every part names the models alike: build the table once.
+  const python::PyModelNames names(model);
+  std::vector<GeneratedFile> files = python::emit_py_models_package(model, names);
+  const std::vector<python::PyTagGroup> groups = python::group_operations_by_tag(model, names);
+  std::vector<GeneratedFile> runtime =
+      QM_TRY(python::emit_py_runtime_files(model, options, names, groups));
   files.reserve(files.size() + runtime.size() + 5);
   for (GeneratedFile& f : runtime) files.push_back(std::move(f));
   const std::string prefix = options.package_name + "/";
@@ -24,11 +30,12 @@ Result<std::vector<GeneratedFile>> emit_python(const ApiModel& model,
     files.push_back({"pyproject.toml", python::render_pyproject_toml(model, options)});
   if (options.emit_self_tests) {
     files.push_back({"tests/__init__.py", ""});
-    files.push_back(
-        {"tests/test_serde_roundtrip.py", python::render_py_roundtrip_tests(model, options)});
+    files.push_back({"tests/test_serde_roundtrip.py",
+                     python::render_py_roundtrip_tests(model, options, names)});
     files.push_back({"tests/test_operation_signatures.py",
-                     QM_TRY(python::render_py_signature_tests(model, options))});
-    files.push_back({"tests/test_client.py", python::render_py_client_tests(model, options)});
+                     QM_TRY(python::render_py_signature_tests(model, options, names, groups))});
+    files.push_back(
+        {"tests/test_client.py", python::render_py_client_tests(model, options, groups)});
   }
   return files;
 }

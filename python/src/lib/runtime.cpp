@@ -69,6 +69,14 @@ std::string generated_by_banner(const Sha256Digest& source_hash) {
 
 Result<std::vector<GeneratedFile>> emit_py_runtime_files(const ApiModel& model,
                                                          const PythonOptions& options) {
+  const PyModelNames names(model);
+  return emit_py_runtime_files(model, options, names, group_operations_by_tag(model, names));
+}
+
+Result<std::vector<GeneratedFile>> emit_py_runtime_files(const ApiModel& model,
+                                                         const PythonOptions& options,
+                                                         const PyModelNames& names,
+                                                         const std::vector<PyTagGroup>& groups) {
   std::vector<GeneratedFile> files = {
       {"_auth.py", std::string(runtime::kAuthPy)},
       {"_errors.py", std::string(runtime::kErrorsPy)},
@@ -76,8 +84,6 @@ Result<std::vector<GeneratedFile>> emit_py_runtime_files(const ApiModel& model,
       {"py.typed", ""},
   };
   const std::string banner = generated_by_banner(model.source_hash);
-  const PyModelNames names(model);
-  const std::vector<PyTagGroup> groups = group_operations_by_tag(model, names);
   for (const PyTagGroup& group : groups)
     files.push_back(QM_TRY(render_py_api_module(group, banner, options, names)));
   files.push_back({"_client.py", render_client(model, groups)});

@@ -1,5 +1,6 @@
 #include "models/model.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "models/patterns.h"
@@ -17,8 +18,8 @@ using NameSet = std::set<std::string, std::less<>>;
 
 // The names a Python expression refers to: identifiers outside string
 // literals and not after a "." (attributes are no names of the namespace).
-NameSet referenced_names(std::string_view text) {
-  NameSet out;
+// Appended to `out` as views into `text`.
+void referenced_names(std::string_view text, std::vector<std::string_view>& out) {
   const auto ident_char = [](char c) {
     const auto u = static_cast<unsigned char>(c);
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -35,12 +36,11 @@ NameSet referenced_names(std::string_view text) {
     if (ident_char(c) && !(c >= '0' && c <= '9')) {
       const std::size_t start = i;
       while (i < text.size() && ident_char(text[i])) ++i;
-      if (start == 0 || text[start - 1] != '.') out.emplace(text.substr(start, i - start));
+      if (start == 0 || text[start - 1] != '.') out.push_back(text.substr(start, i - start));
       continue;
     }
     ++i;
   }
-  return out;
 }
 
 // Field names Pydantic refuses on a model.
@@ -173,18 +173,23 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
 // the second read None | None), and for "Field" and the enums the defaults
 // name.  Otherwise it gets a valid, unique name and an alias.
 void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotation = {}) {
-  NameSet used = referenced_names(extra_annotation);
-  used.insert("Field");
+  // The texts stay as they are while the fields are named: views serve.
+  std::vector<std::string_view> used_names = {"Field"};
+  referenced_names(extra_annotation, used_names);
   for (const auto& f : fields) {
-    if (f.default_text) used.merge(referenced_names(*f.default_text));
-    used.merge(referenced_names(f.type));
+    if (f.default_text) referenced_names(*f.default_text, used_names);
+    referenced_names(f.type, used_names);
   }
+  std::sort(used_names.begin(), used_names.end());
+  const auto used_contains = [&](std::string_view name) {
+    return std::binary_search(used_names.begin(), used_names.end(), name);
+  };
   NameSet taken;
   std::vector<bool> keeps(fields.size(), false);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     FieldPlan& f = fields[i];
     keeps[i] = is_plain_identifier(f.wire) && f.wire.front() != '_' && !is_pydantic_protected(f.wire) &&
-               !used.contains(f.wire);
+               !used_contains(f.wire);
     if (keeps[i]) {
       f.name = f.wire;
       taken.insert(f.wire);
@@ -198,7 +203,7 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
     else if (name.front() >= '0' && name.front() <= '9') name = "field_" + name;
     if (!is_identifier(name)) name = "field";
     if (is_keyword(name) || is_pydantic_protected(name)) name += "_";
-    while (used.contains(name)) name += "_";
+    while (used_contains(name)) name += "_";
     if (taken.contains(name)) name = unique_name(name, taken);
     taken.insert(name);
     f.name = std::move(name);

@@ -151,7 +151,10 @@ GeneratedFile render_py_model_module(const PyModelContext& cx, std::string_view 
 }
 
 std::vector<GeneratedFile> emit_py_models_package(const ApiModel& model) {
-  const PyModelNames names(model);
+  return emit_py_models_package(model, PyModelNames(model));
+}
+
+std::vector<GeneratedFile> emit_py_models_package(const ApiModel& model, const PyModelNames& names) {
   const PyModelContext cx{model, names};
   const auto recursive = py_recursive_schemas(model);
   std::vector<GeneratedFile> files;

@@ -19,6 +19,7 @@ std::set<std::string, std::less<>> py_recursive_schemas(const ApiModel& model);
 // "models/{module}.py" per schema in model order, then "models/__init__.py";
 // paths relative to the package directory.
 std::vector<GeneratedFile> emit_py_models_package(const ApiModel& model);
+std::vector<GeneratedFile> emit_py_models_package(const ApiModel& model, const PyModelNames& names);
 
 // One model module.  A schema that is not recursive imports the models it
 // names at the top.  A recursive class imports at the top only what it needs

@@ -18,9 +18,10 @@ namespace {
 
 using NameSet = std::set<std::string, std::less<>>;
 
-// A converted name made usable as a Python identifier: `fallback` for
-// nothing, prefixed by it when it starts with a digit, "_" appended to a
-// keyword (the convention for fields too).
+// A converted name (already in the form Python reads it, see
+// py_identifier_text) made usable as a Python identifier: `fallback` for nothing,
+// prefixed by it when it starts with a digit, "_" appended to a keyword (the
+// convention for fields too).
 std::string py_identifier_from(std::string converted, std::string_view fallback) {
   if (converted.empty()) return std::string(fallback);
   if (!is_identifier(converted)) {
@@ -126,13 +127,13 @@ std::string path_expression(const Operation& op, const PyParamNames& names,
 }  // namespace
 
 std::string py_api_module_name(std::string_view group) {
-  return py_identifier_from(to_snake_case(group), "tag");
+  return py_identifier_from(py_snake_name(group), "tag");
 }
 
 std::string py_api_class_name(std::string_view group) {
-  std::string name = to_upper_camel_case(group) + "Api";
+  std::string name = py_camel_name(group) + "Api";
   if (is_identifier(name) && name != "Api") return name;
-  return to_upper_camel_case(py_api_module_name(group)) + "Api";
+  return py_camel_name(py_api_module_name(group)) + "Api";
 }
 
 std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model,
@@ -160,7 +161,7 @@ std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model,
 Result<std::string> py_method_name(const Operation& op, const PythonOptions& options) {
   std::string name =
       QM_TRY(operation_name(op, options.rules, Language::Python, options.method_naming));
-  return py_identifier_from(std::move(name), "op");
+  return py_identifier_from(py_identifier_text(name), "op");
 }
 
 PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names) {
@@ -181,7 +182,7 @@ PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names
     std::vector<std::string> out;
     out.reserve(params.size());
     for (const Parameter& p : params) {
-      std::string name = unique_name(py_identifier_from(to_snake_case(p.name), "param"), taken);
+      std::string name = unique_name(py_identifier_from(model_names.snake_name(p.name), "param"), taken);
       taken.insert(name);
       out.push_back(std::move(name));
     }

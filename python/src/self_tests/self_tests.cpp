@@ -19,14 +19,9 @@ namespace {
 using NameSet = std::set<std::string, std::less<>>;
 
 // The test-name suffix of a name: its snake_case, kept to identifier
-// characters, made unique in the file.
+// characters in the form Python reads them, made unique in the file.
 std::string test_suffix(std::string_view name, NameSet& taken) {
-  std::string out;
-  for (char c : to_snake_case(name)) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') out += c;
-    else if (u >= 0x80) out += c;
-  }
+  std::string out = py_snake_name(name);
   if (!is_identifier("test_" + out)) out = "schema";
   if (taken.contains(out)) out = unique_name(out, taken);
   taken.insert(out);
@@ -49,7 +44,11 @@ std::string render_py_roundtrip_test(std::string_view name, std::string_view typ
 }
 
 std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions& options) {
-  const PyModelNames names(model);
+  return render_py_roundtrip_tests(model, options, PyModelNames(model));
+}
+
+std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions& options,
+                                      const PyModelNames& names) {
   const std::string& pkg = options.package_name;
   std::string import_lines, bodies;
   NameSet imported, test_names;
@@ -95,7 +94,12 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
 
 Result<std::string> render_py_signature_tests(const ApiModel& model, const PythonOptions& options) {
   const PyModelNames names(model);
-  const auto groups = group_operations_by_tag(model, names);
+  return render_py_signature_tests(model, options, names, group_operations_by_tag(model, names));
+}
+
+Result<std::string> render_py_signature_tests(const ApiModel& model, const PythonOptions& options,
+                                              const PyModelNames& names,
+                                              const std::vector<PyTagGroup>& groups) {
   std::unordered_map<const Operation*, const PyTagGroup*> group_of;
   for (const auto& g : groups)
     for (const Operation* op : g.operations) group_of.emplace(op, &g);
@@ -121,9 +125,13 @@ Result<std::string> render_py_signature_tests(const ApiModel& model, const Pytho
 }
 
 std::string render_py_client_tests(const ApiModel& model, const PythonOptions& options) {
-  const bool has_base_url = !model.spec.servers.empty() && !model.spec.servers.front().url.empty();
   const PyModelNames names(model);
-  const auto groups = group_operations_by_tag(model, names);
+  return render_py_client_tests(model, options, group_operations_by_tag(model, names));
+}
+
+std::string render_py_client_tests(const ApiModel& model, const PythonOptions& options,
+                                   const std::vector<PyTagGroup>& groups) {
+  const bool has_base_url = !model.spec.servers.empty() && !model.spec.servers.front().url.empty();
   std::string out = "import asyncio\n\nimport httpx\n";
   if (!has_base_url) out += "import pytest\n";
   out += "\nfrom " + options.package_name + " import " +

@@ -4,6 +4,7 @@
 // client built over a mock transport.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quillmere/config/options.h"
 #include "quillmere/core/error.h"
@@ -11,14 +12,25 @@
 
 namespace quillmere::python {
 
+class PyModelNames;
+struct PyTagGroup;
+
 // tests/test_serde_roundtrip.py.
+// Each takes the model's PyModelNames when the caller has them already.
 std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions& options);
+std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions& options,
+                                      const PyModelNames& names);
 // One test function; `skip_reason` marks it skipped with that reason.
 std::string render_py_roundtrip_test(std::string_view name, std::string_view type, const JsonValue& example,
                                      std::string_view skip_reason = {});
 // tests/test_operation_signatures.py, or the error of operation_name.
 [[nodiscard]] Result<std::string> render_py_signature_tests(const ApiModel& model, const PythonOptions& options);
+[[nodiscard]] Result<std::string> render_py_signature_tests(const ApiModel& model, const PythonOptions& options,
+                                                            const PyModelNames& names,
+                                                            const std::vector<PyTagGroup>& groups);
 // tests/test_client.py.
 std::string render_py_client_tests(const ApiModel& model, const PythonOptions& options);
+std::string render_py_client_tests(const ApiModel& model, const PythonOptions& options,
+                                   const std::vector<PyTagGroup>& groups);
 
 }  // namespace quillmere::python

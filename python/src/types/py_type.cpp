@@ -83,19 +83,27 @@ bool starts_with_digit(std::string_view s) { return !s.empty() && s.front() >= '
 std::string identifier_chars(std::string_view text) {
   std::string out;
   std::string piece;
+  out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     std::size_t len = 1;
     const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
+        out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
     if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
-    piece.assign(text.substr(i, len));
-    if (is_identifier("a" + piece)) out += piece;
+    piece.assign("a");
+    piece.append(text.substr(i, len));
+    if (is_identifier(piece)) out.append(piece, 1);
     i += len;
   }
   return out;
 }
 
 std::string natural_class_name(std::string_view schema) {
-  std::string name = identifier_chars(identifier_normal_form(to_upper_camel_case(schema)));
+  std::string name = py_camel_name(schema);
   if (name.empty() || starts_with_digit(name)) name = "Model" + name;
   if (!is_identifier(name)) name = "Model";
   if (is_keyword(name)) name += "_";
@@ -104,7 +112,7 @@ std::string natural_class_name(std::string_view schema) {
 }
 
 std::string natural_module_name(std::string_view schema) {
-  std::string name = identifier_chars(identifier_normal_form(to_snake_case(schema)));
+  std::string name = py_snake_name(schema);
   if (name.empty()) name = "model";
   else if (starts_with_digit(name)) name = "model_" + name;
   if (!is_identifier(name)) name = "model";
@@ -145,6 +153,18 @@ std::vector<std::string> unique_names(const std::vector<std::string_view>& keys,
 
 }  // namespace
 
+std::string py_identifier_text(std::string_view converted) {
+  return identifier_chars(identifier_normal_form(converted));
+}
+
+std::string py_snake_name(std::string_view text) {
+  return py_identifier_text(to_snake_case(identifier_normal_form(text)));
+}
+
+std::string py_camel_name(std::string_view text) {
+  return py_identifier_text(to_upper_camel_case(identifier_normal_form(text)));
+}
+
 PyModelNames::PyModelNames(const ApiModel& model) {
   std::vector<std::string_view> keys;
   keys.reserve(model.schemas.size());
@@ -161,31 +181,37 @@ PyModelNames::PyModelNames(const ApiModel& model) {
     const auto* e = schema.kind.get_if<kind::Enum>();
     if (!e || !(e->base->get_if<kind::String>() || e->base->get_if<kind::Integer>())) continue;
     for (const auto& variant : e->variants)
-      if (variant.value.is_null()) none_beside_.insert(key);
+      if (variant.value.is_null()) none_beside_.emplace(key, true);
   }
 }
 
 bool PyModelNames::admits_none_beside(std::string_view schema) const {
-  return none_beside_.contains(std::string(schema));
+  return none_beside_.contains(schema);
+}
+
+const std::string& PyModelNames::snake_name(std::string_view text) const {
+  auto it = snake_names_.find(text);
+  if (it == snake_names_.end()) it = snake_names_.emplace(std::string(text), py_snake_name(text)).first;
+  return it->second;
 }
 
 std::string PyModelNames::class_name(std::string_view schema) const {
-  auto it = by_schema_.find(std::string(schema));
+  auto it = by_schema_.find(schema);
   return it != by_schema_.end() ? it->second.class_name : natural_class_name(schema);
 }
 
 std::string PyModelNames::module_name(std::string_view schema) const {
-  auto it = by_schema_.find(std::string(schema));
+  auto it = by_schema_.find(schema);
   return it != by_schema_.end() ? it->second.module_name : natural_module_name(schema);
 }
 
 std::string PyModelNames::module_of_class(std::string_view class_name) const {
-  auto it = module_by_class_.find(std::string(class_name));
+  auto it = module_by_class_.find(class_name);
   return it != module_by_class_.end() ? it->second : natural_module_name(class_name);
 }
 
 std::string py_type_var_name(std::string_view text) {
-  std::string name = identifier_chars(identifier_normal_form(to_upper_camel_case(text)));
+  std::string name = py_camel_name(text);
   if (name.empty() || starts_with_digit(name)) name = "T" + name;
   if (!is_identifier(name)) name = "T";
   // The module of a generic class imports these names too.

@@ -58,16 +58,38 @@ class PyModelNames {
   // Whether the schema is a string or integer enum listing null: null is no
   // member of its enum class, so every use of the class admits None beside.
   bool admits_none_beside(std::string_view schema) const;
+  // py_snake_name(text), remembered: parameter names repeat across the
+  // operations of a document and each emission names them more than once.
+  const std::string& snake_name(std::string_view text) const;
 
  private:
   struct Names {
     std::string class_name;
     std::string module_name;
   };
-  std::unordered_map<std::string, Names> by_schema_;
-  std::unordered_map<std::string, std::string> module_by_class_;
-  std::unordered_set<std::string> none_beside_;
+  // Looked up by string_view without building a key.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  template <class V>
+  using Table = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
+  Table<Names> by_schema_;
+  Table<std::string> module_by_class_;
+  Table<bool> none_beside_;
+  mutable Table<std::string> snake_names_;
 };
+
+// A converted name in the form Python reads it (NFKC: "ｐｅｔｓ" and "ﬁle"
+// become "pets" and "file"), keeping only characters that may continue an
+// identifier.  Every name made from document text passes through here, so
+// file names, imports and uniqueness checks agree with what Python sees.
+std::string py_identifier_text(std::string_view converted);
+// snake_case and UpperCamelCase of `text` read in that form first, so a
+// ligature converts as the letters Python sees ("ﬁles" to "Files", not
+// "FIles"), passed through py_identifier_text.
+std::string py_snake_name(std::string_view text);
+std::string py_camel_name(std::string_view text);
 
 // UpperCamelCase of `text` made a usable Python name (for type variables).
 std::string py_type_var_name(std::string_view text);
