@@ -454,8 +454,10 @@ TEST(Components, NamesCopiedWithInstantiationsAreBounded) {
       lower_component_schemas(parse_yaml("components:\n  schemas:\n" + entries(100)));
   ASSERT_TRUE(lowered.has_value()) << lowered.error().display();
   EXPECT_EQ(lowered->schemas.find("Many")->kind.get_if<kind::Object>()->properties.size(), 100u);
+  // The expansion of `inst` holds the name once itself, so the 670th copy
+  // (p669) is the one that passes the budget.
   EXPECT_EQ(lower_text(entries(2000)),
-            at("many/properties/p670",
+            at("many/properties/p669",
                "$ref \"#/components/schemas/inst\" names an instantiation, and copying it here "
                "would take the bytes of names the model holds past 67108864, which is past what "
                "quillmere will expand"));

@@ -413,6 +413,54 @@ TEST(Envelopes, ExpansionSizeIsBounded) {
             "U=Pair<T=Pair<T=@Pet,U=@Pet>,U=Pair<T=@Pet,U=@Pet>>>");
 }
 
+TEST(Envelopes, NamesCopiedByExpansionAreBounded) {
+  // The doubling chain again, over an envelope and a leaf whose names are
+  // `length` + 1 bytes long: every copy of a nested expansion copies those
+  // names too, so the names grow with the nodes, far below the node budget.
+  const auto doc = [](std::size_t length) {
+    const std::string env = "e" + std::string(length, 'x');
+    const std::string leaf = "n" + std::string(length, 'x');
+    std::string s = "    " + leaf + ": {type: string}\n    " + env +
+                    ": {$id: e.json, $defs: {t: {$dynamicAnchor: T}, u: {$dynamicAnchor: U}}, "
+                    "type: object, properties: {t: {$dynamicRef: '#T'}, u: {$dynamicRef: '#U'}}}\n";
+    std::string prev = "'openapi.json#/components/schemas/" + leaf + "'";
+    for (int k = 0; k <= 10; ++k) {
+      const std::string b = "b" + std::to_string(k);
+      s += "    " + b + ": {$id: " + b + ".json, $ref: e.json, $defs: {t: {$dynamicAnchor: T, $ref: " +
+           prev + "}, u: {$dynamicAnchor: U, $ref: " + prev + "}}}\n";
+      prev = b + ".json";
+    }
+    return parse_yaml("components:\n  schemas:\n" + s);
+  };
+  // Link k holds 2^(k+2) - 1 names of length + 1 bytes and 2^(k+2) - 2
+  // one-byte parameter names; links 0 to 10 together 8177 and 8166.  With
+  // names of 8206 bytes that is 67108628 bytes, just below 64 MiB.
+  {
+    DocumentValue below = doc(8205);
+    LowerContext context = build_ref_index(below).value();
+    auto settled = resolve_envelopes(below, context);
+    ASSERT_TRUE(settled.has_value()) << settled.error().display().substr(0, 300);
+    EXPECT_EQ(context.name_bytes, 67108628u);
+    const TypeRef* b10 = context.index.get(std::string(kDocumentRoot) + "/b10.json");
+    ASSERT_NE(b10, nullptr);
+    ASSERT_TRUE(std::holds_alternative<TypeInstance>(b10->v));
+    EXPECT_EQ(std::get<TypeInstance>(b10->v).target, "E" + std::string(8205, 'x'));
+  }
+  // One byte more in each name passes the budget in the last link; the
+  // whole load stops there.
+  const std::string message =
+      at("b10", "expanding component \"b10\" would take the bytes of names the model holds past "
+                "67108864, which is past what quillmere will expand");
+  DocumentValue above = doc(8206);
+  LowerContext context = build_ref_index(above).value();
+  auto settled = resolve_envelopes(above, context);
+  ASSERT_FALSE(settled.has_value());
+  EXPECT_EQ(settled.error().display(), message);
+  auto lowered = lower_component_schemas(above);
+  ASSERT_FALSE(lowered.has_value());
+  EXPECT_EQ(lowered.error().display(), message);
+}
+
 TEST(Envelopes, SchemaNamesOfEnvelopesAndInstantiationsAreTheirOwn) {
   const std::string tail =
       "; a generic envelope or an instantiation must not share its schema name with another "

@@ -347,18 +347,21 @@ Result<SettledComponents> classify_components(const std::vector<ComponentRole>& 
 }
 
 // Every instantiation expanded, against an index that still holds only the
-// named entries: component key -> expansion, in order of completion.
+// named entries: component key -> expansion, in order of completion.  The
+// names copied into the expansions are added to `name_bytes`.
 Result<OrderedMap<TypeInstance>> expand_instantiations(const std::vector<ComponentRole>& roles,
                                                        const RoleLookup& lookup,
                                                        const SettledComponents& settled,
-                                                       const RefIndex& index) {
+                                                       const RefIndex& index,
+                                                       std::size_t& name_bytes) {
   InstantiationContext expansion{{}, {}, roles, settled, index, lookup.by_key, lookup.by_name,
-                                 lookup.candidate_by_name, 0, {}};
+                                 lookup.candidate_by_name, 0, name_bytes, {}};
   for (const ComponentRole& role : roles) {
     if (!role.instantiation_ref) continue;
     std::vector<std::string_view> stack;
     QM_TRY_VOID(instantiate_envelope(expansion, role.key, stack));
   }
+  name_bytes = expansion.name_bytes;
   return std::move(expansion.done);
 }
 
@@ -516,7 +519,7 @@ Result<SettledComponents> resolve_envelopes(const DocumentValue& document, Lower
   SettledComponents settled = QM_TRY(classify_components(roles));
   QM_TRY_VOID(reject_shared_generic_names(roles, lookup.names));
   OrderedMap<TypeInstance> expansions =
-      QM_TRY(expand_instantiations(roles, lookup, settled, context.index));
+      QM_TRY(expand_instantiations(roles, lookup, settled, context.index, context.name_bytes));
   const InstanceNodes instance_node =
       record_instantiations(std::move(expansions), roles, lookup, settled, context);
 

@@ -22,6 +22,44 @@ CoreError budget_error(const ComponentRole& role) {
                                       debug_string(role.key), kInstantiationNodeBudget));
 }
 
+CoreError name_budget_error(const ComponentRole& role) {
+  return role_error(role, fmt::format("expanding component {} would take the bytes of names the "
+                                      "model holds past {}, which is past what quillmere will "
+                                      "expand",
+                                      debug_string(role.key), kNameByteBudget));
+}
+
+// Adds `bytes` to the names the model holds; false past the budget.
+bool charge_names(InstantiationContext& context, std::size_t bytes) {
+  if (bytes > kNameByteBudget - std::min(context.name_bytes, kNameByteBudget)) return false;
+  context.name_bytes += bytes;
+  return true;
+}
+
+// The bytes of the names a reference holds, walking it whole.  Used only on
+// arguments that are not expansions of this pass: the index holds only
+// named entries yet, so each is one name.
+std::size_t ref_name_bytes(const TypeRef& ref) {
+  std::size_t bytes = 0;
+  std::vector<const TypeRef*> stack{&ref};
+  while (!stack.empty()) {
+    const TypeRef* r = stack.back();
+    stack.pop_back();
+    if (const auto* named = std::get_if<NamedRef>(&r->v)) {
+      bytes += named->name.size();
+    } else if (const auto* inl = std::get_if<InlineRef>(&r->v)) {
+      bytes += inl->schema->id.size();
+    } else if (const auto* instance = std::get_if<TypeInstance>(&r->v)) {
+      bytes += instance->target.size();
+      for (const auto& [name, arg] : instance->args) {
+        bytes += name.size();
+        stack.push_back(&arg);
+      }
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 Status instantiate_envelope(InstantiationContext& context, std::string_view key,
@@ -89,7 +127,10 @@ Status instantiate_envelope(InstantiationContext& context, std::string_view key,
     return unexpected(budget_error(role));
   }
   context.nodes += 1;
-  std::size_t size = 1;
+  // The instance holds a copy of the envelope's schema name, and each
+  // argument one of its parameter's name.
+  if (!charge_names(context, envelope_name.size())) return unexpected(name_budget_error(role));
+  ExpansionSize size{1, envelope_name.size()};
   OrderedMap<TypeRef> args;
   for (const std::string& anchor : *anchors) {
     const std::string* ref = role.bindings.find(anchor);
@@ -101,7 +142,7 @@ Status instantiate_envelope(InstantiationContext& context, std::string_view key,
     }
     TypeRef arg =
         QM_TRY(resolve_ref_to_component(role.pointer, role.component_id, *ref, context.index));
-    std::size_t arg_size = 1;
+    ExpansionSize arg_size{1, 0};
     const TypeInstance* nested = nullptr;
     if (const auto* named = std::get_if<NamedRef>(&arg.v)) {
       if (auto it = context.candidate_by_name.find(named->name);
@@ -112,14 +153,22 @@ Status instantiate_envelope(InstantiationContext& context, std::string_view key,
         arg_size = context.sizes.at(std::string(nested_key));
       }
     }
+    if (nested == nullptr) arg_size.name_bytes = ref_name_bytes(arg);
     // Each argument copies a whole expansion, so nesting can double the
     // size at every level; refuse before the copies exhaust memory.
-    if (arg_size > kInstantiationNodeBudget - context.nodes) {
+    if (arg_size.nodes > kInstantiationNodeBudget - context.nodes) {
       return unexpected(budget_error(role));
     }
+    // The copy holds every name of the nested expansion again: long
+    // component names copied at every level would otherwise take gigabytes
+    // well below the node budget.
+    if (!charge_names(context, anchor.size() + arg_size.name_bytes)) {
+      return unexpected(name_budget_error(role));
+    }
     if (nested != nullptr) arg = TypeRef{*nested};
-    context.nodes += arg_size;
-    size += arg_size;
+    context.nodes += arg_size.nodes;
+    size.nodes += arg_size.nodes;
+    size.name_bytes += anchor.size() + arg_size.name_bytes;
     args.insert_or_assign(anchor, std::move(arg));
   }
 

@@ -100,11 +100,13 @@ struct LowerContext {
   // lowering makes to the context (with the one below).
   mutable std::size_t instance_nodes_copied = 0;
   // Bytes of the names the model holds so far, against kNameByteBudget:
-  // the names given to schemas, and the names in copies of instantiations.
-  // An inline schema is named after its whole naming path, so the names of
-  // a deep nest of inline objects grow with the square of its depth, and
-  // aliases in the document multiply them; a `$ref` of a few bytes copies
-  // every name of an instantiation.
+  // the names copied into the expansions of instantiations, the names given
+  // to schemas, and the names in copies of instantiations.  An expansion
+  // copies every nested expansion with its names, so nesting can double
+  // them at every level; an inline schema is named after its whole naming
+  // path, so the names of a deep nest of inline objects grow with the
+  // square of its depth, and aliases in the document multiply them; a
+  // `$ref` of a few bytes copies every name of an instantiation.
   mutable std::size_t name_bytes = 0;
 };
 
