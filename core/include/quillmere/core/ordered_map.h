@@ -3,6 +3,7 @@
 // key.  Small maps are scanned; larger ones keep a hash index for lookups
 // (the index is never iterated, so order never depends on hashing).
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,7 +38,7 @@ class OrderedMap {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   std::size_t index_of(std::string_view key) const {
     if (!index_.empty()) {
-      auto it = index_.find(std::string(key));
+      auto it = index_.find(key);
       return it == index_.end() ? npos : it->second;
     }
     for (std::size_t i = 0; i < entries_.size(); ++i)
@@ -105,7 +106,14 @@ class OrderedMap {
   }
 
   std::vector<value_type> entries_;
-  std::unordered_map<std::string, std::size_t> index_;
+  // Looked up by string_view without building a key string.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+  std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
 };
 
 }  // namespace quillmere
