@@ -29,4 +29,4 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_SANITIZE=ON -DQUILLMERE_TESTS=ON
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 # Debug sanitizer builds are several times slower: allow more per document.
-QUILLMERE_BIN=build-asan/app/quillmere SWEEP_TIMEOUT=60 scripts/sweep-corpus.sh sample
+QUILLMERE_BIN=build-asan/app/quillmere SWEEP_TIMEOUT=120 scripts/sweep-corpus.sh sample
