@@ -18,10 +18,15 @@ namespace {
 
 
 // Why an example cannot be tested as a value of its type, or "".
-std::string unusable_example(const JsonValue& example, const TypeRef& type, const ApiModel& model) {
+std::string unusable_example(const JsonValue& example, const TypeRef& type, const ApiModel& model,
+                             const TsNames& names) {
   if (!value_fits(example, type, model, ExtraKeys::Allowed))
     return "the example built from the spec does not fit the type (a default or example of "
            "another type)";
+  // A type inferred from a zod schema holds every property with a default.
+  if (names.emit_zod() && !value_fits(example, type, model, ExtraKeys::Allowed, &names))
+    return "the example built from the spec lacks a property that the zod schema fills in with "
+           "its default (a default or example of an object without it)";
   if (!literal_can_hold(example)) return "the example holds a __proto__ key, which a literal cannot state";
   return {};
 }
@@ -73,7 +78,7 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
       body += "// " + n.type_name + ": example is null; round-trip test skipped.\n";
       continue;
     }
-    if (std::string reason = unusable_example(example, ref, model); !reason.empty()) {
+    if (std::string reason = unusable_example(example, ref, model, names); !reason.empty()) {
       skipped_test(body, n.type_name, reason);
       continue;
     }
@@ -92,7 +97,7 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
       body += "// " + label + ": example is null; round-trip test skipped.\n";
       continue;
     }
-    if (std::string reason = unusable_example(example, ref, model); !reason.empty()) {
+    if (std::string reason = unusable_example(example, ref, model, names); !reason.empty()) {
       skipped_test(body, label, reason);
       continue;
     }

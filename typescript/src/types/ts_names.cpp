@@ -91,9 +91,7 @@ void collect_kind_refs(const TypeKind& kind, Refs& out) {
                    for (const auto& [name, property] : k.properties) {
                      out.own_size += name.size() + 4;
                      collect_ref_names(property.schema, out);
-                     if (!property.required && property.default_value && !out.writes_default &&
-                         value_fits(*property.default_value, property.schema, out.model,
-                                    ExtraKeys::Refused))
+                     if (!out.writes_default && zod_writes_default(property, out.model))
                        out.writes_default = true;
                    }
                    if (const auto* s = std::get_if<AdditionalProperties::Schema>(&k.additional.v))
