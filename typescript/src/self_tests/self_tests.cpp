@@ -20,13 +20,16 @@ namespace {
 // Why an example cannot be tested as a value of its type, or "".
 std::string unusable_example(const JsonValue& example, const TypeRef& type, const ApiModel& model,
                              const TsNames& names) {
-  if (!value_fits(example, type, model, ExtraKeys::Allowed))
-    return "the example built from the spec does not fit the type (a default or example of "
-           "another type)";
-  // A type inferred from a zod schema holds every property with a default.
-  if (names.emit_zod() && !value_fits(example, type, model, ExtraKeys::Allowed, &names))
+  // With zod on, the stricter check comes first: a type inferred from a zod
+  // schema also holds every property with a default.
+  const TsNames* zod_output = names.emit_zod() ? &names : nullptr;
+  if (!value_fits(example, type, model, ExtraKeys::Allowed, zod_output)) {
+    if (zod_output == nullptr || !value_fits(example, type, model, ExtraKeys::Allowed))
+      return "the example built from the spec does not fit the type (a default or example of "
+             "another type)";
     return "the example built from the spec lacks a property that the zod schema fills in with "
            "its default (a default or example of an object without it)";
+  }
   if (!literal_can_hold(example)) return "the example holds a __proto__ key, which a literal cannot state";
   return {};
 }
