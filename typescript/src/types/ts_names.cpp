@@ -277,11 +277,9 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
 }
 
 const TsSchemaNames& TsNames::of(std::string_view schema_name) const {
-  const std::string key(schema_name);
-  if (auto it = names_.find(key); it != names_.end()) return it->second;
-  auto [it, inserted] = unknown_.try_emplace(key);
-  if (inserted) it->second = derived(schema_name);
-  return it->second;
+  if (auto it = names_.find(schema_name); it != names_.end()) return it->second;
+  if (auto it = unknown_.find(schema_name); it != unknown_.end()) return it->second;
+  return unknown_.emplace(std::string(schema_name), derived(schema_name)).first->second;
 }
 
 std::string ts_type_param_name(std::string_view param) { return identifier_type_name(param); }

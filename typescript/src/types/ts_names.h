@@ -3,6 +3,7 @@
 // module file stem and the zod schema constant of each schema, fixed once per
 // emission so that every module, index and test agrees on them.
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -76,8 +77,14 @@ class TsNames {
   std::set<std::string> recursive_;
   std::set<std::string> reaches_default_;
   std::set<std::string> annotated_;
-  std::unordered_map<std::string, TsSchemaNames> names_;
-  mutable std::unordered_map<std::string, TsSchemaNames> unknown_;
+  // Looked up by string_view without building a key string.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using NameMap = std::unordered_map<std::string, TsSchemaNames, NameHash, std::equal_to<>>;
+  NameMap names_;
+  mutable NameMap unknown_;
 };
 
 // Generated module file names stay within what file systems allow: a stem
