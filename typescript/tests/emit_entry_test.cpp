@@ -56,6 +56,30 @@ TEST(EmitEntry, FilesInOrder) {
   EXPECT_EQ(*emit_typescript(model, all), *emit_typescript(model, all));
 }
 
+// Long schema and tag names give file names a file system accepts: a
+// bounded prefix and a hash of the whole name, distinct for names that share
+// the prefix, the same on every run.  (The toolchain test compiles and runs
+// this package.)
+TEST(EmitEntry, LongNamesGiveBoundedDistinctFileNames) {
+  const ApiModel model = ts_test::load_spec_file(ts_test::data_dir() / "long_names/spec.yaml");
+  auto files = emit_typescript(model, ts_test::options(true, true));
+  ASSERT_TRUE(files.has_value()) << files.error().display();
+  std::vector<std::string> long_stems;
+  for (const std::string& path : ts_test::paths_of(*files)) {
+    const std::string file = path.substr(path.rfind('/') + 1);
+    EXPECT_LE(file.size(), 130u) << path;
+    if (file.size() > 100) long_stems.push_back(path);
+  }
+  EXPECT_EQ(long_stems,
+            (std::vector<std::string>{
+                "src/models/sme-lending-application-data-applicant-business-details-registered-address-trading-history-financial-statements-033706dc.ts",
+                "src/models/sme-lending-application-data-applicant-business-details-registered-address-trading-history-financial-statements-1d1f1f17.ts",
+                "src/api/small-and-medium-enterprise-lending-applications-with-their-applicants-business-details-registered-addresses-an-72656037.ts",
+                "src/schemas/sme-lending-application-data-applicant-business-details-registered-address-trading-history-financial-statements-033706dc.ts",
+                "src/schemas/sme-lending-application-data-applicant-business-details-registered-address-trading-history-financial-statements-1d1f1f17.ts"}));
+  EXPECT_EQ(*emit_typescript(model, ts_test::options(true, true)), *files);
+}
+
 TEST(EmitEntry, EmptyModelStillHasItsIndexes) {
   auto files = emit_typescript(ApiModel{}, ts_test::options(true, false));
   ASSERT_TRUE(files.has_value());

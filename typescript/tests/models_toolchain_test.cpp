@@ -120,7 +120,8 @@ void check_whole_package(const std::string& spec) {
 TEST(ModelsToolchain, GeneratedPackagesPassTheirSelfTests) {
   REQUIRE_NODE_TOOLCHAIN();
   for (const char* spec : {"self_tests_golden/spec.yaml", "zod_golden/spec.yaml",
-                           "models_golden/spec.yaml", "models_toolchain/kitchen.yaml"})
+                           "models_golden/spec.yaml", "models_toolchain/kitchen.yaml",
+                           "long_names/spec.yaml"})
     check_whole_package(spec);
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "models_support.h"
 #include "operations/tag_groups.h"
 #include "types/ts_names.h"
 
@@ -65,6 +66,23 @@ TEST(SelfTests, RoundTripBlock) {
             "  const example = {\"a\":2.5,\"b\":1,\"c\":3.0} as Pet;\n"
             "  const roundTripped = JSON.parse(JSON.stringify(example)) as Pet;\n"
             "  assert.deepEqual(roundTripped, example);\n});\n");
+}
+
+// With zod on, a model type inferred from its zod schema holds every
+// property the schema writes a default for: an example whose nested object
+// default lacks one is no value of that type and is skipped, with zod off it
+// is tested.
+TEST(SelfTests, ZodFilledDefaultsSkipTheExample) {
+  const ApiModel model = testing::load_spec_file("self_tests_golden/spec.yaml");
+  const std::string zod = render_ts_serialization_tests(model, TsNames(model, true));
+  EXPECT_NE(zod.find("test(\"Race round-trips\", { skip: \"the example built from the spec lacks a "
+                     "property that the zod schema fills in with its default"),
+            std::string::npos)
+      << zod;
+  EXPECT_EQ(zod.find("import type { Race }"), std::string::npos);
+  EXPECT_NE(zod.find("test(\"Stats round-trips\", () => {"), std::string::npos);
+  const std::string plain = render_ts_serialization_tests(model, TsNames(model, false));
+  EXPECT_NE(plain.find("test(\"Race round-trips\", () => {"), std::string::npos);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ std::vector<TsTagGroup> group_operations_by_tag(const std::vector<Operation>& op
 // The group names alone, in first-seen order.
 std::vector<std::string> collect_tags(const std::vector<Operation>& operations);
 
-// The module file of a tag: kebab-case, "tag" when that is empty.
+// The module file of a tag: kebab-case, "tag" when that is empty, bounded
+// in length as schema file stems are.
 std::string ts_tag_file(std::string_view tag);
 
 // An identifier made from `candidate` (a case-converted name): characters

@@ -18,10 +18,18 @@ namespace {
 
 
 // Why an example cannot be tested as a value of its type, or "".
-std::string unusable_example(const JsonValue& example, const TypeRef& type, const ApiModel& model) {
-  if (!value_fits(example, type, model, ExtraKeys::Allowed))
-    return "the example built from the spec does not fit the type (a default or example of "
-           "another type)";
+std::string unusable_example(const JsonValue& example, const TypeRef& type, const ApiModel& model,
+                             const TsNames& names) {
+  // With zod on, the stricter check comes first: a type inferred from a zod
+  // schema also holds every property with a default.
+  const TsNames* zod_output = names.emit_zod() ? &names : nullptr;
+  if (!value_fits(example, type, model, ExtraKeys::Allowed, zod_output)) {
+    if (zod_output == nullptr || !value_fits(example, type, model, ExtraKeys::Allowed))
+      return "the example built from the spec does not fit the type (a default or example of "
+             "another type)";
+    return "the example built from the spec lacks a property that the zod schema fills in with "
+           "its default (a default or example of an object without it)";
+  }
   if (!literal_can_hold(example)) return "the example holds a __proto__ key, which a literal cannot state";
   return {};
 }
@@ -73,7 +81,7 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
       body += "// " + n.type_name + ": example is null; round-trip test skipped.\n";
       continue;
     }
-    if (std::string reason = unusable_example(example, ref, model); !reason.empty()) {
+    if (std::string reason = unusable_example(example, ref, model, names); !reason.empty()) {
       skipped_test(body, n.type_name, reason);
       continue;
     }
@@ -92,7 +100,7 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
       body += "// " + label + ": example is null; round-trip test skipped.\n";
       continue;
     }
-    if (std::string reason = unusable_example(example, ref, model); !reason.empty()) {
+    if (std::string reason = unusable_example(example, ref, model, names); !reason.empty()) {
       skipped_test(body, label, reason);
       continue;
     }

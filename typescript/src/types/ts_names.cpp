@@ -10,6 +10,7 @@
 
 #include "quillmere/core/case.h"
 #include "quillmere/core/overloaded.h"
+#include "quillmere/core/sha256.h"
 #include "quillmere/core/typescript_syntax.h"
 #include "types/value_fit.h"
 
@@ -43,7 +44,7 @@ std::string identifier_type_name(std::string_view name) {
 
 std::string base_stem(std::string_view name) {
   std::string stem = to_kebab_case(name);
-  return stem.empty() ? "model" : stem;
+  return stem.empty() ? "model" : bounded_file_stem(std::move(stem));
 }
 
 TsSchemaNames derived(std::string_view name) {
@@ -91,9 +92,7 @@ void collect_kind_refs(const TypeKind& kind, Refs& out) {
                    for (const auto& [name, property] : k.properties) {
                      out.own_size += name.size() + 4;
                      collect_ref_names(property.schema, out);
-                     if (!property.required && property.default_value && !out.writes_default &&
-                         value_fits(*property.default_value, property.schema, out.model,
-                                    ExtraKeys::Refused))
+                     if (!out.writes_default && zod_writes_default(property, out.model))
                        out.writes_default = true;
                    }
                    if (const auto* s = std::get_if<AdditionalProperties::Schema>(&k.additional.v))
@@ -235,6 +234,17 @@ GraphFacts graph_facts(const ApiModel& model) {
 
 }  // namespace
 
+std::string bounded_file_stem(std::string stem) {
+  if (stem.size() <= kMaxFileStemBytes) return stem;
+  const std::string hash = sha256_hex(stem).substr(0, 8);
+  // Room for "-" and the hash; a numbering suffix may add a few bytes more.
+  std::size_t cut = kMaxFileStemBytes - hash.size() - 1;
+  while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+  stem.resize(cut);
+  while (!stem.empty() && (stem.back() == '-' || stem.back() == '_' || stem.back() == '.')) stem.pop_back();
+  return stem + "-" + hash;
+}
+
 TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zod_(emit_zod) {
   GraphFacts facts = graph_facts(model);
   recursive_ = std::move(facts.in_cycles);
@@ -267,11 +277,9 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
 }
 
 const TsSchemaNames& TsNames::of(std::string_view schema_name) const {
-  const std::string key(schema_name);
-  if (auto it = names_.find(key); it != names_.end()) return it->second;
-  auto [it, inserted] = unknown_.try_emplace(key);
-  if (inserted) it->second = derived(schema_name);
-  return it->second;
+  if (auto it = names_.find(schema_name); it != names_.end()) return it->second;
+  if (auto it = unknown_.find(schema_name); it != unknown_.end()) return it->second;
+  return unknown_.emplace(std::string(schema_name), derived(schema_name)).first->second;
 }
 
 std::string ts_type_param_name(std::string_view param) { return identifier_type_name(param); }

@@ -2,6 +2,8 @@
 // The TypeScript names of the model's schemas: the exported type name, the
 // module file stem and the zod schema constant of each schema, fixed once per
 // emission so that every module, index and test agrees on them.
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -75,9 +77,25 @@ class TsNames {
   std::set<std::string> recursive_;
   std::set<std::string> reaches_default_;
   std::set<std::string> annotated_;
-  std::unordered_map<std::string, TsSchemaNames> names_;
-  mutable std::unordered_map<std::string, TsSchemaNames> unknown_;
+  // Looked up by string_view without building a key string.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using NameMap = std::unordered_map<std::string, TsSchemaNames, NameHash, std::equal_to<>>;
+  NameMap names_;
+  mutable NameMap unknown_;
 };
+
+// Generated module file names stay within what file systems allow: a stem
+// longer than this many bytes is cut to a prefix and ends in "-" and the
+// first 8 hex digits of the SHA-256 of the whole stem, so that distinct long
+// stems stay distinct and the result is the same on every run.
+inline constexpr std::size_t kMaxFileStemBytes = 120;
+
+// The stem itself when it is at most kMaxFileStemBytes long, else its
+// bounded form (never cut inside a UTF-8 sequence).
+std::string bounded_file_stem(std::string stem);
 
 // The type name a type parameter P is written as: UpperCamelCase(P), made an
 // identifier as schema type names are.

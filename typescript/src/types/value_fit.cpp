@@ -8,6 +8,7 @@
 
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/utf8.h"
+#include "types/ts_names.h"
 
 namespace quillmere::ts {
 
@@ -59,32 +60,42 @@ std::size_t utf16_length(std::string_view s) {
 
 class Checker {
  public:
-  Checker(const ApiModel& model, ExtraKeys extra) : model_(model), extra_(extra) {}
+  Checker(const ApiModel& model, ExtraKeys extra, const TsNames* zod_output)
+      : model_(model), extra_(extra), zod_output_(zod_output) {}
 
-  bool ref(const JsonValue& v, const TypeRef& r, const Bindings* b, int depth) const {
+  // `inferred`: the value is checked against zod's inferred (output) type
+  // of the schema the type lies in, where a property with a written default
+  // is always present.
+  bool ref(const JsonValue& v, const TypeRef& r, const Bindings* b, int depth, bool inferred) const {
     if (depth > kMaxDepth) return false;
     return std::visit(
         Overloaded{
             [&](const NamedRef& named) {
               const Schema* s = model_.schemas.find(named.name);
-              return s != nullptr && kind(v, s->kind, nullptr, depth + 1);
+              // A named type is its own module's: inferred unless declared.
+              return s != nullptr &&
+                     kind(v, s->kind, nullptr, depth + 1,
+                          zod_output_ != nullptr && s->type_params.empty() &&
+                              !zod_output_->is_annotated(named.name));
             },
-            [&](const InlineRef& inl) { return kind(v, inl.schema->kind, b, depth + 1); },
+            [&](const InlineRef& inl) { return kind(v, inl.schema->kind, b, depth + 1, inferred); },
             [&](const TypeInstance& instance) {
+              // A generic factory's output is inferred where the instance
+              // stands in an inferred schema, declared in a declared one.
               const Schema* s = model_.schemas.find(instance.target);
               if (s == nullptr) return false;
               const Bindings inner{&instance.args, b};
-              return kind(v, s->kind, &inner, depth + 1);
+              return kind(v, s->kind, &inner, depth + 1, inferred);
             },
         },
         r.v);
   }
 
-  bool kind(const JsonValue& v, const TypeKind& k, const Bindings* b, int depth) const {
+  bool kind(const JsonValue& v, const TypeKind& k, const Bindings* b, int depth, bool inferred) const {
     if (depth > kMaxDepth) return false;
     auto any_of = [&](const std::vector<TypeRef>& refs) {
       for (const auto& r : refs)
-        if (ref(v, r, b, depth + 1)) return true;
+        if (ref(v, r, b, depth + 1, inferred)) return true;
       return false;
     };
     return std::visit(
@@ -112,10 +123,10 @@ class Checker {
               if (a.constraints.min_items && items->size() < *a.constraints.min_items) return false;
               if (a.constraints.max_items && items->size() > *a.constraints.max_items) return false;
               for (const auto& item : *items)
-                if (!ref(item, a.items, b, depth + 1)) return false;
+                if (!ref(item, a.items, b, depth + 1, inferred)) return false;
               return true;
             },
-            [&](const kind::Object& o) { return object(v, o, b, depth); },
+            [&](const kind::Object& o) { return object(v, o, b, depth, inferred); },
             [&](const kind::Enum& e) {
               for (const auto& variant : e.variants)
                 if (same_value(v, variant.value)) return true;
@@ -126,13 +137,13 @@ class Checker {
             [&](const kind::AllOf& o) {
               // Each part sees only its own properties; keys of the other
               // parts are not unknown to the intersection.
-              const Checker lenient(model_, ExtraKeys::Allowed);
+              const Checker lenient(model_, ExtraKeys::Allowed, zod_output_);
               for (const auto& part : o.parts)
-                if (!lenient.ref(v, part, b, depth + 1)) return false;
+                if (!lenient.ref(v, part, b, depth + 1, inferred)) return false;
               return true;
             },
-            [&](const kind::Alias& a) { return ref(v, a.target, b, depth + 1); },
-            [&](const kind::Nullable& n) { return v.is_null() || kind(v, *n.inner, b, depth + 1); },
+            [&](const kind::Alias& a) { return ref(v, a.target, b, depth + 1, inferred); },
+            [&](const kind::Nullable& n) { return v.is_null() || kind(v, *n.inner, b, depth + 1, inferred); },
             [&](const kind::Any&) { return true; },
             [&](const kind::Never&) { return false; },
             [&](const kind::Null&) { return v.is_null(); },
@@ -140,30 +151,33 @@ class Checker {
               const auto* items = std::get_if<JsonValue::Array>(&v.v);
               if (items == nullptr || items->size() != t.items.size()) return false;
               for (std::size_t i = 0; i < items->size(); ++i)
-                if (!ref((*items)[i], t.items[i], b, depth + 1)) return false;
+                if (!ref((*items)[i], t.items[i], b, depth + 1, inferred)) return false;
               return true;
             },
             [&](const kind::TypeParam& p) {
               if (b == nullptr || b->args == nullptr) return false;
               const TypeRef* arg = b->args->find(p.name);
-              return arg != nullptr && ref(v, *arg, b->outer, depth + 1);
+              return arg != nullptr && ref(v, *arg, b->outer, depth + 1, inferred);
             },
         },
         k.v);
   }
 
  private:
-  bool object(const JsonValue& v, const kind::Object& o, const Bindings* b, int depth) const {
+  bool object(const JsonValue& v, const kind::Object& o, const Bindings* b, int depth,
+              bool inferred) const {
     const auto* members = std::get_if<JsonValue::Object>(&v.v);
     if (members == nullptr) return false;
     for (const auto& [name, property] : o.properties)
-      if (property.required && !members->contains(name)) return false;
+      if (!members->contains(name) &&
+          (property.required || (inferred && zod_writes_default(property, model_))))
+        return false;
     const auto* additional = std::get_if<AdditionalProperties::Schema>(&o.additional.v);
     for (const auto& [key, member] : *members) {
       if (const Property* p = o.properties.find(key)) {
-        if (!ref(member, p->schema, b, depth + 1)) return false;
+        if (!ref(member, p->schema, b, depth + 1, inferred)) return false;
       } else if (additional != nullptr) {
-        if (!ref(member, additional->schema, b, depth + 1)) return false;
+        if (!ref(member, additional->schema, b, depth + 1, inferred)) return false;
       } else if (extra_ == ExtraKeys::Refused && !o.properties.empty()) {
         return false;
       }
@@ -173,6 +187,7 @@ class Checker {
 
   const ApiModel& model_;
   ExtraKeys extra_;
+  const TsNames* zod_output_;
 };
 
 }  // namespace
@@ -235,8 +250,13 @@ bool literal_can_hold(const JsonValue& value) {
 }
 
 bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
-                ExtraKeys extra_keys) {
-  return Checker(model, extra_keys).ref(value, type, nullptr, 0);
+                ExtraKeys extra_keys, const TsNames* zod_output) {
+  return Checker(model, extra_keys, zod_output).ref(value, type, nullptr, 0, false);
+}
+
+bool zod_writes_default(const Property& property, const ApiModel& model) {
+  return !property.required && property.default_value && literal_can_hold(*property.default_value) &&
+         value_fits(*property.default_value, property.schema, model, ExtraKeys::Refused);
 }
 
 }  // namespace quillmere::ts

@@ -6,6 +6,8 @@
 
 namespace quillmere::ts {
 
+class TsNames;
+
 enum class ExtraKeys : bool {
   // Keys that no property names are allowed (a type assertion accepts them).
   Allowed,
@@ -18,9 +20,17 @@ enum class ExtraKeys : bool {
 // item counts are checked; string formats and patterns are not.  Named
 // references resolve against `model.schemas`; a type parameter outside an
 // instance, a name the model does not hold and nesting past a fixed depth do
-// not fit.
+// not fit.  With `zod_output`, the type is the generated model type of a
+// package with zod schemas: a schema whose type is inferred from its zod
+// schema (not annotated, not generic) holds every property its zod schema
+// writes a default for, as zod's output type does.
 bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
-                ExtraKeys extra_keys);
+                ExtraKeys extra_keys, const TsNames* zod_output = nullptr);
+
+// Whether the zod schema of an object writes the property's default: the
+// property is not required and its default is a value of its type that a
+// literal can state.
+bool zod_writes_default(const Property& property, const ApiModel& model);
 
 // Whether zod's inferred type of the type admits undefined (unknown, or a
 // union with it), which makes zod infer an object key of that type as

@@ -109,8 +109,7 @@ ZodExpr object_schema(const kind::Object& object, const TsNames& names) {
     if (!property.required) {
       // A default that is no value of the property's type would not compile
       // (or would fail every parse that needs it), so it is left out.
-      if (property.default_value && literal_can_hold(*property.default_value) &&
-          value_fits(*property.default_value, property.schema, names.model(), ExtraKeys::Refused))
+      if (zod_writes_default(property, names.model()))
         entry += ".default(" + render_zod_value(*property.default_value) + ")";
       else
         entry += ".optional()";

@@ -1,6 +1,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import type { Pet } from "../src/models/pet.ts";
+import type { Race } from "../src/models/race.ts";
+import type { Stats } from "../src/models/stats.ts";
 import type { PetPage } from "../src/models/pet-page.ts";
 import type { Page } from "../src/models/page.ts";
 
@@ -11,6 +13,18 @@ test("Pet round-trips", () => {
 });
 
 test("Broken round-trips", { skip: "the example built from the spec does not fit the type (a default or example of another type)" }, () => {});
+
+test("Race round-trips", () => {
+  const example = {"id":"string","stats":{},"tags":[]} as Race;
+  const roundTripped = JSON.parse(JSON.stringify(example)) as Race;
+  assert.deepEqual(roundTripped, example);
+});
+
+test("Stats round-trips", () => {
+  const example = {"runs":""} as Stats;
+  const roundTripped = JSON.parse(JSON.stringify(example)) as Stats;
+  assert.deepEqual(roundTripped, example);
+});
 // Nothing: example is null; round-trip test skipped.
 
 test("PetPage round-trips", () => {
