@@ -5,9 +5,9 @@
 
 namespace quillmere {
 
-std::string bounded_file_stem(std::string_view stem, std::size_t max_bytes) {
+std::string bounded_file_stem(std::string_view stem, char separator, std::size_t max_bytes) {
   if (stem.size() <= max_bytes) return std::string(stem);
-  constexpr std::size_t kSuffix = 9;  // "_" and eight hex digits
+  constexpr std::size_t kSuffix = 9;  // the separator and eight hex digits
   const std::size_t room = max_bytes > kSuffix ? max_bytes - kSuffix : 0;
   std::size_t end = 0;
   while (end < stem.size()) {
@@ -17,7 +17,8 @@ std::string bounded_file_stem(std::string_view stem, std::size_t max_bytes) {
     end = next;
   }
   std::string out(stem.substr(0, end));
-  out += '_';
+  while (!out.empty() && (out.back() == '-' || out.back() == '_' || out.back() == '.')) out.pop_back();
+  out += separator;
   out += sha256_hex(stem).substr(0, 8);
   return out;
 }

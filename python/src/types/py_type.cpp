@@ -119,7 +119,7 @@ std::string natural_module_name(std::string_view schema) {
   if (is_keyword(name)) name += "_";
   // A module's file name must fit the file system: long lifted names are
   // cut and keep a hash of the whole name.
-  return bounded_file_stem(name);
+  return bounded_file_stem(name, '_');
 }
 
 // Gives every key its natural name when no other key wants the same one, and

@@ -55,7 +55,7 @@ std::string ts_identifier_from(std::string_view candidate, std::string_view pref
 std::string ts_tag_file(std::string_view tag) {
   std::string file = to_kebab_case(tag);
   if (file.empty()) file = "tag";
-  return bounded_file_stem(std::move(file));
+  return bounded_ts_file_stem(file);
 }
 
 std::vector<TsTagGroup> group_operations_by_tag(const std::vector<Operation>& operations,

@@ -1,5 +1,7 @@
 #include "types/ts_names.h"
 
+#include "quillmere/core/file_name.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -10,7 +12,6 @@
 
 #include "quillmere/core/case.h"
 #include "quillmere/core/overloaded.h"
-#include "quillmere/core/sha256.h"
 #include "quillmere/core/typescript_syntax.h"
 #include "types/value_fit.h"
 
@@ -44,7 +45,7 @@ std::string identifier_type_name(std::string_view name) {
 
 std::string base_stem(std::string_view name) {
   std::string stem = to_kebab_case(name);
-  return stem.empty() ? "model" : bounded_file_stem(std::move(stem));
+  return stem.empty() ? "model" : bounded_ts_file_stem(stem);
 }
 
 TsSchemaNames derived(std::string_view name) {
@@ -234,15 +235,8 @@ GraphFacts graph_facts(const ApiModel& model) {
 
 }  // namespace
 
-std::string bounded_file_stem(std::string stem) {
-  if (stem.size() <= kMaxFileStemBytes) return stem;
-  const std::string hash = sha256_hex(stem).substr(0, 8);
-  // Room for "-" and the hash; a numbering suffix may add a few bytes more.
-  std::size_t cut = kMaxFileStemBytes - hash.size() - 1;
-  while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
-  stem.resize(cut);
-  while (!stem.empty() && (stem.back() == '-' || stem.back() == '_' || stem.back() == '.')) stem.pop_back();
-  return stem + "-" + hash;
+std::string bounded_ts_file_stem(std::string_view stem) {
+  return bounded_file_stem(stem, '-', kMaxTsFileStemBytes);
 }
 
 TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zod_(emit_zod) {

@@ -89,13 +89,11 @@ class TsNames {
 
 // Generated module file names stay within what file systems allow: a stem
 // longer than this many bytes is cut to a prefix and ends in "-" and the
-// first 8 hex digits of the SHA-256 of the whole stem, so that distinct long
-// stems stay distinct and the result is the same on every run.
-inline constexpr std::size_t kMaxFileStemBytes = 120;
-
-// The stem itself when it is at most kMaxFileStemBytes long, else its
-// bounded form (never cut inside a UTF-8 sequence).
-std::string bounded_file_stem(std::string stem);
+// first 8 hex digits of the SHA-256 of the whole stem (core's
+// bounded_file_stem), so that distinct long stems stay distinct and the
+// result is the same on every run.
+inline constexpr std::size_t kMaxTsFileStemBytes = 120;
+std::string bounded_ts_file_stem(std::string_view stem);
 
 // The type name a type parameter P is written as: UpperCamelCase(P), made an
 // identifier as schema type names are.

@@ -11,9 +11,11 @@ namespace quillmere {
 inline constexpr std::size_t kMaxFileStemBytes = 100;
 
 // `stem` itself when it has at most `max_bytes` bytes; otherwise its longest
-// prefix of whole code points that leaves room for "_" and the first eight
-// hex digits of the SHA-256 of the whole stem, followed by those.  So long
+// prefix of whole code points that leaves room for `separator` and the
+// first eight hex digits of the SHA-256 of the whole stem (without a
+// trailing "-", "_" or "."), then the separator and those digits.  So long
 // names stay distinct and the result is the same on every run.
-std::string bounded_file_stem(std::string_view stem, std::size_t max_bytes = kMaxFileStemBytes);
+std::string bounded_file_stem(std::string_view stem, char separator,
+                              std::size_t max_bytes = kMaxFileStemBytes);
 
 }  // namespace quillmere
