@@ -1,6 +1,6 @@
 // A package whose tags, parameters and paths collide with the generated
 // code's own names or hold characters that end a literal: it compiles (this
-// file is compiled with it) and every method sends what the spec says.
+// file is compiled with it) and every method sends the request its operation describes.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { BearerAuth, Client } from "../src/index.ts";
