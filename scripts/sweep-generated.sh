@@ -12,8 +12,9 @@
 #
 # sample (the default): every SWEEP_EVERY-th loaded document in path order
 # (default 10) plus the SWEEP_LARGEST largest loaded documents (default 10).
-# QUILLMERE_BIN names the executable (default build/app/quillmere); SWEEP_TIMEOUT the seconds allowed per document
-# (default 300); SWEEP_JOBS the number run at once (default: processors).
+# QUILLMERE_BIN names the executable (default build/app/quillmere);
+# SWEEP_TIMEOUT the seconds allowed per document (default 300); SWEEP_JOBS
+# the number run at once (default: processors).
 # The corpus is the one scripts/sweep-corpus.sh installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
