@@ -56,8 +56,14 @@ bool is_identifier(std::string_view name) {
   bool first = true;
   while (i < name.size()) {
     const auto c = static_cast<UChar32>(utf8::next(name, i));
-    const bool ok = first ? (c == '_' || u_hasBinaryProperty(c, UCHAR_XID_START))
-                          : u_hasBinaryProperty(c, UCHAR_XID_CONTINUE);
+    bool ok = false;
+    if (c < 0x80) {
+      // The ASCII members of XID_Start and XID_Continue, without a lookup.
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      ok = letter || c == '_' || (!first && c >= '0' && c <= '9');
+    } else {
+      ok = first ? u_hasBinaryProperty(c, UCHAR_XID_START) : u_hasBinaryProperty(c, UCHAR_XID_CONTINUE);
+    }
     if (!ok) return false;
     first = false;
   }
