@@ -48,10 +48,22 @@ void for_each_char(std::string_view text, F&& f) {
   }
 }
 
+// Letters, digits and "_", not starting with a digit: an identifier
+// whatever Unicode says, decided without decoding.
+bool is_plain_identifier_text(std::string_view name) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (!letter(name.front())) return false;
+  for (char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
 }  // namespace
 
 bool is_identifier(std::string_view name) {
-  if (name.empty() || !utf8::valid(name)) return false;
+  if (name.empty()) return false;
+  if (is_plain_identifier_text(name)) return true;
+  if (!utf8::valid(name)) return false;
   std::size_t i = 0;
   bool first = true;
   while (i < name.size()) {

@@ -47,6 +47,7 @@ std::pair<std::string_view, std::size_t> line_terminator_escape(std::string_view
 }  // namespace
 
 bool is_identifier_name(std::string_view name) {
+  if (is_ascii_identifier_name(name)) return true;
   if (name.empty() || !utf8::valid(name)) return false;
   std::size_t i = 0;
   bool first = true;
