@@ -462,8 +462,9 @@ JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings
       ref.v);
 }
 
-// Every schema name a kind mentions where the walk above may follow it
-// (additional properties and discriminator mappings it never follows).
+// Every schema name a kind mentions where the walk above may follow it: not
+// in additional properties, discriminator mappings, nor optional properties
+// other than named ones (which may be one-value enums).
 void mentioned_names(const TypeKind& kind, std::vector<std::string_view>& out);
 
 void mentioned_names(const TypeRef& ref, std::vector<std::string_view>& out) {
@@ -485,7 +486,15 @@ void mentioned_names(const TypeKind& kind, std::vector<std::string_view>& out) {
   std::visit(Overloaded{
                  [&](const kind::Array& k) { mentioned_names(k.items, out); },
                  [&](const kind::Object& k) {
-                   for (const auto& [name, property] : k.properties) mentioned_names(property.schema, out);
+                   // An optional property is followed only when it is a
+                   // one-value enum: an inline one refers to nothing.
+                   for (const auto& [name, property] : k.properties) {
+                     if (property.required) {
+                       mentioned_names(property.schema, out);
+                     } else if (const auto* named = std::get_if<NamedRef>(&property.schema.v)) {
+                       out.push_back(named->name);
+                     }
+                   }
                  },
                  [&](const kind::OneOf& k) { all(k.variants); },
                  [&](const kind::AnyOf& k) { all(k.variants); },
