@@ -160,8 +160,22 @@ void append_literal_body(std::string& out, std::string_view text, bool f_string)
     out.append(text.substr(i, end - i));
     i = end;
     if (i == text.size()) break;
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      append_literal_chars(out, text.substr(i, 1), f_string);
+    if (const auto c = static_cast<unsigned char>(text[i]); c < 0x80) {
+      // As append_literal_chars writes one ASCII character, without its
+      // decoding.
+      switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '{':
+        case '}':
+          out += static_cast<char>(c);
+          if (f_string) out += static_cast<char>(c);
+          break;
+        default: append_hex_escape(out, c);  // the other controls and DEL
+      }
       ++i;
       continue;
     }
