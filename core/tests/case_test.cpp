@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,48 @@ TEST(PascalJoin, ConcatenatesUpperFirstOfEachSegment) {
   EXPECT_EQ(pascal_join({"straße", "ß"}), "StraßeSS");
   EXPECT_EQ(pascal_join({"a_b", "", "c-d"}), "A_bC-d");
   EXPECT_EQ(pascal_join({}), "");
+}
+
+// ASCII names take a path of their own; its conversions must be the ones
+// the words of split_words give, over names of letters of both cases,
+// digits and separators in every order.
+TEST(CaseConversions, AsciiNamesConvertAsTheirWordsSay) {
+  const auto lower = [](std::string w) {
+    for (char& c : w) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return w;
+  };
+  const auto upper = [](std::string w) {
+    for (char& c : w) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return w;
+  };
+  const std::string alphabet = "aZb9Y_ -.x0$";
+  std::mt19937 random(20261213);
+  for (int n = 0; n < 20000; ++n) {
+    std::string name;
+    const std::size_t length = random() % 12;
+    for (std::size_t i = 0; i < length; ++i) name += alphabet[random() % alphabet.size()];
+    std::string snake, kebab, shouty, upper_camel, lower_camel;
+    bool first = true;
+    for (const std::string& word : split_words(name)) {
+      const std::string capitalized = upper(word.substr(0, 1)) + lower(word.substr(1));
+      if (!first) {
+        snake += '_';
+        kebab += '-';
+        shouty += '_';
+      }
+      snake += lower(word);
+      kebab += lower(word);
+      shouty += upper(word);
+      upper_camel += capitalized;
+      lower_camel += first ? lower(word) : capitalized;
+      first = false;
+    }
+    ASSERT_EQ(to_snake_case(name), snake) << name;
+    ASSERT_EQ(to_kebab_case(name), kebab) << name;
+    ASSERT_EQ(to_shouty_snake_case(name), shouty) << name;
+    ASSERT_EQ(to_upper_camel_case(name), upper_camel) << name;
+    ASSERT_EQ(to_lower_camel_case(name), lower_camel) << name;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -583,6 +584,92 @@ TEST(AcceptsNull, UnionsNamingTheNextSchemaTwice) {
   EXPECT_EQ(example_text("List", never), "[]");
   EXPECT_TRUE(accepts_null(named("S0"), chain(k(kind::Null{}))));
   EXPECT_FALSE(accepts_null(named("S0"), chain(k(kind::Object{}))));
+}
+
+}  // namespace
+}  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// One builder's examples of every schema, in model order and then again in
+// reverse (so shared examples are met at other depths and budgets), equal
+// example_for's.
+void expect_builder_matches(const ApiModel& m, const std::string& label) {
+  ExampleBuilder builder(m);
+  std::vector<std::string> names;
+  for (const auto& [name, schema] : m.schemas) names.push_back(name);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& name : names)
+      ASSERT_EQ(json_compact(builder.example_for(named(name))), example_text(name, m))
+          << label << ": " << name << " (pass " << pass << ")";
+    std::reverse(names.begin(), names.end());
+  }
+}
+
+TEST(ExampleBuilder, SharedExamplesChangeNoValue) {
+  {
+    // A cycle (A, B) used from outside it: neither example can be shared,
+    // each cuts the other where it meets it.
+    ApiModel m;
+    add(m, "D", k(object({{"a", prop(named("A"), true)}, {"b", prop(named("B"), true)}})));
+    add(m, "A", k(object({{"b", prop(named("B"), true)}})));
+    add(m, "B", k(object({{"a", prop(named("A"), true)}, {"c", prop(named("C"), true)}})));
+    add(m, "C", k(kind::OneOf{{named("A"), named("E")}, std::nullopt}));
+    add(m, "E", k(array_of(named("F"), 2)));
+    add(m, "F", k(kind::AnyOf{{named("Missing"), inl(k(kind::Bool{}))}}));
+    expect_builder_matches(m, "cycle");
+  }
+  // Chains longer than the reference depth: a schema's example met nearer
+  // the limit is cut where a shallower one is whole.
+  expect_builder_matches(named_chain(1500, false, k(kind::Bool{})), "object chain");
+  expect_builder_matches(named_chain(1500, true, k(kind::Bool{})), "union chain");
+  {
+    ApiModel m;
+    for (int i = 0; i < 200; ++i) {
+      TypeRef inner = i + 1 < 200 ? named("S" + std::to_string(i + 1)) : inl(k(kind::Bool{}));
+      for (int level = 0; level < 9; ++level) inner = inl(k(array_of(std::move(inner))));
+      add(m, "S" + std::to_string(i), k(array_of(std::move(inner))));
+    }
+    expect_builder_matches(m, "nested arrays");
+  }
+  {
+    // A schema used more often than one example's budget allows: its shared
+    // example fits the budget at first, then no longer, and the rest of the
+    // example is built (and cut) as without sharing.
+    ApiModel m;
+    add(m, "Big", k(array_of(inl(k(kind::Bool{})), 8000)));
+    std::vector<std::pair<std::string, Property>> props;
+    for (int i = 0; i < 200; ++i) props.emplace_back("p" + std::to_string(i), prop(named("Big"), true));
+    add(m, "Wide", k(object(std::move(props))));
+    expect_builder_matches(m, "budget");
+  }
+}
+
+// Each schema uses the next one twice: the first examples each spend their
+// whole budget, then the document's total is spent and the rest are null,
+// so the whole document costs a bounded time.
+TEST(ExampleBuilder, DocumentTotalBoundsADoublingChain) {
+  constexpr int kLength = 40;
+  ApiModel m;
+  for (int i = 0; i < kLength; ++i) {
+    const std::string next = i + 1 < kLength ? "S" + std::to_string(i + 1) : "Leaf";
+    add(m, "S" + std::to_string(i),
+        k(object({{"a", prop(named(next), true)}, {"b", prop(named(next), true)}})));
+  }
+  add(m, "Leaf", k(kind::Bool{}));
+  ExampleBuilder builder(m);
+  std::vector<JsonValue> examples;
+  for (const auto& [name, schema] : m.schemas) examples.push_back(builder.example_for(named(name)));
+  EXPECT_EQ(json_compact(examples.front()).rfind("{\"a\":{\"a\":", 0), 0u);
+  const auto first_null =
+      std::find_if(examples.begin(), examples.end(), [](const JsonValue& v) { return v.is_null(); });
+  ASSERT_NE(first_null, examples.end());
+  EXPECT_LT(first_null - examples.begin(), 10);
+  EXPECT_TRUE(std::all_of(first_null, examples.end(), [](const JsonValue& v) { return v.is_null(); }));
+  EXPECT_LE(builder.spent(), std::size_t{4} << 20);
+  // Alone, the end of the chain is small and whole.
+  EXPECT_EQ(example_text("S38", m), R"({"a":{"a":true,"b":true},"b":{"a":true,"b":true}})");
 }
 
 }  // namespace

@@ -115,6 +115,41 @@ TEST(JsonString, Escapes) {
   }
 }
 
+// Plain bytes are skipped eight at a time: every byte that needs an escape
+// is found wherever it falls in or across those blocks, among bytes just
+// above and below the cut-offs.
+TEST(JsonString, EscapesAtEveryPosition) {
+  const auto escaped = [](char c) -> std::string {
+    switch (c) {
+      case '"': return "\\\"";
+      case '\\': return "\\\\";
+      case '\n': return "\\n";
+      case '\x01': return "\\u0001";
+      case '\x1f': return "\\u001f";
+      case '\0': return "\\u0000";
+      default: return std::string(1, c);
+    }
+  };
+  const std::string specials("\"\\\n\x01\x1f\0", 6);
+  const std::string fillers = std::string(" !#[]~\x7f\x80\xff", 9);
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (char special : specials) {
+        std::string text, expected = "\"";
+        for (std::size_t i = 0; i < length; ++i) {
+          const char c = i == at || i == length - 1 - at / 2 ? special : fillers[(i + at) % fillers.size()];
+          text += c;
+          expected += escaped(c);
+        }
+        expected += '"';
+        std::string out = "x";
+        append_json_string(out, text);
+        ASSERT_EQ(out, "x" + expected) << length << " " << at << " " << int(special);
+      }
+    }
+  }
+}
+
 TEST(JsonCompact, Values) {
   JsonValue::Object obj;
   obj.emplace("b", JsonValue(1));

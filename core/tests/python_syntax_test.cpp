@@ -1,6 +1,7 @@
 #include "quillmere/core/python_syntax.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <string>
 
@@ -80,6 +81,18 @@ TEST(PythonSyntax, PlainIdentifiers) {
   EXPECT_FALSE(is_plain_identifier("caf\xC3\xA9"));
   EXPECT_FALSE(is_plain_identifier("a-b"));
   EXPECT_FALSE(is_plain_identifier(""));
+}
+
+// ASCII characters are decided without asking ICU; the answers must be
+// its XID_Start / XID_Continue (with "_" allowed first).
+TEST(PythonSyntax, AsciiIdentifierCharactersFollowTheUnicodeProperties) {
+  for (int c = 1; c < 0x80; ++c) {
+    const std::string ch(1, static_cast<char>(c));
+    EXPECT_EQ(is_identifier(ch), c == '_' || u_hasBinaryProperty(c, UCHAR_XID_START)) << c;
+    EXPECT_EQ(is_identifier("a" + ch), static_cast<bool>(u_hasBinaryProperty(c, UCHAR_XID_CONTINUE))) << c;
+  }
+  EXPECT_TRUE(is_identifier("caf\u00e9_2"));
+  EXPECT_FALSE(is_identifier("2fa"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "quillmere/core/typescript_syntax.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <string>
 
@@ -141,6 +142,17 @@ TEST(TypescriptLiterals, BlockCommentText) {
   EXPECT_EQ(block_comment_text("**/"), "** /");
   EXPECT_EQ(block_comment_text("*/*/"), "* /* /");
   EXPECT_EQ(block_comment_text("line\nbreak"), "line\nbreak");
+}
+
+// ASCII characters are decided without asking ICU; the answers must be
+// its ID_Start / ID_Continue (with "$" and "_" allowed anywhere).
+TEST(TypescriptNames, AsciiIdentifierCharactersFollowTheUnicodeProperties) {
+  for (int c = 1; c < 0x80; ++c) {
+    const std::string ch(1, static_cast<char>(c));
+    const bool extra = c == '$' || c == '_';
+    EXPECT_EQ(is_identifier_name(ch), extra || u_hasBinaryProperty(c, UCHAR_ID_START)) << c;
+    EXPECT_EQ(is_identifier_name("a" + ch), extra || u_hasBinaryProperty(c, UCHAR_ID_CONTINUE)) << c;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the next one cannot exhaust the stack.
 #include "quillmere/core/examples.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,7 +13,10 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include "quillmere/core/strong_components.h"
 
 namespace quillmere {
 
@@ -31,30 +35,75 @@ const Bindings& no_bindings() {
 // what remains to be built is null.  Real schemas stay far below it.
 constexpr std::size_t kExampleBudget = std::size_t{1} << 20;
 
+// The budget of all examples of one document together.  The largest real
+// documents spend well under one example's budget on all their examples.
+constexpr std::size_t kDocumentExampleBudget = 4 * kExampleBudget;
+
+// A shared example is kept only while it is small, and all of them together
+// stay within one example's budget, so the copies kept stay bounded.
+constexpr std::size_t kMaxSharedCost = std::size_t{1} << 14;
+constexpr std::size_t kSharedBudget = kExampleBudget;
+
 // How many references deep the walks below go.  A document's own nesting is
 // bounded well below this, so only a chain of named schemas (each one
 // referring to the next) reaches it; past it the walk answers as it does for
 // a cycle.  Every level costs a few recursive frames.
 constexpr std::size_t kMaxReferenceDepth = 1000;
 
-struct ExampleContext {
+// The example of a named schema as its build left it, with what the build
+// needed: the budget it spent and how many references deep it went.
+struct SharedExample {
+  JsonValue value;
+  std::size_t cost = 0;
+  std::size_t reach = 0;
+};
+
+}  // namespace
+
+// The walk's state.  A named schema's example depends on the schemas on the
+// current path (a reference back into one of them is null), the depth, and
+// the budget left.  A schema on no cycle of references meets none of the
+// schemas on any path that leads to it (such a schema would lead back to
+// it), so its example, built once without running out of budget or depth,
+// is the same wherever the budget and depth suffice for it again: the
+// builder keeps it and charges its cost on each use.
+struct ExampleBuilder::State {
   const ApiModel& model;
-  std::unordered_set<std::string> guard;  // named schemas on the current path
+  std::vector<char> building;  // by schema position: on the current path
   std::size_t budget = kExampleBudget;
-  std::size_t depth = 0;  // references entered on the current path
+  std::size_t depth = 0;    // references entered on the current path
+  std::size_t deepest = 0;  // the deepest reference met by the current build
+  std::size_t cuts = 0;     // builds cut short by the budget or the depth
   // accepts_null of array item types already asked about, by address.
   std::unordered_map<const TypeRef*, bool> item_accepts_null{};
+
+  // Sharing, for a builder; empty for a single example.
+  std::vector<char> shareable;  // by schema position: on no cycle, used elsewhere
+  std::vector<std::optional<SharedExample>> shared;
+  std::size_t shared_budget = kSharedBudget;
+  std::size_t document_budget = kExampleBudget;
+  std::size_t spent = 0;
+  bool top = false;                       // the next reference starts an example
+  const JsonValue* top_kept = nullptr;    // that example, when it is shared
+  JsonValue last;                         // that example, when it is not
+
+  explicit State(const ApiModel& m) : model(m), building(m.schemas.size(), 0) {}
 
   // Takes `units` from the budget; false (and the budget spent) when short.
   bool charge(std::size_t units) {
     if (units > budget) {
       budget = 0;
+      ++cuts;
       return false;
     }
     budget -= units;
     return true;
   }
 };
+
+namespace {
+
+using ExampleContext = ExampleBuilder::State;
 
 JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings& bindings);
 JsonValue example_for_kind(const TypeKind& kind, ExampleContext& cx, const Bindings& bindings);
@@ -223,8 +272,11 @@ JsonValue array_example(const kind::Array& a, ExampleContext& cx, const Bindings
     if (added) it->second = accepts_null_walk(a.items, cx.model);
     if (!it->second) return JsonValue(JsonValue::Array{});
   }
-  if (n > 1 && (element_cost > cx.budget / (n - 1) || !cx.charge(element_cost * (n - 1))))
+  if (n > 1 && element_cost > cx.budget / (n - 1)) {
+    ++cx.cuts;  // the product would not fit the budget (nor, maybe, a size_t)
     return JsonValue(nullptr);
+  }
+  if (n > 1 && !cx.charge(element_cost * (n - 1))) return JsonValue(nullptr);
   // The element moves into the last place: copying it into every place
   // would copy a nest of single-element arrays once per level.
   JsonValue::Array items;
@@ -341,9 +393,57 @@ JsonValue example_for_kind(const TypeKind& kind, ExampleContext& cx, const Bindi
       kind.v);
 }
 
+// The example of a named schema.  For the reference a builder's example
+// starts from (`top`), an example that is or becomes shared is left in the
+// builder, pointed to by `top_kept`, and not copied out.
+JsonValue named_example(const NamedRef& named, ExampleContext& cx, bool top) {
+  const std::size_t index = cx.model.schemas.index_of(named.name);
+  if (index == OrderedMap<Schema>::npos || cx.building[index]) return JsonValue(nullptr);
+  const std::size_t at = cx.depth - 1;  // where this reference was met
+  const bool shareable = !cx.shareable.empty() && cx.shareable[index];
+  if (shareable && cx.shared[index]) {
+    const SharedExample& kept = *cx.shared[index];
+    if (kept.cost <= cx.budget && at + kept.reach < kMaxReferenceDepth) {
+      cx.budget -= kept.cost;
+      cx.deepest = std::max(cx.deepest, at + kept.reach);
+      if (top) {
+        cx.top_kept = &kept.value;
+        return JsonValue(nullptr);
+      }
+      return kept.value;
+    }
+  }
+  const std::size_t outer_deepest = std::max(cx.deepest, at);
+  const std::size_t cuts = cx.cuts;
+  const std::size_t budget = cx.budget;
+  cx.deepest = at;
+  cx.building[index] = 1;
+  JsonValue result = example_for_kind(cx.model.schemas.entry(index).second.kind, cx, no_bindings());
+  cx.building[index] = 0;
+  const std::size_t cost = budget - cx.budget;
+  const std::size_t reach = cx.deepest - at;
+  cx.deepest = std::max(outer_deepest, cx.deepest);
+  if (shareable && cx.cuts == cuts && !cx.shared[index] && cost <= kMaxSharedCost &&
+      cost <= cx.shared_budget) {
+    cx.shared_budget -= cost;
+    if (top) {
+      cx.shared[index] = SharedExample{std::move(result), cost, reach};
+      cx.top_kept = &cx.shared[index]->value;
+      return JsonValue(nullptr);
+    }
+    cx.shared[index] = SharedExample{result, cost, reach};
+  }
+  return result;
+}
+
 JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings& bindings) {
+  const bool top = std::exchange(cx.top, false);
+  cx.deepest = std::max(cx.deepest, cx.depth);
   // Too deep to follow: cut like a reference back into the current path.
-  if (cx.depth >= kMaxReferenceDepth) return JsonValue(nullptr);
+  if (cx.depth >= kMaxReferenceDepth) {
+    ++cx.cuts;
+    return JsonValue(nullptr);
+  }
   struct Enter {
     std::size_t& depth;
     explicit Enter(std::size_t& d) : depth(d) { ++depth; }
@@ -351,14 +451,7 @@ JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings
   } enter(cx.depth);
   return std::visit(
       Overloaded{
-          [&](const NamedRef& named) {
-            if (!cx.guard.insert(named.name).second) return JsonValue(nullptr);
-            JsonValue result;
-            if (const Schema* schema = cx.model.schemas.find(named.name))
-              result = example_for_kind(schema->kind, cx, no_bindings());
-            cx.guard.erase(named.name);
-            return result;
-          },
+          [&](const NamedRef& named) { return named_example(named, cx, top); },
           [&](const InlineRef& inl) { return example_for_kind(inl.schema->kind, cx, bindings); },
           [&](const TypeInstance& instance) {
             const Schema* envelope = cx.model.schemas.find(instance.target);
@@ -369,12 +462,117 @@ JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings
       ref.v);
 }
 
+// Every schema name a kind mentions where the walk above may follow it: not
+// in additional properties, discriminator mappings, nor optional properties
+// other than named ones (which may be one-value enums).
+void mentioned_names(const TypeKind& kind, std::vector<std::string_view>& out);
+
+void mentioned_names(const TypeRef& ref, std::vector<std::string_view>& out) {
+  std::visit(Overloaded{
+                 [&](const NamedRef& named) { out.push_back(named.name); },
+                 [&](const InlineRef& inl) { mentioned_names(inl.schema->kind, out); },
+                 [&](const TypeInstance& instance) {
+                   out.push_back(instance.target);
+                   for (const auto& [param, arg] : instance.args) mentioned_names(arg, out);
+                 },
+             },
+             ref.v);
+}
+
+void mentioned_names(const TypeKind& kind, std::vector<std::string_view>& out) {
+  auto all = [&](const std::vector<TypeRef>& refs) {
+    for (const auto& r : refs) mentioned_names(r, out);
+  };
+  std::visit(Overloaded{
+                 [&](const kind::Array& k) { mentioned_names(k.items, out); },
+                 [&](const kind::Object& k) {
+                   // An optional property is followed only when it is a
+                   // one-value enum: an inline one refers to nothing.
+                   for (const auto& [name, property] : k.properties) {
+                     if (property.required) {
+                       mentioned_names(property.schema, out);
+                     } else if (const auto* named = std::get_if<NamedRef>(&property.schema.v)) {
+                       out.push_back(named->name);
+                     }
+                   }
+                 },
+                 [&](const kind::OneOf& k) { all(k.variants); },
+                 [&](const kind::AnyOf& k) { all(k.variants); },
+                 [&](const kind::AllOf& k) { all(k.parts); },
+                 [&](const kind::Alias& k) { mentioned_names(k.target, out); },
+                 [&](const kind::Nullable& k) { mentioned_names(*k.inner, out); },
+                 [&](const kind::Tuple& k) { all(k.items); },
+                 [&](const kind::Enum& k) { mentioned_names(*k.base, out); },
+                 [&](const kind::Bool&) {},
+                 [&](const kind::Integer&) {},
+                 [&](const kind::Number&) {},
+                 [&](const kind::String&) {},
+                 [&](const kind::Any&) {},
+                 [&](const kind::Never&) {},
+                 [&](const kind::Null&) {},
+                 [&](const kind::TypeParam&) {},
+             },
+             kind.v);
+}
+
+// The schemas (by position) whose examples are worth sharing: those on no
+// cycle of references that some other schema or an instantiation mentions
+// (an example nothing else uses is asked for once).
+std::vector<char> shareable_schemas(const ApiModel& model) {
+  const std::size_t n = model.schemas.size();
+  std::vector<std::vector<std::size_t>> edges(n);
+  std::vector<char> used(n, 0);
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i < n; ++i) {
+    names.clear();
+    mentioned_names(model.schemas.entry(i).second.kind, names);
+    for (std::string_view name : names) {
+      const std::size_t j = model.schemas.index_of(name);
+      if (j == OrderedMap<Schema>::npos) continue;
+      edges[i].push_back(j);
+      used[j] = 1;
+    }
+  }
+  for (const auto& [name, ref] : model.instantiations) {
+    names.clear();
+    mentioned_names(ref, names);
+    for (std::string_view mentioned : names)
+      if (const std::size_t j = model.schemas.index_of(mentioned); j != OrderedMap<Schema>::npos) used[j] = 1;
+  }
+  const std::vector<bool> cyclic = cyclic_nodes(edges);
+  for (std::size_t i = 0; i < n; ++i)
+    if (cyclic[i]) used[i] = 0;
+  return used;
+}
+
 }  // namespace
 
 JsonValue example_for(const TypeRef& ref, const ApiModel& model) {
-  ExampleContext cx{model, {}};
+  ExampleContext cx(model);
   return example_for_ref(ref, cx, no_bindings());
 }
+
+ExampleBuilder::ExampleBuilder(const ApiModel& model) : state_(std::make_unique<State>(model)) {
+  state_->shareable = shareable_schemas(model);
+  state_->shared.resize(model.schemas.size());
+  state_->document_budget = kDocumentExampleBudget;
+}
+
+ExampleBuilder::~ExampleBuilder() = default;
+
+const JsonValue& ExampleBuilder::example_for(const TypeRef& ref) {
+  State& cx = *state_;
+  cx.budget = std::min(kExampleBudget, cx.document_budget);
+  cx.top = true;
+  cx.top_kept = nullptr;
+  const std::size_t budget = cx.budget;
+  cx.last = example_for_ref(ref, cx, no_bindings());
+  cx.document_budget -= budget - cx.budget;
+  cx.spent += budget - cx.budget;
+  return cx.top_kept ? *cx.top_kept : cx.last;
+}
+
+std::size_t ExampleBuilder::spent() const { return state_->spent; }
 
 bool accepts_null(const TypeRef& ref, const ApiModel& model) {
   return accepts_null_walk(ref, model);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "ir/cycles.h"
+#include "quillmere/core/strong_components.h"
 
 namespace quillmere {
 

@@ -48,16 +48,34 @@ void for_each_char(std::string_view text, F&& f) {
   }
 }
 
+// Letters, digits and "_", not starting with a digit: an identifier
+// whatever Unicode says, decided without decoding.
+bool is_plain_identifier_text(std::string_view name) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (!letter(name.front())) return false;
+  for (char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
 }  // namespace
 
 bool is_identifier(std::string_view name) {
-  if (name.empty() || !utf8::valid(name)) return false;
+  if (name.empty()) return false;
+  if (is_plain_identifier_text(name)) return true;
+  if (!utf8::valid(name)) return false;
   std::size_t i = 0;
   bool first = true;
   while (i < name.size()) {
     const auto c = static_cast<UChar32>(utf8::next(name, i));
-    const bool ok = first ? (c == '_' || u_hasBinaryProperty(c, UCHAR_XID_START))
-                          : u_hasBinaryProperty(c, UCHAR_XID_CONTINUE);
+    bool ok = false;
+    if (c < 0x80) {
+      // The ASCII members of XID_Start and XID_Continue, without a lookup.
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      ok = letter || c == '_' || (!first && c >= '0' && c <= '9');
+    } else {
+      ok = first ? u_hasBinaryProperty(c, UCHAR_XID_START) : u_hasBinaryProperty(c, UCHAR_XID_CONTINUE);
+    }
     if (!ok) return false;
     first = false;
   }
@@ -142,8 +160,22 @@ void append_literal_body(std::string& out, std::string_view text, bool f_string)
     out.append(text.substr(i, end - i));
     i = end;
     if (i == text.size()) break;
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      append_literal_chars(out, text.substr(i, 1), f_string);
+    if (const auto c = static_cast<unsigned char>(text[i]); c < 0x80) {
+      // As append_literal_chars writes one ASCII character, without its
+      // decoding.
+      switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '{':
+        case '}':
+          out += static_cast<char>(c);
+          if (f_string) out += static_cast<char>(c);
+          break;
+        default: append_hex_escape(out, c);  // the other controls and DEL
+      }
       ++i;
       continue;
     }

@@ -47,13 +47,17 @@ std::pair<std::string_view, std::size_t> line_terminator_escape(std::string_view
 }  // namespace
 
 bool is_identifier_name(std::string_view name) {
+  if (is_ascii_identifier_name(name)) return true;
   if (name.empty() || !utf8::valid(name)) return false;
   std::size_t i = 0;
   bool first = true;
   while (i < name.size()) {
     const auto c = static_cast<UChar32>(utf8::next(name, i));
     bool ok = c == '$' || c == '_';
-    if (!ok) {
+    if (!ok && c < 0x80) {
+      // The ASCII members of ID_Start and ID_Continue, without a lookup.
+      ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (!first && c >= '0' && c <= '9');
+    } else if (!ok) {
       ok = first ? u_hasBinaryProperty(c, UCHAR_ID_START)
                  : (u_hasBinaryProperty(c, UCHAR_ID_CONTINUE) || c == 0x200C || c == 0x200D);
     }

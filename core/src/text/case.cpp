@@ -118,21 +118,87 @@ void append_word(std::string& out, std::string_view word, std::size_t upper_coun
   }
 }
 
-void append_lower(std::string& out, std::string_view word) { append_word(out, word, 0); }
-void append_capitalized(std::string& out, std::string_view word) { append_word(out, word, 1); }
 void append_upper(std::string& out, std::string_view word) {
   std::size_t i = 0;
   while (i < word.size()) append_mapped(out, utf8::next(word, i), Mapping::Upper);
 }
 
-std::string join(std::string_view text, std::string_view separator,
-                 void (*append)(std::string&, std::string_view)) {
+bool is_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// split_words for ASCII text, handing each word to `f` as a view of `text`:
+// the same cuts as split_words makes (where every code point is one byte and
+// the character classes are the ASCII ranges), without its allocations.
+template <class F>
+void for_each_ascii_word(std::string_view text, F&& f) {
+  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  const auto alphanumeric = [&](char c) { return upper(c) || lower(c) || (c >= '0' && c <= '9'); };
+  enum class State { Empty, Lower, Upper };
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    while (i < n && !alphanumeric(text[i])) ++i;
+    std::size_t end = i;
+    while (end < n && alphanumeric(text[end])) ++end;
+    if (i == end) break;
+    State state = State::Empty;
+    std::size_t word_start = i;
+    for (std::size_t k = i; k + 1 < end; ++k) {
+      const char c = text[k];
+      const char next = text[k + 1];
+      const State own = lower(c) ? State::Lower : upper(c) ? State::Upper : state;
+      if (own == State::Lower && upper(next)) {
+        f(text.substr(word_start, k + 1 - word_start));
+        word_start = k + 1;
+        state = State::Empty;
+      } else if (state == State::Upper && upper(c) && lower(next)) {
+        f(text.substr(word_start, k - word_start));
+        word_start = k;
+        state = State::Empty;
+      } else {
+        state = own;
+      }
+    }
+    f(text.substr(word_start, end - word_start));
+    i = end;
+  }
+}
+
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The words of `text` joined by `separator`, the first `first_upper` code
+// points of each word upper-cased (all of them for kAll) and the rest
+// lower-cased; the first word of a lower camel case name all lower-cased.
+constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+std::string convert(std::string_view text, std::string_view separator, std::size_t first_upper,
+                    bool lower_first_word) {
   std::string out;
   bool first = true;
+  if (is_ascii(text)) {
+    out.reserve(text.size() + text.size() / 2);
+    for_each_ascii_word(text, [&](std::string_view word) {
+      if (!first) out += separator;
+      const std::size_t upper_count = first && lower_first_word ? 0 : first_upper;
+      first = false;
+      for (std::size_t i = 0; i < word.size(); ++i)
+        out += i < upper_count ? ascii_upper(word[i]) : ascii_lower(word[i]);
+    });
+    return out;
+  }
   for (const std::string& word : split_words(text)) {
     if (!first) out += separator;
+    const std::size_t upper_count = first && lower_first_word ? 0 : first_upper;
     first = false;
-    append(out, word);
+    if (upper_count == kAll) {
+      append_upper(out, word);
+    } else {
+      append_word(out, word, upper_count);
+    }
   }
   return out;
 }
@@ -191,24 +257,11 @@ std::vector<std::string> split_words(std::string_view text) {
   return words;
 }
 
-std::string to_snake_case(std::string_view text) { return join(text, "_", append_lower); }
-std::string to_kebab_case(std::string_view text) { return join(text, "-", append_lower); }
-std::string to_shouty_snake_case(std::string_view text) { return join(text, "_", append_upper); }
-std::string to_upper_camel_case(std::string_view text) { return join(text, "", append_capitalized); }
-
-std::string to_lower_camel_case(std::string_view text) {
-  std::string out;
-  bool first = true;
-  for (const std::string& word : split_words(text)) {
-    if (first) {
-      append_lower(out, word);
-    } else {
-      append_capitalized(out, word);
-    }
-    first = false;
-  }
-  return out;
-}
+std::string to_snake_case(std::string_view text) { return convert(text, "_", 0, false); }
+std::string to_kebab_case(std::string_view text) { return convert(text, "-", 0, false); }
+std::string to_shouty_snake_case(std::string_view text) { return convert(text, "_", kAll, false); }
+std::string to_upper_camel_case(std::string_view text) { return convert(text, "", 1, false); }
+std::string to_lower_camel_case(std::string_view text) { return convert(text, "", 1, true); }
 
 std::string upper_first(std::string_view text) {
   if (text.empty()) return {};

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "quillmere/core/overloaded.h"
+#include "quillmere/core/strong_components.h"
 
 namespace quillmere::python {
 
@@ -62,7 +63,6 @@ void referenced_schemas(const TypeKind& root, std::vector<std::string_view>& out
 }  // namespace
 
 std::set<std::string, std::less<>> py_recursive_schemas(const ApiModel& model) {
-  // Tarjan's strongly connected components, iteratively.
   const std::size_t n = model.schemas.size();
   std::vector<std::vector<std::size_t>> edges(n);
   std::vector<bool> self_loop(n, false);
@@ -77,52 +77,11 @@ std::set<std::string, std::less<>> py_recursive_schemas(const ApiModel& model) {
       edges[i].push_back(j);
     }
   }
-  constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> index(n, kUnset), low(n, 0);
-  std::vector<bool> on_stack(n, false);
-  std::vector<std::size_t> stack;
-  std::size_t counter = 0;
   std::set<std::string, std::less<>> out;
-  struct Frame {
-    std::size_t node;
-    std::size_t next_edge;
-  };
-  for (std::size_t start = 0; start < n; ++start) {
-    if (index[start] != kUnset) continue;
-    std::vector<Frame> frames{{start, 0}};
-    index[start] = low[start] = counter++;
-    stack.push_back(start);
-    on_stack[start] = true;
-    while (!frames.empty()) {
-      Frame& f = frames.back();
-      if (f.next_edge < edges[f.node].size()) {
-        const std::size_t to = edges[f.node][f.next_edge++];
-        if (index[to] == kUnset) {
-          index[to] = low[to] = counter++;
-          stack.push_back(to);
-          on_stack[to] = true;
-          frames.push_back({to, 0});
-        } else if (on_stack[to]) {
-          low[f.node] = std::min(low[f.node], index[to]);
-        }
-        continue;
-      }
-      const std::size_t node = f.node;
-      frames.pop_back();
-      if (!frames.empty()) low[frames.back().node] = std::min(low[frames.back().node], low[node]);
-      if (low[node] != index[node]) continue;
-      std::vector<std::size_t> component;
-      std::size_t member;
-      do {
-        member = stack.back();
-        stack.pop_back();
-        on_stack[member] = false;
-        component.push_back(member);
-      } while (member != node);
-      if (component.size() > 1 || self_loop[node])
-        for (std::size_t m : component) out.insert(model.schemas.entry(m).first);
-    }
-  }
+  for_each_strong_component(edges, [&](std::span<const std::size_t> component) {
+    if (component.size() > 1 || self_loop[component.front()])
+      for (std::size_t m : component) out.insert(model.schemas.entry(m).first);
+  });
   return out;
 }
 

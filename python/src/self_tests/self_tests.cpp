@@ -55,12 +55,13 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
   PyImports other_imports;
   bool any_test = false, any_skip = false;
   PatternCache patterns;
+  ExampleBuilder examples(model);
   const auto import_class = [&](const std::string& cls) {
     if (!imported.insert(cls).second) return;
     import_lines += "from " + pkg + ".models." + names.module_of_class(cls) + " import " + cls + "\n";
   };
   const auto add_test = [&](std::string_view test_name, const std::string& type, const TypeRef& ref) {
-    const JsonValue example = example_for(ref, model);
+    const JsonValue& example = examples.example_for(ref);
     const auto problem = py_example_problem(ref, example, model, patterns);
     if (problem) any_skip = true;
     bodies += render_py_roundtrip_test(test_name, type, example,

@@ -63,6 +63,7 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
   std::string imports, body;
   std::set<std::string, std::less<>> imported;
   std::set<std::string, std::less<>> labels;
+  ExampleBuilder examples(model);
   auto import_type = [&](const std::string& type, const std::string& stem) {
     if (imported.insert(type).second)
       imports += "import type { " + type + " } from \"../src/models/" + stem + ".ts\";\n";
@@ -76,7 +77,7 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
       continue;
     }
     const TypeRef ref = TypeRef::named(name);
-    const JsonValue example = example_for(ref, model);
+    const JsonValue& example = examples.example_for(ref);
     if (example.is_null()) {
       body += "// " + n.type_name + ": example is null; round-trip test skipped.\n";
       continue;
@@ -95,7 +96,7 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
     const std::string label = unique_name(to_upper_camel_case(name), labels);
     labels.insert(label);
     TsType type = render_ts_type_ref(ref, names);
-    const JsonValue example = example_for(ref, model);
+    const JsonValue& example = examples.example_for(ref);
     if (example.is_null()) {
       body += "// " + label + ": example is null; round-trip test skipped.\n";
       continue;

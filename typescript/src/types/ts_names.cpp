@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <limits>
 #include <vector>
 #include <set>
 #include <string>
 
 #include "quillmere/core/case.h"
 #include "quillmere/core/overloaded.h"
+#include "quillmere/core/strong_components.h"
 #include "quillmere/core/typescript_syntax.h"
 #include "types/value_fit.h"
 
@@ -133,11 +133,10 @@ constexpr std::size_t kMaxInferredSize = 30000;
 // What referring to an annotated schema adds: its name.
 constexpr std::size_t kNamedSize = 16;
 
-// Tarjan's strongly connected components over the reference graph, with an
-// explicit call stack so that long reference chains cannot exhaust the
-// thread's stack; linear in the graph.  A component closes after every
-// component it reaches, so whether it reaches a written default is known
-// from its own schemas and its already closed successors.
+// The strongly connected components of the reference graph, each closed
+// after every component it reaches, so whether it reaches a written default
+// (and the size of its inferred type) is known from its own schemas and its
+// already closed successors.
 GraphFacts graph_facts(const ApiModel& model) {
   const std::size_t n = model.schemas.size();
   std::vector<std::vector<std::size_t>> edges(n);
@@ -161,75 +160,36 @@ GraphFacts graph_facts(const ApiModel& model) {
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
   }
-  constexpr std::size_t kUnvisited = std::numeric_limits<std::size_t>::max();
-  std::vector<std::size_t> order(n, kUnvisited), low(n, 0);
-  std::vector<bool> on_stack(n, false);
-  std::vector<std::size_t> component;
-  struct Frame {
-    std::size_t node;
-    std::size_t next_edge;
-  };
-  std::vector<Frame> calls;
-  std::size_t counter = 0;
   GraphFacts result;
-  for (std::size_t root = 0; root < n; ++root) {
-    if (order[root] != kUnvisited) continue;
-    calls.push_back({root, 0});
-    order[root] = low[root] = counter++;
-    component.push_back(root);
-    on_stack[root] = true;
-    while (!calls.empty()) {
-      Frame& frame = calls.back();
-      const std::size_t v = frame.node;
-      if (frame.next_edge < edges[v].size()) {
-        const std::size_t w = edges[v][frame.next_edge++];
-        if (order[w] == kUnvisited) {
-          order[w] = low[w] = counter++;
-          component.push_back(w);
-          on_stack[w] = true;
-          calls.push_back({w, 0});  // invalidates `frame`
-        } else if (on_stack[w]) {
-          low[v] = std::min(low[v], order[w]);
-        }
-        continue;
+  for_each_strong_component(edges, [&](std::span<const std::size_t> component) {
+    const std::size_t v = component.front();
+    const bool cyclic = component.size() > 1 || self_edge[v];
+    if (cyclic)
+      for (std::size_t m : component) result.in_cycles.emplace(model.schemas.entry(m).first);
+    // Schemas on a cycle are annotated anyway; a schema alone adds the
+    // sizes of what it refers to, each closed before it.
+    if (cyclic) {
+      for (std::size_t m : component) sizes[m] = kNamedSize;
+    } else {
+      std::size_t total = own_size[v];
+      for (std::size_t w : uses[v]) total = std::min(total + sizes[w], kMaxInferredSize + 1);
+      if (total > kMaxInferredSize) {
+        result.oversized.emplace(model.schemas.entry(v).first);
+        total = kNamedSize;
       }
-      if (low[v] == order[v]) {
-        const auto begin = std::find(component.rbegin(), component.rend(), v).base() - 1;
-        const auto size = static_cast<std::size_t>(component.end() - begin);
-        const bool cyclic = size > 1 || self_edge[v];
-        if (cyclic)
-          for (auto it = begin; it != component.end(); ++it)
-            result.in_cycles.emplace(model.schemas.entry(*it).first);
-        // Schemas on a cycle are annotated anyway; a schema alone adds the
-        // sizes of what it refers to, each closed before it.
-        if (cyclic) {
-          for (auto it = begin; it != component.end(); ++it) sizes[*it] = kNamedSize;
-        } else {
-          std::size_t total = own_size[v];
-          for (std::size_t w : uses[v]) total = std::min(total + sizes[w], kMaxInferredSize + 1);
-          if (total > kMaxInferredSize) {
-            result.oversized.emplace(model.schemas.entry(v).first);
-            total = kNamedSize;
-          }
-          sizes[v] = total;
-        }
-        bool any = false;
-        for (auto it = begin; it != component.end() && !any; ++it) {
-          any = reaches[*it];
-          for (std::size_t w : edges[*it]) any = any || reaches[w];
-        }
-        if (any)
-          for (auto it = begin; it != component.end(); ++it) {
-            reaches[*it] = true;
-            result.reaches_default.emplace(model.schemas.entry(*it).first);
-          }
-        for (auto it = begin; it != component.end(); ++it) on_stack[*it] = false;
-        component.erase(begin, component.end());
-      }
-      calls.pop_back();
-      if (!calls.empty()) low[calls.back().node] = std::min(low[calls.back().node], low[v]);
+      sizes[v] = total;
     }
-  }
+    bool any = false;
+    for (auto it = component.begin(); it != component.end() && !any; ++it) {
+      any = reaches[*it];
+      for (std::size_t w : edges[*it]) any = any || reaches[w];
+    }
+    if (any)
+      for (std::size_t m : component) {
+        reaches[m] = true;
+        result.reaches_default.emplace(model.schemas.entry(m).first);
+      }
+  });
   return result;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 // Example values of the model's types, for the generated round-trip tests.
+#include <cstddef>
+#include <memory>
+
 #include "quillmere/core/model.h"
 
 namespace quillmere {
@@ -9,8 +12,36 @@ namespace quillmere {
 // instance targets resolve against `model.schemas`; a name that resolves to
 // nothing, a reference back to a schema whose example is being built, and a
 // reference nested more than a thousand references deep (only a long chain
-// of named schemas gets there) give null.  Never fails.
+// of named schemas gets there) give null.  Every value made is charged to a
+// budget per example; what remains to be built once it is spent is null.
+// Never fails.
 JsonValue example_for(const TypeRef& ref, const ApiModel& model);
+
+// The examples of one document, for callers that ask for many of them (one
+// per schema): each value equals example_for(ref, model) while the
+// document's total budget lasts, a few times the budget of one example, so
+// a document of schemas that each use the next one twice costs a bounded
+// time in all; past the total, examples are null.  Work that cannot change
+// a value is shared between the examples (the examples of named schemas
+// that lie on no cycle of references).  The model must outlive the builder.
+class ExampleBuilder {
+ public:
+  explicit ExampleBuilder(const ApiModel& model);
+  ~ExampleBuilder();
+  ExampleBuilder(const ExampleBuilder&) = delete;
+  ExampleBuilder& operator=(const ExampleBuilder&) = delete;
+
+  // The value stays valid until the next call or the builder's end.
+  const JsonValue& example_for(const TypeRef& ref);
+
+  // Budget units charged so far by all examples together.
+  std::size_t spent() const;
+
+  struct State;  // the walk's state, private to the implementation
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 // Whether null is a valid value of the type in a narrow sense: unknown names,
 // nullable, any and null kinds, and one_of / any_of with such a variant.

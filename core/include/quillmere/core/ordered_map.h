@@ -3,10 +3,10 @@
 // key.  Small maps are scanned; larger ones keep a hash index for lookups
 // (the index is never iterated, so order never depends on hashing).
 #include <cstddef>
-#include <functional>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,9 +37,16 @@ class OrderedMap {
   // Position of key, or npos.
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   std::size_t index_of(std::string_view key) const {
-    if (!index_.empty()) {
-      auto it = index_.find(key);
-      return it == index_.end() ? npos : it->second;
+    if (!slots_.empty()) {
+      const std::uint64_t hash = hash_of(key);
+      const auto tag = static_cast<std::uint32_t>(hash >> 32);
+      const std::size_t mask = slots_.size() - 1;
+      for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = slots_[i];
+        if (slot == 0) return npos;
+        const std::size_t at = static_cast<std::uint32_t>(slot) - std::size_t{1};
+        if (static_cast<std::uint32_t>(slot >> 32) == tag && entries_[at].first == key) return at;
+      }
     }
     for (std::size_t i = 0; i < entries_.size(); ++i)
       if (entries_[i].first == key) return i;
@@ -80,7 +87,7 @@ class OrderedMap {
   }
   void clear() {
     entries_.clear();
-    index_.clear();
+    slots_.clear();
   }
   void reserve(std::size_t n) { entries_.reserve(n); }
 
@@ -91,29 +98,63 @@ class OrderedMap {
 
   V& append(std::string key, V value) {
     entries_.emplace_back(std::move(key), std::move(value));
-    if (!index_.empty()) {
-      index_.emplace(entries_.back().first, entries_.size() - 1);
+    if (!slots_.empty()) {
+      // At most half the slots are taken, so probe runs stay short.
+      if (entries_.size() * 2 > slots_.size()) {
+        rebuild_index();
+      } else {
+        place(entries_.size() - 1);
+      }
     } else if (entries_.size() > kIndexFrom) {
       rebuild_index();
     }
     return entries_.back().second;
   }
   void rebuild_index() {
-    index_.clear();
+    slots_.clear();
     if (entries_.size() <= kIndexFrom) return;
-    index_.reserve(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+    std::size_t size = 64;
+    while (size < entries_.size() * 4) size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
+  }
+  // Enters position `at` (below 2^32 - 1) in the index.
+  void place(std::size_t at) {
+    const std::uint64_t hash = hash_of(entries_[at].first);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = (hash & 0xFFFFFFFF00000000u) | (static_cast<std::uint64_t>(at) + 1);
+  }
+  // A fast 64-bit hash of the key, eight bytes at a time, with a final mix
+  // so that both the low bits (the slot) and the high bits (the tag) depend
+  // on every byte.
+  static std::uint64_t hash_of(std::string_view key) noexcept {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
+    std::uint64_t h = key.size() * kMul;
+    const char* p = key.data();
+    std::size_t n = key.size();
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      h = (h ^ word) * kMul;
+      h ^= h >> 29;
+    }
+    if (n > 0) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, p, n);
+      h = (h ^ word) * kMul;
+    }
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93u;
+    h ^= h >> 32;
+    return h;
   }
 
   std::vector<value_type> entries_;
-  // Looked up by string_view without building a key string.
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept {
-      return std::hash<std::string_view>{}(key);
-    }
-  };
-  std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
+  // The index: per slot, 0 when empty, else the key's hash in the high 32
+  // bits and its position + 1 in the low 32 bits.
+  std::vector<std::uint64_t> slots_;
 };
 
 }  // namespace quillmere

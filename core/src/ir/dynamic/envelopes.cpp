@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "ir/cycles.h"
 #include "ir/dynamic/instantiate.h"
 #include "ir/normalize/refs.h"
 #include "quillmere/core/case.h"
+#include "quillmere/core/strong_components.h"
 
 namespace quillmere {
 

@@ -1,16 +1,16 @@
-#include "ir/cycles.h"
+#include "quillmere/core/strong_components.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace quillmere {
 
-std::vector<bool> cyclic_nodes(const std::vector<std::vector<std::size_t>>& edges) {
+void for_each_strong_component(const std::vector<std::vector<std::size_t>>& edges,
+                               StrongComponentVisitor visit, void* context) {
   const std::size_t n = edges.size();
   constexpr std::size_t kUnvisited = std::numeric_limits<std::size_t>::max();
   std::vector<std::size_t> order(n, kUnvisited), low(n, 0);
   std::vector<bool> on_stack(n, false);
-  std::vector<bool> cyclic(n, false);
   std::vector<std::size_t> component_stack;
   struct Frame {
     std::size_t node;
@@ -30,9 +30,7 @@ std::vector<bool> cyclic_nodes(const std::vector<std::vector<std::size_t>>& edge
       const std::size_t v = frame.node;
       if (frame.next_edge < edges[v].size()) {
         const std::size_t w = edges[v][frame.next_edge++];
-        if (w == v) {
-          cyclic[v] = true;
-        } else if (order[w] == kUnvisited) {
+        if (order[w] == kUnvisited) {
           order[w] = low[w] = counter++;
           component_stack.push_back(w);
           on_stack[w] = true;
@@ -42,17 +40,17 @@ std::vector<bool> cyclic_nodes(const std::vector<std::vector<std::size_t>>& edge
         }
         continue;
       }
-      // All edges of v done: close its component when v is its root.
+      // All edges of v done: close its component when v is its root.  The
+      // nodes above v on the stack were reached after it.
       if (low[v] == order[v]) {
         std::size_t first = component_stack.size();
         do {
           --first;
         } while (component_stack[first] != v);
-        const bool several = component_stack.size() - first > 1;
-        for (std::size_t i = first; i < component_stack.size(); ++i) {
-          on_stack[component_stack[i]] = false;
-          if (several) cyclic[component_stack[i]] = true;
-        }
+        const std::span<const std::size_t> members(component_stack.data() + first,
+                                                   component_stack.size() - first);
+        for (std::size_t member : members) on_stack[member] = false;
+        visit(context, members);
         component_stack.resize(first);
       }
       calls.pop_back();
@@ -62,6 +60,16 @@ std::vector<bool> cyclic_nodes(const std::vector<std::vector<std::size_t>>& edge
       }
     }
   }
+}
+
+std::vector<bool> cyclic_nodes(const std::vector<std::vector<std::size_t>>& edges) {
+  std::vector<bool> cyclic(edges.size(), false);
+  for_each_strong_component(edges, [&](std::span<const std::size_t> members) {
+    const std::size_t root = members.front();
+    if (members.size() > 1 ||
+        std::find(edges[root].begin(), edges[root].end(), root) != edges[root].end())
+      for (std::size_t member : members) cyclic[member] = true;
+  });
   return cyclic;
 }
 
