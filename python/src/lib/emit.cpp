@@ -19,7 +19,9 @@ Result<std::vector<GeneratedFile>> emit_python(const ApiModel& model,
   // Every part names the models alike: build the table once.
   const python::PyModelNames names(model);
   std::vector<GeneratedFile> files = python::emit_py_models_package(model, names);
-  const std::vector<python::PyTagGroup> groups = python::group_operations_by_tag(model, names);
+  std::vector<python::PyTagGroup> groups = python::group_operations_by_tag(model, names);
+  // The API modules and the signature tests name each operation alike.
+  python::name_py_operations(groups, options, names);
   std::vector<GeneratedFile> runtime =
       QM_TRY(python::emit_py_runtime_files(model, options, names, groups));
   files.reserve(files.size() + runtime.size() + 5);

@@ -201,7 +201,7 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
     std::string name = identifier_normal_form(to_snake_case(f.wire));
     if (name.empty()) name = "field";
     else if (name.front() >= '0' && name.front() <= '9') name = "field_" + name;
-    if (!is_identifier(name)) name = "field";
+    if (!py_is_identifier(name)) name = "field";
     if (is_keyword(name) || is_pydantic_protected(name)) name += "_";
     while (used_contains(name)) name += "_";
     if (taken.contains(name)) name = unique_name(name, taken);
@@ -617,7 +617,7 @@ std::optional<std::vector<std::optional<std::string>>> py_enum_members(const kin
     if (!fits) continue;
     std::string name = s ? identifier_normal_form(to_shouty_snake_case(*s)) : std::string();
     const std::string fallback = "MEMBER_" + std::to_string(i);
-    if (name.empty() || !is_identifier(name) || is_keyword(name) || name.front() == '_' ||
+    if (name.empty() || !py_is_identifier(name) || is_keyword(name) || name.front() == '_' ||
         (name.front() >= '0' && name.front() <= '9') || taken.contains(name))
       name = fallback;
     if (taken.contains(name)) name = unique_name(name, taken);

@@ -24,9 +24,9 @@ using NameSet = std::set<std::string, std::less<>>;
 // convention for fields too).
 std::string py_identifier_from(std::string converted, std::string_view fallback) {
   if (converted.empty()) return std::string(fallback);
-  if (!is_identifier(converted)) {
+  if (!py_is_identifier(converted)) {
     std::string prefixed = fmt::format("{}_{}", fallback, converted);
-    return is_identifier(prefixed) ? prefixed : std::string(fallback);
+    return py_is_identifier(prefixed) ? prefixed : std::string(fallback);
   }
   if (is_keyword(converted)) converted += '_';
   return converted;
@@ -132,7 +132,7 @@ std::string py_api_module_name(std::string_view group) {
 
 std::string py_api_class_name(std::string_view group) {
   std::string name = py_camel_name(group) + "Api";
-  if (is_identifier(name) && name != "Api") return name;
+  if (py_is_identifier(name) && name != "Api") return name;
   return py_camel_name(py_api_module_name(group)) + "Api";
 }
 
@@ -144,18 +144,44 @@ std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model,
   // package with the other API classes: none may take another's name.
   NameSet taken;
   for (const auto& [key, schema] : model.schemas) taken.insert(names.class_name(key));
+  // Operations repeat their tags: each tag is converted once.
+  std::unordered_map<std::string_view, std::size_t> by_tag;
   for (const Operation& op : model.operations) {
-    const std::string name = op.tags.empty() ? std::string("default") : op.tags.front();
-    std::string module = py_api_module_name(name);
-    auto [it, inserted] = by_module.emplace(module, groups.size());
-    if (inserted) {
-      std::string class_name = unique_name(py_api_class_name(name), taken);
-      taken.insert(class_name);
-      groups.push_back(PyTagGroup{name, std::move(module), std::move(class_name), {}});
+    const std::string_view tag = op.tags.empty() ? std::string_view("default") : std::string_view(op.tags.front());
+    auto known = by_tag.find(tag);
+    if (known == by_tag.end()) {
+      std::string module = py_api_module_name(tag);
+      auto [it, inserted] = by_module.emplace(module, groups.size());
+      if (inserted) {
+        std::string class_name = unique_name(py_api_class_name(tag), taken);
+        taken.insert(class_name);
+        groups.push_back(PyTagGroup{std::string(tag), std::move(module), std::move(class_name), {}, {}});
+      }
+      known = by_tag.emplace(tag, it->second).first;
     }
-    groups[it->second].operations.push_back(&op);
+    groups[known->second].operations.push_back(&op);
   }
   return groups;
+}
+
+void name_py_operations(std::vector<PyTagGroup>& groups, const PythonOptions& options,
+                        const PyModelNames& names) {
+  for (PyTagGroup& group : groups) {
+    group.names.clear();
+    group.names.reserve(group.operations.size());
+    for (const Operation* op : group.operations)
+      group.names.push_back(PyOperationNames{py_method_name(*op, options), py_param_names(*op, names)});
+  }
+}
+
+const PyOperationNames& py_operation_names_at(const PyTagGroup& group, std::size_t i,
+                                              const PythonOptions& options,
+                                              const PyModelNames& names,
+                                              PyOperationNames& scratch) {
+  if (group.names.size() == group.operations.size()) return group.names[i];
+  const Operation& op = *group.operations[i];
+  scratch = PyOperationNames{py_method_name(op, options), py_param_names(op, names)};
+  return scratch;
 }
 
 Result<std::string> py_method_name(const Operation& op, const PythonOptions& options) {
@@ -197,7 +223,10 @@ PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names
 
 std::vector<std::string> py_signature_names(const Operation& op,
                                             const PyModelNames& model_names) {
-  const PyParamNames names = py_param_names(op, model_names);
+  return py_signature_names(op, py_param_names(op, model_names));
+}
+
+std::vector<std::string> py_signature_names(const Operation& op, const PyParamNames& names) {
   std::vector<std::string> out = {"self"};
   out.insert(out.end(), names.path.begin(), names.path.end());
   if (op.request_body) out.emplace_back("body");
@@ -224,15 +253,18 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
   std::string body;
   bool any_body = false;
   bool any_wire_text = false;
-  for (const Operation* op_ptr : group.operations) {
-    const Operation& op = *op_ptr;
-    std::string name = QM_TRY(py_method_name(op, options));
+  PyOperationNames scratch;
+  for (std::size_t op_index = 0; op_index < group.operations.size(); ++op_index) {
+    const Operation& op = *group.operations[op_index];
+    const PyOperationNames& op_names = py_operation_names_at(group, op_index, options, model_names, scratch);
+    if (!op_names.method) return op_names.method.error();
+    const std::string& name = *op_names.method;
     if (!defined.insert(name).second) {
       return CoreError::invalid_config(fmt::format(
           "operation-name collision in api/{}.py: {}() defined more than once", group.module,
           name));
     }
-    const PyParamNames names = py_param_names(op, model_names);
+    const PyParamNames& names = op_names.params;
     const auto typed = [&](const TypeRef& ref) {
       PyType t = render_py_type_ref(model_names, ref, false);
       std::string text = std::move(t.text);

@@ -22,7 +22,7 @@ using NameSet = std::set<std::string, std::less<>>;
 // characters in the form Python reads them, made unique in the file.
 std::string test_suffix(std::string_view name, NameSet& taken) {
   std::string out = py_snake_name(name);
-  if (!is_identifier("test_" + out)) out = "schema";
+  if (!py_is_identifier("test_" + out)) out = "schema";
   if (taken.contains(out)) out = unique_name(out, taken);
   taken.insert(out);
   return out;
@@ -100,20 +100,26 @@ Result<std::string> render_py_signature_tests(const ApiModel& model, const Pytho
 Result<std::string> render_py_signature_tests(const ApiModel& model, const PythonOptions& options,
                                               const PyModelNames& names,
                                               const std::vector<PyTagGroup>& groups) {
-  std::unordered_map<const Operation*, const PyTagGroup*> group_of;
+  // Each operation's group and its place there.
+  std::unordered_map<const Operation*, std::pair<const PyTagGroup*, std::size_t>> group_of;
+  group_of.reserve(model.operations.size());
   for (const auto& g : groups)
-    for (const Operation* op : g.operations) group_of.emplace(op, &g);
+    for (std::size_t i = 0; i < g.operations.size(); ++i) group_of.emplace(g.operations[i], std::pair{&g, i});
   std::string imports = "import inspect\n";
   std::string bodies;
   NameSet seen_groups, test_names;
+  PyOperationNames scratch;
   for (const Operation& op : model.operations) {
-    const PyTagGroup& group = *group_of.at(&op);
+    const auto [group_ptr, index] = group_of.at(&op);
+    const PyTagGroup& group = *group_ptr;
     if (seen_groups.insert(group.module).second)
       imports += "from " + options.package_name + ".api." + group.module + " import " + group.class_name + "\n";
-    const std::string method = QM_TRY(py_method_name(op, options));
+    const PyOperationNames& op_names = py_operation_names_at(group, index, options, names, scratch);
+    if (!op_names.method) return op_names.method.error();
+    const std::string& method = *op_names.method;
     const std::string target = group.class_name + "." + method;
     std::string list;
-    for (const auto& p : py_signature_names(op, names)) {
+    for (const auto& p : py_signature_names(op, op_names.params)) {
       if (!list.empty()) list += ", ";
       list += string_literal(p);
     }

@@ -105,7 +105,7 @@ std::string identifier_chars(std::string_view text) {
 std::string natural_class_name(std::string_view schema) {
   std::string name = py_camel_name(schema);
   if (name.empty() || starts_with_digit(name)) name = "Model" + name;
-  if (!is_identifier(name)) name = "Model";
+  if (!py_is_identifier(name)) name = "Model";
   if (is_keyword(name)) name += "_";
   if (is_reserved_class_name(name)) name += "Model";
   return name;
@@ -115,7 +115,7 @@ std::string natural_module_name(std::string_view schema) {
   std::string name = py_snake_name(schema);
   if (name.empty()) name = "model";
   else if (starts_with_digit(name)) name = "model_" + name;
-  if (!is_identifier(name)) name = "model";
+  if (!py_is_identifier(name)) name = "model";
   if (is_keyword(name)) name += "_";
   // A module's file name must fit the file system: long lifted names are
   // cut and keep a hash of the whole name.
@@ -152,6 +152,8 @@ std::vector<std::string> unique_names(const std::vector<std::string_view>& keys,
 }
 
 }  // namespace
+
+bool py_is_identifier(std::string_view name) { return is_plain_identifier(name) || is_identifier(name); }
 
 std::string py_identifier_text(std::string_view converted) {
   return identifier_chars(identifier_normal_form(converted));
@@ -213,7 +215,7 @@ std::string PyModelNames::module_of_class(std::string_view class_name) const {
 std::string py_type_var_name(std::string_view text) {
   std::string name = py_camel_name(text);
   if (name.empty() || starts_with_digit(name)) name = "T" + name;
-  if (!is_identifier(name)) name = "T";
+  if (!py_is_identifier(name)) name = "T";
   // The module of a generic class imports these names too.
   if (is_keyword(name) || is_reserved_class_name(name)) name += "_";
   return name;

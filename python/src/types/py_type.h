@@ -85,6 +85,10 @@ class PyModelNames {
 // identifier.  Every name made from document text passes through here, so
 // file names, imports and uniqueness checks agree with what Python sees.
 std::string py_identifier_text(std::string_view converted);
+// is_identifier(name), answered without the Unicode tables when the name is
+// a plain ASCII identifier (most are).
+bool py_is_identifier(std::string_view name);
+
 // snake_case and UpperCamelCase of `text` read in that form first, so a
 // ligature converts as the letters Python sees ("ﬁles" to "Files", not
 // "FIles"), passed through py_identifier_text.
