@@ -73,18 +73,28 @@ std::string response_type_text(const Operation& op, const PyModelNames& names) {
   return schema ? render_py_type_ref(names, *schema, false).text : std::string("None");
 }
 
+void append_param_dict(std::string& out, const std::vector<Parameter>& params,
+                       const std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += string_literal(params[i].name);
+    out += ": ";
+    out += names[i];
+  }
+}
+
 // Query and header parameters after "*": required ones first, each kind
 // keeping declaration order.  Pairs of (parameter, its Python name).
 std::vector<std::pair<const Parameter*, const std::string*>> keyword_params(
     const Operation& op, const PyParamNames& names) {
   std::vector<std::pair<const Parameter*, const std::string*>> out;
-  for (std::size_t i = 0; i < op.parameters.query.size(); ++i)
-    out.emplace_back(&op.parameters.query[i], &names.query[i]);
-  for (std::size_t i = 0; i < op.parameters.header.size(); ++i)
-    out.emplace_back(&op.parameters.header[i], &names.header[i]);
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-    return a.first->required && !b.first->required;
-  });
+  out.reserve(op.parameters.query.size() + op.parameters.header.size());
+  for (const bool required : {true, false}) {
+    for (std::size_t i = 0; i < op.parameters.query.size(); ++i)
+      if (op.parameters.query[i].required == required) out.emplace_back(&op.parameters.query[i], &names.query[i]);
+    for (std::size_t i = 0; i < op.parameters.header.size(); ++i)
+      if (op.parameters.header[i].required == required) out.emplace_back(&op.parameters.header[i], &names.header[i]);
+  }
   return out;
 }
 
@@ -238,10 +248,7 @@ std::optional<std::string> render_py_param_dict(const std::vector<Parameter>& pa
                                                 const std::vector<std::string>& names) {
   if (params.empty()) return std::nullopt;
   std::string out;
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += fmt::format("{}: {}", string_literal(params[i].name), names[i]);
-  }
+  append_param_dict(out, params, names);
   return out;
 }
 
@@ -267,56 +274,74 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
     const PyParamNames& names = op_names.params;
     const auto typed = [&](const TypeRef& ref) {
       PyType t = render_py_type_ref(model_names, ref, false);
-      std::string text = std::move(t.text);
       py_imports_merge(imports, std::move(t.imports));
-      return text;
+      return std::move(t.text);
     };
 
-    std::vector<std::string> params = {"self"};
-    for (std::size_t i = 0; i < op.parameters.path.size(); ++i)
-      params.push_back(fmt::format("{}: {}", names.path[i], typed(op.parameters.path[i].schema)));
+    // The signature: self, the path parameters, body, then "*" and the
+    // query and header parameters.
+    body += "\n    async def ";
+    body += name;
+    body += "(self";
+    std::vector<bool> wire;
+    wire.reserve(op.parameters.path.size());
+    for (std::size_t i = 0; i < op.parameters.path.size(); ++i) {
+      const std::string t = typed(op.parameters.path[i].schema);
+      wire.push_back(!str_is_wire_text(t));
+      body += ", ";
+      body += names.path[i];
+      body += ": ";
+      body += t;
+    }
     if (op.request_body) {
       any_body = true;
-      params.push_back(fmt::format("body: {}", typed(op.request_body->schema)));
+      body += ", body: ";
+      body += typed(op.request_body->schema);
     }
     const auto keyword = keyword_params(op, names);
-    if (!keyword.empty()) params.emplace_back("*");
+    if (!keyword.empty()) body += ", *";
     for (const auto& [param, pname] : keyword) {
-      std::string t = typed(param->schema);
-      if (param->required) {
-        params.push_back(fmt::format("{}: {}", *pname, t));
-      } else if (t.ends_with("| None")) {
-        params.push_back(fmt::format("{}: {} = None", *pname, t));
-      } else {
-        params.push_back(fmt::format("{}: {} | None = None", *pname, t));
-      }
+      const std::string t = typed(param->schema);
+      body += ", ";
+      body += *pname;
+      body += ": ";
+      body += t;
+      if (param->required) continue;
+      body += t.ends_with("| None") ? " = None" : " | None = None";
     }
     const auto& success = op.responses.success.schema;
     const std::string returns = success ? typed(*success) : std::string("None");
+    body += ") -> ";
+    body += returns;
+    body += ":\n";
     if (!op.parameters.path.empty()) py_imports_add(imports, "urllib.parse", "quote");
-    const std::vector<bool> wire = path_needs_wire_text(op, model_names);
     for (const bool w : wire) any_wire_text = any_wire_text || w;
 
-    std::vector<std::string> args;
-    args.push_back(fmt::format("\"{}\",", http_method_json(op.method)));
-    args.push_back(path_expression(op, names, wire) + ",");
-    if (auto entries = render_py_param_dict(op.parameters.query, names.query))
-      args.push_back(fmt::format("params={{{}}},", *entries));
-    if (auto entries = render_py_param_dict(op.parameters.header, names.header))
-      args.push_back(fmt::format("headers={{{}}},", *entries));
-    if (op.request_body) args.emplace_back("json_body=encode(body),");
-    args.push_back(fmt::format("response_type={},", returns));
-
-    const std::string doc = op.summary ? docstring_text(*op.summary) : name;
-    body += '\n';
-    body += fmt::format("    async def {}({}) -> {}:\n", name, fmt::join(params, ", "), returns);
-    body += fmt::format("        \"\"\"{}.\n", doc);
-    body += '\n';
-    body += fmt::format("        {}\n", banner);
-    body += "        \"\"\"\n";
+    body += "        \"\"\"";
+    body += op.summary ? docstring_text(*op.summary) : name;
+    body += ".\n\n        ";
+    body += banner;
+    body += "\n        \"\"\"\n";
     body += "        return await self._client._request(\n";
-    for (const std::string& arg : args) body += fmt::format("            {}\n", arg);
-    body += "        )\n";
+    body += "            \"";
+    body += http_method_json(op.method);
+    body += "\",\n            ";
+    body += path_expression(op, names, wire);
+    body += ",\n";
+    if (!op.parameters.query.empty()) {
+      body += "            params={";
+      append_param_dict(body, op.parameters.query, names.query);
+      body += "},\n";
+    }
+    if (!op.parameters.header.empty()) {
+      body += "            headers={";
+      append_param_dict(body, op.parameters.header, names.header);
+      body += "},\n";
+    }
+    if (op.request_body) body += "            json_body=encode(body),\n";
+    body += "            response_type=";
+    body += returns;
+    body += ",\n        )\n";
   }
   py_imports_add(imports, "typing", "TYPE_CHECKING");
 
