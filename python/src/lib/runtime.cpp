@@ -38,11 +38,9 @@ std::string render_client(const ApiModel& model, const std::vector<PyTagGroup>& 
 
 std::string render_init(const ApiModel& model, const PyModelNames& names) {
   std::set<std::string, std::less<>> models;
-  for (const auto& [key, schema] : model.schemas) {
-    // Model class names never take a runtime export's name (a schema named
-    // Client is ClientModel), so the root re-exports both.
-    models.insert(names.class_name(key));
-  }
+  // Model class names never take a runtime export's name (a schema named
+  // Client is ClientModel), so the root re-exports both.
+  for (std::size_t i = 0; i < model.schemas.size(); ++i) models.insert(names.entry_at(i).class_name);
   std::string out =
       "from ._auth import ApiKeyAuth, BasicAuth, BearerAuth\n"
       "from ._client import Client\n"

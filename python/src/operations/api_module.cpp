@@ -153,7 +153,7 @@ std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model,
   // API classes share a module with the model classes it imports, and a
   // package with the other API classes: none may take another's name.
   NameSet taken;
-  for (const auto& [key, schema] : model.schemas) taken.insert(names.class_name(key));
+  for (std::size_t i = 0; i < model.schemas.size(); ++i) taken.insert(names.entry_at(i).class_name);
   // Operations repeat their tags: each tag is converted once.
   std::unordered_map<std::string_view, std::size_t> by_tag;
   for (const Operation& op : model.operations) {

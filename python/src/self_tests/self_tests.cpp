@@ -67,14 +67,16 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
                                        problem ? "no valid example: " + *problem : std::string());
     any_test = true;
   };
-  for (const auto& [key, schema] : model.schemas) {
-    const std::string cls = names.class_name(key);
+  for (std::size_t i = 0; i < model.schemas.size(); ++i) {
+    const auto& [key, schema] = model.schemas.entry(i);
+    const PyModelNames::Entry& entry = names.entry_at(i);
+    const std::string& cls = entry.class_name;
     if (!schema.type_params.empty()) {
       bodies += "\n\n# " + cls + ": generic envelope; round-trip test skipped.\n";
       continue;
     }
     import_class(cls);
-    add_test(test_suffix(names.module_name(key), test_names), cls, TypeRef::named(key));
+    add_test(test_suffix(entry.module_name, test_names), cls, TypeRef::named(key));
   }
   for (const auto& [name, ref] : model.instantiations) {
     PyType type = render_py_type_ref(names, ref, false);

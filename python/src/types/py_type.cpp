@@ -82,7 +82,7 @@ bool starts_with_digit(std::string_view s) { return !s.empty() && s.front() >= '
 // conversions keep letters and digits, a few of which Python refuses).
 std::string identifier_chars(std::string_view text) {
   std::string out;
-  std::string piece;
+  std::string piece = "a";  // "a" and the character, checked as an identifier's continuation
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     std::size_t len = 1;
@@ -94,7 +94,7 @@ std::string identifier_chars(std::string_view text) {
       continue;
     }
     if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
-    piece.assign("a");
+    piece.resize(1);
     piece.append(text.substr(i, len));
     if (is_identifier(piece)) out.append(piece, 1);
     i += len;
@@ -171,24 +171,32 @@ PyModelNames::PyModelNames(const ApiModel& model) {
   std::vector<std::string_view> keys;
   keys.reserve(model.schemas.size());
   for (const auto& [key, schema] : model.schemas) keys.push_back(key);
-  const auto classes = unique_names(keys, natural_class_name, {});
-  const auto modules = unique_names(keys, natural_module_name, {});
+  auto classes = unique_names(keys, natural_class_name, {});
+  auto modules = unique_names(keys, natural_module_name, {});
+  entries_.reserve(keys.size());
   by_schema_.reserve(keys.size());
-  module_by_class_.reserve(keys.size());
+  by_class_.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    by_schema_.emplace(std::string(keys[i]), Names{classes[i], modules[i]});
-    module_by_class_.emplace(classes[i], modules[i]);
+    by_schema_.emplace(std::string(keys[i]), i);
+    by_class_.emplace(classes[i], i);
+    entries_.push_back(Entry{std::move(classes[i]), std::move(modules[i]), false});
   }
-  for (const auto& [key, schema] : model.schemas) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const Schema& schema = model.schemas.entry(i).second;
     const auto* e = schema.kind.get_if<kind::Enum>();
     if (!e || !(e->base->get_if<kind::String>() || e->base->get_if<kind::Integer>())) continue;
     for (const auto& variant : e->variants)
-      if (variant.value.is_null()) none_beside_.emplace(key, true);
+      if (variant.value.is_null()) entries_[i].none_beside = true;
   }
 }
 
-bool PyModelNames::admits_none_beside(std::string_view schema) const {
-  return none_beside_.contains(schema);
+const PyModelNames::Entry& PyModelNames::entry(std::string_view schema) const {
+  if (auto it = by_schema_.find(schema); it != by_schema_.end()) return entries_[it->second];
+  auto it = outside_.find(schema);
+  if (it == outside_.end())
+    it = outside_.emplace(std::string(schema), Entry{natural_class_name(schema), natural_module_name(schema), false})
+             .first;
+  return it->second;
 }
 
 const std::string& PyModelNames::snake_name(std::string_view text) const {
@@ -197,19 +205,12 @@ const std::string& PyModelNames::snake_name(std::string_view text) const {
   return it->second;
 }
 
-std::string PyModelNames::class_name(std::string_view schema) const {
-  auto it = by_schema_.find(schema);
-  return it != by_schema_.end() ? it->second.class_name : natural_class_name(schema);
-}
-
-std::string PyModelNames::module_name(std::string_view schema) const {
-  auto it = by_schema_.find(schema);
-  return it != by_schema_.end() ? it->second.module_name : natural_module_name(schema);
-}
-
-std::string PyModelNames::module_of_class(std::string_view class_name) const {
-  auto it = module_by_class_.find(class_name);
-  return it != module_by_class_.end() ? it->second : natural_module_name(class_name);
+const std::string& PyModelNames::module_of_class(std::string_view class_name) const {
+  if (auto it = by_class_.find(class_name); it != by_class_.end()) return entries_[it->second].module_name;
+  auto it = outside_modules_.find(class_name);
+  if (it == outside_modules_.end())
+    it = outside_modules_.emplace(std::string(class_name), natural_module_name(class_name)).first;
+  return it->second;
 }
 
 std::string py_type_var_name(std::string_view text) {
@@ -260,10 +261,11 @@ std::string py_value_literal(const JsonValue& value) {
 
 PyType render_py_named_type(const PyModelNames& names, std::string_view name, bool quote_refs) {
   PyType t;
-  std::string cls = names.class_name(name);
+  const PyModelNames::Entry& entry = names.entry(name);
+  const std::string& cls = entry.class_name;
   t.text = quote_refs ? "\"" + cls + "\"" : cls;
-  if (names.admits_none_beside(name)) t.text += " | None";
-  t.imports.model_names.insert(std::move(cls));
+  if (entry.none_beside) t.text += " | None";
+  t.imports.model_names.insert(cls);
   return t;
 }
 

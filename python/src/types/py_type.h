@@ -49,24 +49,34 @@ PyType dict_str_any(PyImports imports);
 class PyModelNames {
  public:
   explicit PyModelNames(const ApiModel& model);
+
+  // What the table holds for one schema.
+  struct Entry {
+    std::string class_name;
+    std::string module_name;
+    // Whether the schema is a string or integer enum listing null: null is
+    // no member of its enum class, so every use of the class admits None
+    // beside.
+    bool none_beside = false;
+  };
+
   // Names for schemas outside the model (never taken by a model schema in
   // practice) follow the same rules without the uniqueness step.
-  std::string class_name(std::string_view schema) const;
-  std::string module_name(std::string_view schema) const;
+  const std::string& class_name(std::string_view schema) const { return entry(schema).class_name; }
+  const std::string& module_name(std::string_view schema) const { return entry(schema).module_name; }
+  // The entry of a schema, looked up once for all its names.
+  const Entry& entry(std::string_view schema) const;
+  // The entry of the i-th schema of the model the table was built from, in
+  // model order, without a lookup.
+  const Entry& entry_at(std::size_t i) const { return entries_[i]; }
   // The module holding the class `class_name` (a name this table gave).
-  std::string module_of_class(std::string_view class_name) const;
-  // Whether the schema is a string or integer enum listing null: null is no
-  // member of its enum class, so every use of the class admits None beside.
-  bool admits_none_beside(std::string_view schema) const;
+  const std::string& module_of_class(std::string_view class_name) const;
+  bool admits_none_beside(std::string_view schema) const { return entry(schema).none_beside; }
   // py_snake_name(text), remembered: parameter names repeat across the
   // operations of a document and each emission names them more than once.
   const std::string& snake_name(std::string_view text) const;
 
  private:
-  struct Names {
-    std::string class_name;
-    std::string module_name;
-  };
   // Looked up by string_view without building a key.
   struct Hash {
     using is_transparent = void;
@@ -74,9 +84,12 @@ class PyModelNames {
   };
   template <class V>
   using Table = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
-  Table<Names> by_schema_;
-  Table<std::string> module_by_class_;
-  Table<bool> none_beside_;
+  std::vector<Entry> entries_;  // model order
+  Table<std::size_t> by_schema_;
+  Table<std::size_t> by_class_;
+  // Names given on request to schemas and classes outside the model.
+  mutable Table<Entry> outside_;
+  mutable Table<std::string> outside_modules_;
   mutable Table<std::string> snake_names_;
 };
 
