@@ -54,15 +54,17 @@ std::string rtrim(std::string text) {
 }
 
 struct FieldPlan {
-  std::string wire;
+  std::string_view wire;  // the property's name in the model
   const Property* property = nullptr;
   std::string type;
   std::optional<std::string> default_text;
   bool optional_none = false;
   std::vector<std::string> constraints;
   bool python_re = false;
-  std::string name;
   bool alias = false;
+  std::string renamed;  // the Python name when `alias`
+  // The field's Python name: the wire name, or the name it was given.
+  std::string_view name() const { return alias ? std::string_view(renamed) : wire; }
 };
 
 const Schema* find_schema(const PyModelContext& cx, const TypeRef& ref) {
@@ -73,7 +75,7 @@ const Schema* find_schema(const PyModelContext& cx, const TypeRef& ref) {
 FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Property& property,
                      PyImports& imports, NameSet& eager) {
   FieldPlan f;
-  f.wire = std::string(wire);
+  f.wire = wire;
   f.property = &property;
   PyType t = render_py_type_ref(cx.names, property.schema, false);
   f.type = std::move(t.text);
@@ -184,20 +186,19 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
   const auto used_contains = [&](std::string_view name) {
     return std::binary_search(used_names.begin(), used_names.end(), name);
   };
-  NameSet taken;
-  std::vector<bool> keeps(fields.size(), false);
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    FieldPlan& f = fields[i];
-    keeps[i] = is_plain_identifier(f.wire) && f.wire.front() != '_' && !is_pydantic_protected(f.wire) &&
-               !used_contains(f.wire);
-    if (keeps[i]) {
-      f.name = f.wire;
-      taken.insert(f.wire);
-    }
+  bool all_kept = true;
+  for (FieldPlan& f : fields) {
+    const bool keeps = is_plain_identifier(f.wire) && f.wire.front() != '_' && !is_pydantic_protected(f.wire) &&
+                       !used_contains(f.wire);
+    f.alias = !keeps;
+    all_kept = all_kept && keeps;
   }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (keeps[i]) continue;
-    FieldPlan& f = fields[i];
+  if (all_kept) return;
+  NameSet taken;
+  for (const FieldPlan& f : fields)
+    if (!f.alias) taken.emplace(f.wire);
+  for (FieldPlan& f : fields) {
+    if (!f.alias) continue;
     std::string name = identifier_normal_form(to_snake_case(f.wire));
     if (name.empty()) name = "field";
     else if (name.front() >= '0' && name.front() <= '9') name = "field_" + name;
@@ -206,29 +207,40 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
     while (used_contains(name)) name += "_";
     if (taken.contains(name)) name = unique_name(name, taken);
     taken.insert(name);
-    f.name = std::move(name);
-    f.alias = true;
+    f.renamed = std::move(name);
   }
 }
 
-std::string render_py_field(const FieldPlan& f, PyImports& imports) {
+// "    {name}: {type}..." and a line break.
+void append_py_field(std::string& out, const FieldPlan& f, PyImports& imports) {
+  out += "    ";
+  out += f.name();
+  out += ": ";
+  out += f.type;
   if (!f.alias && f.constraints.empty()) {
-    if (f.default_text) return f.name + ": " + f.type + " = " + *f.default_text;
-    if (f.optional_none) return f.name + ": " + f.type + " = None";
-    return f.name + ": " + f.type;
+    if (f.default_text) {
+      out += " = ";
+      out += *f.default_text;
+    } else if (f.optional_none) {
+      out += " = None";
+    }
+    out += '\n';
+    return;
   }
   py_imports_add(imports, "pydantic", "Field");
-  std::vector<std::string> args;
-  if (f.default_text) args.push_back("default=" + *f.default_text);
-  else if (f.optional_none) args.push_back("default=None");
-  if (f.alias) args.push_back("alias=" + string_literal(f.wire));
-  for (const auto& c : f.constraints) args.push_back(c);
-  std::string line = f.name + ": " + f.type + " = Field(";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i) line += ", ";
-    line += args[i];
-  }
-  return line + ")";
+  out += " = Field(";
+  bool first = true;
+  const auto arg = [&](std::string_view a, std::string_view b = {}) {
+    if (!first) out += ", ";
+    first = false;
+    out += a;
+    out += b;
+  };
+  if (f.default_text) arg("default=", *f.default_text);
+  else if (f.optional_none) arg("default=None");
+  if (f.alias) arg("alias=", string_literal(f.wire));
+  for (const auto& c : f.constraints) arg(c);
+  out += ")\n";
 }
 
 std::string config_line(std::string_view extra, bool python_re) {
@@ -426,8 +438,8 @@ std::optional<std::string> literal_tag_field(const PyModelContext& cx, const kin
       const auto* s = std::get_if<std::string>(&v.value.v);
       if (!s || !tags.insert(*s).second) return std::nullopt;
     }
-    if (field_name && *field_name != tag->name) return std::nullopt;
-    field_name = tag->name;
+    if (field_name && *field_name != tag->name()) return std::nullopt;
+    field_name = std::string(tag->name());
   }
   return field_name;
 }
@@ -538,12 +550,23 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
   name_fields(fields, extra_annotation);
   bool python_re = false;
   for (const auto& f : fields) {
-    body += "    " + render_py_field(f, m.imports) + "\n";
+    append_py_field(body, f, m.imports);
     python_re = python_re || f.python_re;
   }
-  m.text = block + "class " + name + "(" + bases_text(named_bases, type_vars, m.imports) + "):\n";
-  m.text += config_line(extra_schema ? "allow" : "ignore", python_re);
-  if (!body.empty()) m.text += "\n" + body;
+  const std::string bases = bases_text(named_bases, type_vars, m.imports);
+  const std::string config = config_line(extra_schema ? "allow" : "ignore", python_re);
+  m.text.reserve(block.size() + name.size() + bases.size() + config.size() + body.size() + 16);
+  m.text += block;
+  m.text += "class ";
+  m.text += name;
+  m.text += '(';
+  m.text += bases;
+  m.text += "):\n";
+  m.text += config;
+  if (!body.empty()) {
+    m.text += '\n';
+    m.text += body;
+  }
   m.text = rtrim(std::move(m.text));
   for (const auto& b : named_bases) {
     m.imports.model_names.insert(b);

@@ -20,7 +20,10 @@ PyImports py_imports_of(std::string module, std::string name) {
 void py_imports_add(PyImports& imports, std::string_view module, std::string_view name) {
   auto it = imports.modules.find(module);
   if (it == imports.modules.end()) it = imports.modules.emplace(std::string(module), std::set<std::string, std::less<>>{}).first;
-  it->second.emplace(name);
+  // Most names are there already: no node is built for them.
+  auto& names = it->second;
+  const auto at = names.lower_bound(name);
+  if (at == names.end() || *at != name) names.emplace_hint(at, name);
 }
 
 void py_imports_merge(PyImports& imports, PyImports other) {
