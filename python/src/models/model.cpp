@@ -77,9 +77,7 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
   FieldPlan f;
   f.wire = wire;
   f.property = &property;
-  PyType t = render_py_type_ref(cx.names, property.schema, false);
-  f.type = std::move(t.text);
-  py_imports_merge(imports, std::move(t.imports));
+  append_py_type_ref(cx.names, property.schema, false, f.type, imports);
 
   if (property.default_value) {
     const JsonValue& d = *property.default_value;
@@ -377,10 +375,8 @@ PyModel render_py_union_alias(const PyModelContext& cx, const std::string& name,
   py_imports_add(m.imports, "typing", "Union");
   std::string value = "Union[";
   for (std::size_t i = 0; i < variants.size(); ++i) {
-    PyType t = render_py_type_ref(cx.names, variants[i], false);
     if (i) value += ", ";
-    value += t.text;
-    py_imports_merge(m.imports, std::move(t.imports));
+    append_py_type_ref(cx.names, variants[i], false, value, m.imports);
   }
   value += "]";
   m.text = block;
@@ -455,10 +451,8 @@ PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, c
     auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
     std::string value = "Annotated[Union[";
     for (std::size_t i = 0; i < one.variants.size(); ++i) {
-      PyType t = render_py_type_ref(cx.names, one.variants[i], false);
       if (i) value += ", ";
-      value += t.text;
-      py_imports_merge(m.imports, std::move(t.imports));
+      append_py_type_ref(cx.names, one.variants[i], false, value, m.imports);
     }
     value += "], Field(discriminator=" + string_literal(*field) + ")]";
     py_imports_add(m.imports, "typing", "Annotated");

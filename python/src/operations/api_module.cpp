@@ -273,9 +273,9 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
     }
     const PyParamNames& names = op_names.params;
     const auto typed = [&](const TypeRef& ref) {
-      PyType t = render_py_type_ref(model_names, ref, false);
-      py_imports_merge(imports, std::move(t.imports));
-      return std::move(t.text);
+      std::string text;
+      append_py_type_ref(model_names, ref, false, text, imports);
+      return text;
     };
 
     // The signature: self, the path parameters, body, then "*" and the

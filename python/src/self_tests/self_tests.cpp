@@ -32,11 +32,22 @@ std::string test_suffix(std::string_view name, NameSet& taken) {
 
 std::string render_py_roundtrip_test(std::string_view name, std::string_view type, const JsonValue& example,
                                      std::string_view skip_reason) {
-  std::string out = "\n\n";
-  if (!skip_reason.empty()) out += "@pytest.mark.skip(reason=" + string_literal(skip_reason) + ")\n";
-  out += "def test_roundtrip_" + std::string(name) + "() -> None:\n";
-  out += "    adapter = TypeAdapter(" + std::string(type) + ")\n";
-  out += "    example = json.loads(" + string_literal(json_compact(example)) + ")\n";
+  const std::string example_literal = string_literal(json_compact(example));
+  std::string out;
+  out.reserve(example_literal.size() + name.size() + type.size() + skip_reason.size() + 320);
+  out += "\n\n";
+  if (!skip_reason.empty()) {
+    out += "@pytest.mark.skip(reason=";
+    out += string_literal(skip_reason);
+    out += ")\n";
+  }
+  out += "def test_roundtrip_";
+  out += name;
+  out += "() -> None:\n    adapter = TypeAdapter(";
+  out += type;
+  out += ")\n    example = json.loads(";
+  out += example_literal;
+  out += ")\n";
   out += "    value = adapter.validate_python(example)\n";
   out += "    dumped = adapter.dump_python(value, mode=\"json\", by_alias=True)\n";
   out += "    assert adapter.validate_python(dumped) == value\n";

@@ -262,63 +262,46 @@ std::string py_value_literal(const JsonValue& value) {
 
 // ---------------------------------------------------------------- types
 
-PyType render_py_named_type(const PyModelNames& names, std::string_view name, bool quote_refs) {
-  PyType t;
-  const PyModelNames::Entry& entry = names.entry(name);
-  const std::string& cls = entry.class_name;
-  t.text = quote_refs ? "\"" + cls + "\"" : cls;
-  if (entry.none_beside) t.text += " | None";
-  t.imports.model_names.insert(cls);
-  return t;
-}
-
-PyType render_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs) {
-  return std::visit(
-      Overloaded{
-          [&](const NamedRef& named) { return render_py_named_type(names, named.name, quote_refs); },
-          [&](const InlineRef& inl) { return render_py_inline_type(names, inl.schema->kind, quote_refs); },
-          [&](const TypeInstance& inst) {
-            PyType t = render_py_named_type(names, inst.target, false);
-            t.text += "[";
-            bool first = true;
-            for (const auto& [param, arg] : inst.args) {
-              PyType a = render_py_type_ref(names, arg, quote_refs);
-              if (!first) t.text += ", ";
-              first = false;
-              t.text += a.text;
-              py_imports_merge(t.imports, std::move(a.imports));
-            }
-            t.text += "]";
-            return t;
-          },
-      },
-      ref.v);
-}
-
 namespace {
 
-PyType simple(std::string text) { return PyType{std::move(text), {}}; }
-PyType imported(std::string text, std::string_view module, std::string_view name) {
-  PyType t{std::move(text), {}};
-  py_imports_add(t.imports, module, name);
-  return t;
+void add_model_name(PyImports& imports, const std::string& cls) {
+  // Most names are there already: no node is built for them.
+  const auto at = imports.model_names.lower_bound(cls);
+  if (at == imports.model_names.end() || *at != cls) imports.model_names.emplace_hint(at, cls);
 }
 
-PyType union_of(const PyModelNames& names, const std::vector<TypeRef>& variants, bool quote_refs) {
-  PyType t;
+void append_named(const PyModelNames& names, std::string_view name, bool quote_refs, std::string& out,
+                  PyImports& imports) {
+  const PyModelNames::Entry& entry = names.entry(name);
+  const std::string& cls = entry.class_name;
+  if (quote_refs) {
+    out += '"';
+    out += cls;
+    out += '"';
+  } else {
+    out += cls;
+  }
+  if (entry.none_beside) out += " | None";
+  add_model_name(imports, cls);
+}
+
+void append_union(const PyModelNames& names, const std::vector<TypeRef>& variants, bool quote_refs,
+                  std::string& out, PyImports& imports) {
   std::vector<std::string> kept;
+  kept.reserve(variants.size());
+  std::string text;
   for (const auto& v : variants) {
-    PyType r = render_py_type_ref(names, v, quote_refs);
-    py_imports_merge(t.imports, std::move(r.imports));
+    text.clear();
+    append_py_type_ref(names, v, quote_refs, text, imports);
     bool seen = false;
     for (const auto& k : kept)
-      if (k == r.text) seen = true;
-    if (!seen) kept.push_back(std::move(r.text));
+      if (k == text) seen = true;
+    if (!seen) kept.push_back(text);
   }
   if (kept.empty()) {
-    py_imports_add(t.imports, "typing", "Any");
-    t.text = "Any";
-    return t;
+    py_imports_add(imports, "typing", "Any");
+    out += "Any";
+    return;
   }
   for (std::size_t i = 0; i < kept.size(); ++i) {
     if (kept[i] == "None") {
@@ -329,22 +312,68 @@ PyType union_of(const PyModelNames& names, const std::vector<TypeRef>& variants,
     }
   }
   for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (i) t.text += " | ";
-    t.text += kept[i];
+    if (i) out += " | ";
+    out += kept[i];
   }
-  return t;
 }
 
 }  // namespace
 
+PyType render_py_named_type(const PyModelNames& names, std::string_view name, bool quote_refs) {
+  PyType t;
+  append_named(names, name, quote_refs, t.text, t.imports);
+  return t;
+}
+
+PyType render_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs) {
+  PyType t;
+  append_py_type_ref(names, ref, quote_refs, t.text, t.imports);
+  return t;
+}
+
 PyType render_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool quote_refs) {
-  return std::visit(
+  PyType t;
+  append_py_inline_type(names, kind, quote_refs, t.text, t.imports);
+  return t;
+}
+
+void append_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs, std::string& out,
+                        PyImports& imports) {
+  std::visit(
       Overloaded{
-          [](const kind::Bool&) { return simple("bool"); },
-          [](const kind::Integer&) { return simple("int"); },
-          [](const kind::Number&) { return simple("float"); },
-          [](const kind::String& s) {
-            if (!s.format) return simple("str");
+          [&](const NamedRef& named) { append_named(names, named.name, quote_refs, out, imports); },
+          [&](const InlineRef& inl) { append_py_inline_type(names, inl.schema->kind, quote_refs, out, imports); },
+          [&](const TypeInstance& inst) {
+            append_named(names, inst.target, false, out, imports);
+            out += '[';
+            bool first = true;
+            for (const auto& [param, arg] : inst.args) {
+              if (!first) out += ", ";
+              first = false;
+              append_py_type_ref(names, arg, quote_refs, out, imports);
+            }
+            out += ']';
+          },
+      },
+      ref.v);
+}
+
+void append_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool quote_refs, std::string& out,
+                           PyImports& imports) {
+  const auto imported = [&](std::string_view text, std::string_view module, std::string_view name) {
+    out += text;
+    py_imports_add(imports, module, name);
+  };
+  std::visit(
+      Overloaded{
+          [&](const kind::Bool&) { out += "bool"; },
+          [&](const kind::Integer&) { out += "int"; },
+          [&](const kind::Number&) { out += "float"; },
+          [&](const kind::String& s) {
+            if (!s.format) {
+              out += "str";
+              return;
+            }
             switch (*s.format) {
               case StringFormat::DateTime: return imported("datetime", "datetime", "datetime");
               case StringFormat::Date: return imported("date", "datetime", "date");
@@ -352,34 +381,35 @@ PyType render_py_inline_type(const PyModelNames& names, const TypeKind& kind, bo
               case StringFormat::Duration: return imported("timedelta", "datetime", "timedelta");
               case StringFormat::Uuid: return imported("UUID", "uuid", "UUID");
               case StringFormat::Byte:
-              case StringFormat::Binary: return simple("bytes");
+              case StringFormat::Binary: out += "bytes"; return;
               case StringFormat::Email:
               case StringFormat::Hostname:
               case StringFormat::Ipv4:
               case StringFormat::Ipv6:
               case StringFormat::Uri:
               case StringFormat::UriReference:
-              case StringFormat::Password: return simple("str");
+              case StringFormat::Password: out += "str"; return;
             }
-            return simple("str");
+            out += "str";
           },
           [&](const kind::Array& a) {
-            PyType item = render_py_type_ref(names, a.items, quote_refs);
-            item.text = "list[" + item.text + "]";
-            return item;
+            out += "list[";
+            append_py_type_ref(names, a.items, quote_refs, out, imports);
+            out += ']';
           },
           [&](const kind::Object& o) {
             if (o.properties.empty()) {
               if (const auto* s = std::get_if<AdditionalProperties::Schema>(&o.additional.v)) {
-                PyType value = render_py_type_ref(names, s->schema, quote_refs);
-                value.text = "dict[str, " + value.text + "]";
-                return value;
+                out += "dict[str, ";
+                append_py_type_ref(names, s->schema, quote_refs, out, imports);
+                out += ']';
+                return;
               }
             }
-            return dict_str_any(py_imports_of("typing", "Any"));
+            imported("dict[str, Any]", "typing", "Any");
           },
           [&](const kind::Enum& e) {
-            if (e.variants.empty()) return render_py_inline_type(names, *e.base, quote_refs);
+            if (e.variants.empty()) return append_py_inline_type(names, *e.base, quote_refs, out, imports);
             // typing.Literal holds only scalars; a list or dict among the
             // values leaves nothing Literal can say.
             for (const auto& variant : e.variants) {
@@ -387,48 +417,45 @@ PyType render_py_inline_type(const PyModelNames& names, const TypeKind& kind, bo
                   std::holds_alternative<JsonValue::Object>(variant.value.v))
                 return imported("Any", "typing", "Any");
             }
-            PyType t = imported("Literal[", "typing", "Literal");
+            imported("Literal[", "typing", "Literal");
             for (std::size_t i = 0; i < e.variants.size(); ++i) {
-              if (i) t.text += ", ";
-              t.text += py_value_literal(e.variants[i].value);
+              if (i) out += ", ";
+              out += py_value_literal(e.variants[i].value);
             }
-            t.text += "]";
-            return t;
+            out += ']';
           },
-          [&](const kind::OneOf& k) { return union_of(names, k.variants, quote_refs); },
-          [&](const kind::AnyOf& k) { return union_of(names, k.variants, quote_refs); },
+          [&](const kind::OneOf& k) { append_union(names, k.variants, quote_refs, out, imports); },
+          [&](const kind::AnyOf& k) { append_union(names, k.variants, quote_refs, out, imports); },
           [&](const kind::AllOf& k) {
-            if (k.parts.size() == 1) return render_py_type_ref(names, k.parts.front(), quote_refs);
-            return imported("Any", "typing", "Any");
+            if (k.parts.size() == 1) return append_py_type_ref(names, k.parts.front(), quote_refs, out, imports);
+            imported("Any", "typing", "Any");
           },
-          [&](const kind::Alias& k) { return render_py_type_ref(names, k.target, quote_refs); },
+          [&](const kind::Alias& k) { append_py_type_ref(names, k.target, quote_refs, out, imports); },
           [&](const kind::Nullable& k) {
-            PyType t = render_py_inline_type(names, *k.inner, quote_refs);
-            t.text += " | None";
-            return t;
+            append_py_inline_type(names, *k.inner, quote_refs, out, imports);
+            out += " | None";
           },
-          [](const kind::Any&) { return imported("Any", "typing", "Any"); },
-          [](const kind::Never&) {
+          [&](const kind::Any&) { imported("Any", "typing", "Any"); },
+          [&](const kind::Never&) {
             // Pydantic builds no validator for typing.Never; an integer that
             // is both above and below zero refuses every value just the same.
-            PyType t = imported("Annotated[int, Field(gt=0, lt=0)]", "typing", "Annotated");
-            py_imports_add(t.imports, "pydantic", "Field");
-            return t;
+            imported("Annotated[int, Field(gt=0, lt=0)]", "typing", "Annotated");
+            py_imports_add(imports, "pydantic", "Field");
           },
-          [](const kind::Null&) { return simple("None"); },
+          [&](const kind::Null&) { out += "None"; },
           [&](const kind::Tuple& k) {
-            if (k.items.empty()) return simple("tuple[()]");
-            PyType t = simple("tuple[");
-            for (std::size_t i = 0; i < k.items.size(); ++i) {
-              PyType item = render_py_type_ref(names, k.items[i], quote_refs);
-              if (i) t.text += ", ";
-              t.text += item.text;
-              py_imports_merge(t.imports, std::move(item.imports));
+            if (k.items.empty()) {
+              out += "tuple[()]";
+              return;
             }
-            t.text += "]";
-            return t;
+            out += "tuple[";
+            for (std::size_t i = 0; i < k.items.size(); ++i) {
+              if (i) out += ", ";
+              append_py_type_ref(names, k.items[i], quote_refs, out, imports);
+            }
+            out += ']';
           },
-          [](const kind::TypeParam& k) { return simple(py_type_var_name(k.name)); },
+          [&](const kind::TypeParam& k) { out += py_type_var_name(k.name); },
       },
       kind.v);
 }

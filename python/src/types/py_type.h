@@ -125,5 +125,11 @@ std::string py_string_literal(std::string_view text);
 PyType render_py_named_type(const PyModelNames& names, std::string_view name, bool quote_refs);
 PyType render_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs);
 PyType render_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool quote_refs);
+// The same, appending the text to `out` and adding the imports to `imports`
+// (no PyType of their own: whole definitions and modules are built so).
+void append_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs, std::string& out,
+                        PyImports& imports);
+void append_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool quote_refs, std::string& out,
+                           PyImports& imports);
 
 }  // namespace quillmere::python
