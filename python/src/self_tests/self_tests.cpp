@@ -66,9 +66,16 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
   PyImports other_imports;
   bool any_test = false, any_skip = false;
   PatternCache patterns;
-  const auto import_class = [&](const std::string& cls) {
+  // `module` is the class's module when the caller knows it.
+  const auto import_class = [&](const std::string& cls, const std::string* module) {
     if (!imported.insert(cls).second) return;
-    import_lines += "from " + pkg + ".models." + names.module_of_class(cls) + " import " + cls + "\n";
+    import_lines += "from ";
+    import_lines += pkg;
+    import_lines += ".models.";
+    import_lines += module ? *module : names.module_of_class(cls);
+    import_lines += " import ";
+    import_lines += cls;
+    import_lines += '\n';
   };
   const auto add_test = [&](std::string_view test_name, const std::string& type, const TypeRef& ref) {
     const JsonValue example = example_for(ref, model);
@@ -86,12 +93,12 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
       bodies += "\n\n# " + cls + ": generic envelope; round-trip test skipped.\n";
       continue;
     }
-    import_class(cls);
+    import_class(cls, &entry.module_name);
     add_test(test_suffix(entry.module_name, test_names), cls, TypeRef::named(key));
   }
   for (const auto& [name, ref] : model.instantiations) {
     PyType type = render_py_type_ref(names, ref, false);
-    for (const auto& cls : type.imports.model_names) import_class(cls);
+    for (const auto& cls : type.imports.model_names) import_class(cls, nullptr);
     // The type text may need more than model classes (a date-time argument).
     py_imports_merge(other_imports, std::move(type.imports));
     add_test(test_suffix(name, test_names), type.text, ref);

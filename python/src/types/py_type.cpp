@@ -129,28 +129,32 @@ std::string natural_module_name(std::string_view schema) {
 // the others that name with 2, 3, ... appended, skipping every natural name,
 // so a schema whose name is unique keeps it whatever else the model holds.
 template <class Natural>
-std::vector<std::string> unique_names(const std::vector<std::string_view>& keys, Natural natural,
-                                      std::unordered_set<std::string> taken) {
+std::vector<std::string> unique_names(const std::vector<std::string_view>& keys, Natural natural) {
   std::vector<std::string> names;
   names.reserve(keys.size());
-  std::unordered_map<std::string, std::size_t> wanted;
-  for (auto key : keys) {
-    names.push_back(natural(key));
-    ++wanted[names.back()];
-  }
-  for (const auto& [name, count] : wanted) taken.insert(name);
-  std::unordered_map<std::string, std::size_t> next_suffix;
-  std::unordered_set<std::string> given;
-  for (auto& name : names) {
+  for (auto key : keys) names.push_back(natural(key));
+  // Views into `names`: no name changes before the end.
+  std::unordered_map<std::string_view, std::size_t> wanted;
+  wanted.reserve(names.size());
+  bool shared = false;
+  for (const auto& name : names) shared = ++wanted[name] > 1 || shared;
+  if (!shared) return names;
+  std::unordered_map<std::string_view, std::size_t> next_suffix;
+  std::unordered_set<std::string_view> given;
+  std::unordered_set<std::string> suffixed;
+  std::vector<std::pair<std::size_t, std::string>> renamed;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     if (wanted[name] == 1 || given.insert(name).second) continue;
     std::size_t& n = next_suffix[name];
     if (n == 0) n = 2;
     std::string candidate;
     do {
       candidate = name + std::to_string(n++);
-    } while (!taken.insert(candidate).second);
-    name = std::move(candidate);
+    } while (wanted.contains(candidate) || !suffixed.insert(candidate).second);
+    renamed.emplace_back(i, std::move(candidate));
   }
+  for (auto& [i, name] : renamed) names[i] = std::move(name);
   return names;
 }
 
@@ -174,8 +178,8 @@ PyModelNames::PyModelNames(const ApiModel& model) {
   std::vector<std::string_view> keys;
   keys.reserve(model.schemas.size());
   for (const auto& [key, schema] : model.schemas) keys.push_back(key);
-  auto classes = unique_names(keys, natural_class_name, {});
-  auto modules = unique_names(keys, natural_module_name, {});
+  auto classes = unique_names(keys, natural_class_name);
+  auto modules = unique_names(keys, natural_module_name);
   entries_.reserve(keys.size());
   by_schema_.reserve(keys.size());
   by_class_.reserve(keys.size());
