@@ -134,6 +134,11 @@ std::string path_expression(const Operation& op, const PyParamNames& names,
   return out;
 }
 
+// The identifier each wire name converts to, remembered across the
+// operations of one emission (the same parameters recur on many of them).
+using ParamIdentifiers = std::unordered_map<std::string_view, std::string>;
+PyParamNames param_names(const Operation& op, const PyModelNames& model_names, ParamIdentifiers* memo);
+
 }  // namespace
 
 std::string py_api_module_name(std::string_view group) {
@@ -176,11 +181,12 @@ std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model,
 
 void name_py_operations(std::vector<PyTagGroup>& groups, const PythonOptions& options,
                         const PyModelNames& names) {
+  ParamIdentifiers memo;
   for (PyTagGroup& group : groups) {
     group.names.clear();
     group.names.reserve(group.operations.size());
     for (const Operation* op : group.operations)
-      group.names.push_back(PyOperationNames{py_method_name(*op, options), py_param_names(*op, names)});
+      group.names.push_back(PyOperationNames{py_method_name(*op, options), param_names(*op, names, &memo)});
   }
 }
 
@@ -200,7 +206,9 @@ Result<std::string> py_method_name(const Operation& op, const PythonOptions& opt
   return py_identifier_from(py_identifier_text(name), "op");
 }
 
-PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names) {
+namespace {
+
+PyParamNames param_names(const Operation& op, const PyModelNames& model_names, ParamIdentifiers* memo) {
   // Names the method's own code uses: a parameter must not hide them.
   NameSet taken = {"self"};
   add_type_words(response_type_text(op, model_names), taken);
@@ -218,7 +226,15 @@ PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names
     std::vector<std::string> out;
     out.reserve(params.size());
     for (const Parameter& p : params) {
-      std::string name = unique_name(py_identifier_from(model_names.snake_name(p.name), "param"), taken);
+      std::string name;
+      if (memo) {
+        auto it = memo->find(p.name);
+        if (it == memo->end())
+          it = memo->emplace(p.name, py_identifier_from(model_names.snake_name(p.name), "param")).first;
+        name = taken.contains(it->second) ? unique_name(it->second, taken) : it->second;
+      } else {
+        name = unique_name(py_identifier_from(model_names.snake_name(p.name), "param"), taken);
+      }
       taken.insert(name);
       out.push_back(std::move(name));
     }
@@ -231,16 +247,29 @@ PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names
   return names;
 }
 
+}  // namespace
+
+PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names) {
+  return param_names(op, model_names, nullptr);
+}
+
 std::vector<std::string> py_signature_names(const Operation& op,
                                             const PyModelNames& model_names) {
   return py_signature_names(op, py_param_names(op, model_names));
 }
 
 std::vector<std::string> py_signature_names(const Operation& op, const PyParamNames& names) {
-  std::vector<std::string> out = {"self"};
+  const std::vector<std::string_view> views = py_signature_name_views(op, names);
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
+std::vector<std::string_view> py_signature_name_views(const Operation& op, const PyParamNames& names) {
+  std::vector<std::string_view> out;
+  out.reserve(2 + names.path.size() + names.query.size() + names.header.size());
+  out.emplace_back("self");
   out.insert(out.end(), names.path.begin(), names.path.end());
   if (op.request_body) out.emplace_back("body");
-  for (const auto& [param, name] : keyword_params(op, names)) out.push_back(*name);
+  for (const auto& [param, name] : keyword_params(op, names)) out.emplace_back(*name);
   return out;
 }
 

@@ -65,6 +65,8 @@ PyParamNames py_param_names(const Operation& op, const PyModelNames& names);
 // parameters with the required ones first.
 std::vector<std::string> py_signature_names(const Operation& op, const PyModelNames& names);
 std::vector<std::string> py_signature_names(const Operation& op, const PyParamNames& names);
+// The same as views into `names` (and literals).
+std::vector<std::string_view> py_signature_name_views(const Operation& op, const PyParamNames& names);
 
 // The names of operation `i` of the group: worked out already, or now into
 // `scratch`.

@@ -137,15 +137,20 @@ Result<std::string> render_py_signature_tests(const ApiModel& model, const Pytho
     const PyOperationNames& op_names = py_operation_names_at(group, index, options, names, scratch);
     if (!op_names.method) return op_names.method.error();
     const std::string& method = *op_names.method;
-    const std::string target = group.class_name + "." + method;
-    std::string list;
-    for (const auto& p : py_signature_names(op, op_names.params)) {
-      if (!list.empty()) list += ", ";
-      list += string_literal(p);
+    bodies += "\n\ndef test_signature_";
+    bodies += test_suffix(method, test_names);
+    bodies += "() -> None:\n    params = list(inspect.signature(";
+    bodies += group.class_name;
+    bodies += '.';
+    bodies += method;
+    bodies += ").parameters)\n    assert params == [";
+    bool first = true;
+    for (std::string_view p : py_signature_name_views(op, op_names.params)) {
+      if (!first) bodies += ", ";
+      first = false;
+      bodies += string_literal(p);
     }
-    bodies += "\n\ndef test_signature_" + test_suffix(method, test_names) + "() -> None:\n";
-    bodies += "    params = list(inspect.signature(" + target + ").parameters)\n";
-    bodies += "    assert params == [" + list + "]\n";
+    bodies += "]\n";
   }
   return imports + bodies;
 }

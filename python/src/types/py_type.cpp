@@ -162,16 +162,37 @@ std::vector<std::string> unique_names(const std::vector<std::string_view>& keys,
 
 bool py_is_identifier(std::string_view name) { return is_plain_identifier(name) || is_identifier(name); }
 
+namespace {
+
+bool is_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// identifier_normal_form(text) without a copy for ASCII text, which NFKC
+// leaves as it is; `storage` holds the normal form of other text.
+std::string_view normal_form_of(std::string_view text, std::string& storage) {
+  if (is_ascii(text)) return text;
+  storage = identifier_normal_form(text);
+  return storage;
+}
+
+}  // namespace
+
 std::string py_identifier_text(std::string_view converted) {
-  return identifier_chars(identifier_normal_form(converted));
+  std::string storage;
+  return identifier_chars(normal_form_of(converted, storage));
 }
 
 std::string py_snake_name(std::string_view text) {
-  return py_identifier_text(to_snake_case(identifier_normal_form(text)));
+  std::string storage;
+  return py_identifier_text(to_snake_case(normal_form_of(text, storage)));
 }
 
 std::string py_camel_name(std::string_view text) {
-  return py_identifier_text(to_upper_camel_case(identifier_normal_form(text)));
+  std::string storage;
+  return py_identifier_text(to_upper_camel_case(normal_form_of(text, storage)));
 }
 
 PyModelNames::PyModelNames(const ApiModel& model) {
