@@ -27,7 +27,13 @@ Result<std::vector<GeneratedFile>> emit_python(const ApiModel& model,
   files.reserve(files.size() + runtime.size() + 5);
   for (GeneratedFile& f : runtime) files.push_back(std::move(f));
   const std::string prefix = options.package_name + "/";
-  for (GeneratedFile& f : files) f.path.insert(0, prefix);
+  for (GeneratedFile& f : files) {
+    std::string path;
+    path.reserve(prefix.size() + f.path.size());
+    path += prefix;
+    path += f.path;
+    f.path = std::move(path);
+  }
   if (options.emit_pyproject)
     files.push_back({"pyproject.toml", python::render_pyproject_toml(model, options)});
   if (options.emit_self_tests) {

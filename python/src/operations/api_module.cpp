@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -156,9 +157,15 @@ std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model,
   std::vector<PyTagGroup> groups;
   std::unordered_map<std::string, std::size_t> by_module;
   // API classes share a module with the model classes it imports, and a
-  // package with the other API classes: none may take another's name.
+  // package with the other API classes: none may take another's name.  The
+  // set of all those names is built when an API class name is first taken.
   NameSet taken;
-  for (std::size_t i = 0; i < model.schemas.size(); ++i) taken.insert(names.entry_at(i).class_name);
+  bool taken_built = false;
+  std::unordered_set<std::string> api_classes;
+  const auto is_taken = [&](const std::string& class_name) {
+    if (taken_built) return taken.contains(class_name);
+    return names.has_class(class_name) || api_classes.contains(class_name);
+  };
   // Operations repeat their tags: each tag is converted once.
   std::unordered_map<std::string_view, std::size_t> by_tag;
   for (const Operation& op : model.operations) {
@@ -168,8 +175,17 @@ std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model,
       std::string module = py_api_module_name(tag);
       auto [it, inserted] = by_module.emplace(module, groups.size());
       if (inserted) {
-        std::string class_name = unique_name(py_api_class_name(tag), taken);
-        taken.insert(class_name);
+        std::string class_name = py_api_class_name(tag);
+        if (is_taken(class_name)) {
+          if (!taken_built) {
+            for (std::size_t i = 0; i < model.schemas.size(); ++i) taken.insert(names.entry_at(i).class_name);
+            taken.insert(api_classes.begin(), api_classes.end());
+            taken_built = true;
+          }
+          class_name = unique_name(std::move(class_name), taken);
+        }
+        if (taken_built) taken.insert(class_name);
+        else api_classes.insert(class_name);
         groups.push_back(PyTagGroup{std::string(tag), std::move(module), std::move(class_name), {}, {}});
       }
       known = by_tag.emplace(tag, it->second).first;

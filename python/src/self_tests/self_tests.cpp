@@ -106,10 +106,20 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
   if (!any_test) return bodies.empty() ? std::string() : import_lines + bodies;
   other_imports.model_names.clear();
   py_imports_add(other_imports, "pydantic", "TypeAdapter");
-  std::string header = "import json\n\n";
-  if (any_skip) header += "import pytest\n";
-  for (const auto& line : render_py_imports(other_imports)) header += line + "\n";
-  return header + "\n" + import_lines + bodies;
+  std::string out = "import json\n\n";
+  if (any_skip) out += "import pytest\n";
+  const std::vector<std::string> lines = render_py_imports(other_imports);
+  std::size_t size = out.size() + 1 + import_lines.size() + bodies.size();
+  for (const auto& line : lines) size += line.size() + 1;
+  out.reserve(size);
+  for (const auto& line : lines) {
+    out += line;
+    out += '\n';
+  }
+  out += '\n';
+  out += import_lines;
+  out += bodies;
+  return out;
 }
 
 Result<std::string> render_py_signature_tests(const ApiModel& model, const PythonOptions& options) {

@@ -69,6 +69,8 @@ class PyModelNames {
   // The entry of the i-th schema of the model the table was built from, in
   // model order, without a lookup.
   const Entry& entry_at(std::size_t i) const { return entries_[i]; }
+  // Whether some schema of the model has the class `class_name`.
+  bool has_class(std::string_view class_name) const { return by_class_.contains(class_name); }
   // The module holding the class `class_name` (a name this table gave).
   const std::string& module_of_class(std::string_view class_name) const;
   bool admits_none_beside(std::string_view schema) const { return entry(schema).none_beside; }
