@@ -141,10 +141,7 @@ GeneratedFile render_py_model_module(const PyModelContext& cx, const PyModelName
   std::string out;
   out.reserve(m.text.size() + 64 * (m.imports.modules.size() + top.size() + bottom.size()) + 64);
   out += "from __future__ import annotations";
-  for (const auto& line : render_py_imports(m.imports)) {
-    out += '\n';
-    out += line;
-  }
+  append_py_import_lines(out, m.imports);
   for (const std::string* other : top) {
     out += "\nfrom .";
     out += cx.names.module_of_class(*other);

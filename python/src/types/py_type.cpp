@@ -58,6 +58,20 @@ std::vector<std::string> render_py_imports(const PyImports& imports) {
   return lines;
 }
 
+void append_py_import_lines(std::string& out, const PyImports& imports) {
+  for (const auto& [module, names] : imports.modules) {
+    out += "\nfrom ";
+    out += module;
+    out += " import ";
+    bool first = true;
+    for (const auto& name : names) {
+      if (!first) out += ", ";
+      first = false;
+      out += name;
+    }
+  }
+}
+
 PyType dict_str_any(PyImports imports) { return PyType{"dict[str, Any]", std::move(imports)}; }
 
 // ---------------------------------------------------------------- names

@@ -34,6 +34,8 @@ void py_imports_merge(PyImports& imports, PyImports other);
 // One "from {module} import {a}, {b}" line per module, in byte order;
 // model_names are not rendered here.
 std::vector<std::string> render_py_imports(const PyImports& imports);
+// The same lines appended to `out`, each after a line break.
+void append_py_import_lines(std::string& out, const PyImports& imports);
 PyType dict_str_any(PyImports imports);
 
 // The class and module name of every schema of a model.  A class name is
