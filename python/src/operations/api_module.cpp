@@ -1,6 +1,7 @@
 #include "operations/api_module.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -33,9 +34,35 @@ std::string py_identifier_from(std::string converted, std::string_view fallback)
   return converted;
 }
 
+// The names a method's parameters must not take.  Few, so a list searched
+// in order serves (a long one gets an index); the set unique_name reads is
+// built only when a name is taken.
+class TakenNames {
+ public:
+  bool contains(std::string_view name) const {
+    if (!index_.empty()) return index_.contains(name);
+    return std::find(names_.begin(), names_.end(), name) != names_.end();
+  }
+  void emplace(std::string_view name) {
+    if (contains(name)) return;
+    names_.emplace_back(name);  // a deque: earlier names stay where they are
+    if (!index_.empty()) {
+      index_.insert(names_.back());
+    } else if (names_.size() > kIndexFrom) {
+      for (const auto& n : names_) index_.insert(n);
+    }
+  }
+  NameSet as_set() const { return NameSet(names_.begin(), names_.end()); }
+
+ private:
+  static constexpr std::size_t kIndexFrom = 32;
+  std::deque<std::string> names_;
+  std::unordered_set<std::string_view> index_;
+};
+
 // Every identifier-like word of a type text: the names a method's code
 // evaluates when it passes the response type.
-void add_type_words(std::string_view text, NameSet& out) {
+void add_type_words(std::string_view text, TakenNames& out) {
   std::size_t i = 0;
   const auto word_char = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -226,17 +253,18 @@ namespace {
 
 PyParamNames param_names(const Operation& op, const PyModelNames& model_names, ParamIdentifiers* memo) {
   // Names the method's own code uses: a parameter must not hide them.
-  NameSet taken = {"self"};
+  TakenNames taken;
+  taken.emplace("self");
   add_type_words(response_type_text(op, model_names), taken);
   if (!op.parameters.path.empty()) {
-    taken.insert("quote");
-    taken.insert("str");
+    taken.emplace("quote");
+    taken.emplace("str");
     for (const bool wire : path_needs_wire_text(op, model_names))
-      if (wire) taken.insert("wire_text");
+      if (wire) taken.emplace("wire_text");
   }
   if (op.request_body) {
-    taken.insert("body");
-    taken.insert("encode");
+    taken.emplace("body");
+    taken.emplace("encode");
   }
   const auto name_all = [&](const std::vector<Parameter>& params) {
     std::vector<std::string> out;
@@ -247,11 +275,12 @@ PyParamNames param_names(const Operation& op, const PyModelNames& model_names, P
         auto it = memo->find(p.name);
         if (it == memo->end())
           it = memo->emplace(p.name, py_identifier_from(model_names.snake_name(p.name), "param")).first;
-        name = taken.contains(it->second) ? unique_name(it->second, taken) : it->second;
+        name = it->second;
       } else {
-        name = unique_name(py_identifier_from(model_names.snake_name(p.name), "param"), taken);
+        name = py_identifier_from(model_names.snake_name(p.name), "param");
       }
-      taken.insert(name);
+      if (taken.contains(name)) name = unique_name(std::move(name), taken.as_set());
+      taken.emplace(name);
       out.push_back(std::move(name));
     }
     return out;
