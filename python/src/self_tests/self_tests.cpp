@@ -65,7 +65,7 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
   NameSet imported, test_names;
   PyImports other_imports;
   bool any_test = false, any_skip = false;
-  PatternCache patterns;
+  PyExampleChecks patterns;  // compiled patterns and what else the example checks share
   // `module` is the class's module when the caller knows it.
   const auto import_class = [&](const std::string& cls, const std::string* module) {
     if (!imported.insert(cls).second) return;
