@@ -1,6 +1,7 @@
 #include "models/model.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 #include "models/patterns.h"
@@ -180,9 +181,21 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
     if (f.default_text) referenced_names(*f.default_text, used_names);
     referenced_names(f.type, used_names);
   }
-  std::sort(used_names.begin(), used_names.end());
+  // Few names: a filter over their lengths and end letters answers most
+  // questions, a scan the rest.  Many: sorted and searched.
+  const bool sorted = used_names.size() > 64;
+  if (sorted) std::sort(used_names.begin(), used_names.end());
+  const auto filter_bit = [](std::string_view name) {
+    const std::size_t mix = name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
+                            static_cast<unsigned char>(name.back());
+    return std::uint64_t{1} << (mix & 63);
+  };
+  std::uint64_t filter = 0;
+  for (std::string_view name : used_names) filter |= filter_bit(name);
   const auto used_contains = [&](std::string_view name) {
-    return std::binary_search(used_names.begin(), used_names.end(), name);
+    if (sorted) return std::binary_search(used_names.begin(), used_names.end(), name);
+    if (name.empty() || !(filter & filter_bit(name))) return false;
+    return std::find(used_names.begin(), used_names.end(), name) != used_names.end();
   };
   bool all_kept = true;
   for (FieldPlan& f : fields) {
