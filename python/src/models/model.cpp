@@ -551,6 +551,10 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
     body += "    __pydantic_extra__: " + extra_annotation + "\n";
     py_imports_merge(m.imports, std::move(t.imports));
   }
+  // The properties' inline schemas lie apart in memory: ask for them all
+  // before the fields are planned one by one.
+  for (const auto& [wire, property] : properties)
+    if (const auto* inl = std::get_if<InlineRef>(&property->schema.v)) __builtin_prefetch(&inl->schema->kind);
   std::vector<FieldPlan> fields;
   fields.reserve(properties.size());
   for (const auto& [wire, property] : properties) fields.push_back(plan_field(cx, wire, *property, m.imports, m.eager));
