@@ -300,10 +300,7 @@ PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names
 
 std::vector<std::string> py_signature_names(const Operation& op,
                                             const PyModelNames& model_names) {
-  return py_signature_names(op, py_param_names(op, model_names));
-}
-
-std::vector<std::string> py_signature_names(const Operation& op, const PyParamNames& names) {
+  const PyParamNames names = py_param_names(op, model_names);
   const std::vector<std::string_view> views = py_signature_name_views(op, names);
   return std::vector<std::string>(views.begin(), views.end());
 }

@@ -14,8 +14,7 @@
 
 namespace quillmere::python {
 
-// The operations that share one API module.  Tags whose module names are
-// equal ("Pets", "pets") form one group, named after the first of them.
+// The Python names of an operation's parameters (see py_param_names).
 struct PyParamNames {
   std::vector<std::string> path, query, header;
 };
@@ -27,6 +26,8 @@ struct PyOperationNames {
   PyParamNames params;
 };
 
+// The operations that share one API module.  Tags whose module names are
+// equal ("Pets", "pets") form one group, named after the first of them.
 struct PyTagGroup {
   std::string name;        // the first tag seen, or "default"
   std::string module;      // py_api_module_name(name): file api/{module}.py, client property
@@ -64,8 +65,7 @@ PyParamNames py_param_names(const Operation& op, const PyModelNames& names);
 // path parameters, body when there is one, then the query and header
 // parameters with the required ones first.
 std::vector<std::string> py_signature_names(const Operation& op, const PyModelNames& names);
-std::vector<std::string> py_signature_names(const Operation& op, const PyParamNames& names);
-// The same as views into `names` (and literals).
+// The same for names worked out already, as views into `names` (and literals).
 std::vector<std::string_view> py_signature_name_views(const Operation& op, const PyParamNames& names);
 
 // The names of operation `i` of the group: worked out already, or now into
