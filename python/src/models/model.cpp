@@ -552,15 +552,8 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
     py_imports_merge(m.imports, std::move(t.imports));
   }
   // The properties' inline schemas lie apart in memory: ask for them all
-  // (the start and the end of each kind, where its alternative's tag is)
   // before the fields are planned one by one.
-  for (const auto& [wire, property] : properties) {
-    if (const auto* inl = std::get_if<InlineRef>(&property->schema.v)) {
-      const TypeKind* kind = &inl->schema->kind;
-      __builtin_prefetch(kind);
-      __builtin_prefetch(reinterpret_cast<const char*>(kind + 1) - 1);
-    }
-  }
+  for (const auto& [wire, property] : properties) py_prefetch_type(property->schema);
   std::vector<FieldPlan> fields;
   fields.reserve(properties.size());
   for (const auto& [wire, property] : properties) fields.push_back(plan_field(cx, wire, *property, m.imports, m.eager));

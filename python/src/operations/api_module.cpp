@@ -253,6 +253,8 @@ namespace {
 
 PyParamNames param_names(const Operation& op, const PyModelNames& model_names, ParamIdentifiers* memo) {
   // Names the method's own code uses: a parameter must not hide them.
+  if (op.responses.success.schema) py_prefetch_type(*op.responses.success.schema);
+  for (const Parameter& p : op.parameters.path) py_prefetch_type(p.schema);
   TakenNames taken;
   taken.emplace("self");
   add_type_words(response_type_text(op, model_names), taken);
@@ -343,6 +345,10 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
           name));
     }
     const PyParamNames& names = op_names.params;
+    for (const auto* params : {&op.parameters.path, &op.parameters.query, &op.parameters.header})
+      for (const Parameter& p : *params) py_prefetch_type(p.schema);
+    if (op.request_body) py_prefetch_type(op.request_body->schema);
+    if (op.responses.success.schema) py_prefetch_type(*op.responses.success.schema);
     const auto typed = [&](const TypeRef& ref) {
       std::string text;
       append_py_type_ref(model_names, ref, false, text, imports);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "quillmere/core/model.h"
@@ -129,6 +130,16 @@ std::string py_string_literal(std::string_view text);
 PyType render_py_named_type(const PyModelNames& names, std::string_view name, bool quote_refs);
 PyType render_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs);
 PyType render_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool quote_refs);
+// Asks the memory for an inline reference's schema kind (its start and its
+// end, where the alternative's tag is), so that a loop can request the kinds
+// it is about to render before it renders the first.
+inline void py_prefetch_type(const TypeRef& ref) {
+  if (const auto* inl = std::get_if<InlineRef>(&ref.v)) {
+    const TypeKind* kind = &inl->schema->kind;
+    __builtin_prefetch(kind);
+    __builtin_prefetch(reinterpret_cast<const char*>(kind + 1) - 1);
+  }
+}
 // The same, appending the text to `out` and adding the imports to `imports`
 // (no PyType of their own: whole definitions and modules are built so).
 void append_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs, std::string& out,
