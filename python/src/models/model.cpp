@@ -544,12 +544,11 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
   py_imports_add(m.imports, "pydantic", "ConfigDict");
   auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
   const auto* extra_schema = additional ? std::get_if<AdditionalProperties::Schema>(&additional->v) : nullptr;
-  std::string body, extra_annotation;
+  std::string extra_annotation;
   if (extra_schema) {
-    PyType t = render_py_type_ref(cx.names, extra_schema->schema, false);
-    extra_annotation = "dict[str, " + t.text + "]";
-    body += "    __pydantic_extra__: " + extra_annotation + "\n";
-    py_imports_merge(m.imports, std::move(t.imports));
+    extra_annotation = "dict[str, ";
+    append_py_type_ref(cx.names, extra_schema->schema, false, extra_annotation, m.imports);
+    extra_annotation += ']';
   }
   // The properties' inline schemas lie apart in memory: ask for them all
   // before the fields are planned one by one.
@@ -559,24 +558,26 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
   for (const auto& [wire, property] : properties) fields.push_back(plan_field(cx, wire, *property, m.imports, m.eager));
   name_fields(fields, extra_annotation);
   bool python_re = false;
-  for (const auto& f : fields) {
-    append_py_field(body, f, m.imports);
-    python_re = python_re || f.python_re;
-  }
+  for (const auto& f : fields) python_re = python_re || f.python_re;
+
+  // The class line and its configuration, then the body: the extra-field
+  // annotation and the fields.
   const std::string bases = bases_text(named_bases, type_vars, m.imports);
-  const std::string config = config_line(extra_schema ? "allow" : "ignore", python_re);
-  m.text.reserve(block.size() + name.size() + bases.size() + config.size() + body.size() + 16);
+  m.text.reserve(block.size() + name.size() + bases.size() + 160 + extra_annotation.size() + 96 * fields.size());
   m.text += block;
   m.text += "class ";
   m.text += name;
   m.text += '(';
   m.text += bases;
   m.text += "):\n";
-  m.text += config;
-  if (!body.empty()) {
+  m.text += config_line(extra_schema ? "allow" : "ignore", python_re);
+  if (extra_schema || !fields.empty()) m.text += '\n';
+  if (extra_schema) {
+    m.text += "    __pydantic_extra__: ";
+    m.text += extra_annotation;
     m.text += '\n';
-    m.text += body;
   }
+  for (const auto& f : fields) append_py_field(m.text, f, m.imports);
   m.text = rtrim(std::move(m.text));
   for (const auto& b : named_bases) {
     m.imports.model_names.insert(b);
