@@ -38,6 +38,14 @@ Problem format_problem(PatternCache& patterns, const std::optional<StringFormat>
   return "the example is no valid value of its string format";
 }
 
+// The byte order of two keys, as std::string orders them; keys that differ
+// in their first byte are told apart without a call.
+int key_order(std::string_view a, std::string_view b) {
+  if (!a.empty() && !b.empty() && a.front() != b.front())
+    return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front()) ? -1 : 1;
+  return a.compare(b);
+}
+
 // A walk bounded in depth and in steps: what it cannot reach it accepts.
 class Checker {
  public:
@@ -176,14 +184,16 @@ class Checker {
               auto member_at = members->begin();
               for (const auto& [name, p] : by_name) {
                 if (!p->required) continue;
-                while (member_at != members->end() && member_at->first < name) ++member_at;
-                if (member_at == members->end() || member_at->first != name)
+                int order = 1;
+                while (member_at != members->end() && (order = key_order(member_at->first, name)) < 0) ++member_at;
+                if (member_at == members->end() || order != 0)
                   return "the example lacks a required property";
               }
               auto next = by_name.begin();
               for (const auto& [key, member] : *members) {
-                while (next != by_name.end() && next->first < key) ++next;
-                const Property* p = next != by_name.end() && next->first == key ? next->second : nullptr;
+                int order = 1;
+                while (next != by_name.end() && (order = key_order(next->first, key)) < 0) ++next;
+                const Property* p = next != by_name.end() && order == 0 ? next->second : nullptr;
                 if (p) {
                   if (auto problem = ref(p->schema, member, b, depth + 1)) return problem;
                 } else if (extra) {
