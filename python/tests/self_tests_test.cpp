@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "lib/runtime.h"
 #include "models/package.h"
 #include "models_support.h"
+#include "quillmere/core/json_text.h"
+#include "self_tests/example_check.h"
 
 namespace quillmere::python {
 namespace {
@@ -52,6 +57,65 @@ assert "7 skipped" in summary and "10 passed" in summary, summary
 )PY";
   const auto result = test::run_python(python, package, "client/", test_files(model), script);
   EXPECT_EQ(result.status, 0) << result.output;
+}
+
+// An object example's problem is the first one among its members in key
+// order (a missing required property before any of them, members that are no
+// property checked against additionalProperties), whether the checks share
+// their per-schema work across examples or not; small and large objects alike.
+TEST(PySelfTests, ObjectExampleProblemsFollowMemberOrder) {
+  std::string big_properties;
+  for (int i = 0; i < 20; ++i) big_properties += "        p" + std::to_string(10 + i) + ": {type: integer, maximum: 5}\n";
+  const ApiModel model = test::load_spec(
+      "openapi: 3.0.3\n"
+      "info: {title: t, version: '1'}\n"
+      "paths: {}\n"
+      "components:\n"
+      "  schemas:\n"
+      "    Small:\n"
+      "      type: object\n"
+      "      required: [c]\n"
+      "      properties:\n"
+      "        b: {type: integer, maximum: 5}\n"
+      "        a: {type: string, pattern: '^x$'}\n"
+      "        c: {type: string}\n"
+      "      additionalProperties: {type: boolean}\n"
+      "    Big:\n"
+      "      type: object\n"
+      "      required: [p29]\n"
+      "      properties:\n" +
+      big_properties);
+  using Object = JsonValue::Object;
+  const std::string pattern = "the example does not match the pattern of a string";
+  const std::string bounds = "the example is outside the numeric bounds";
+  const std::string lacks = "the example lacks a required property";
+  const struct {
+    const char* schema;
+    JsonValue example;
+    std::optional<std::string> problem;
+  } cases[] = {
+      {"Small", Object{{"c", "v"}}, std::nullopt},
+      {"Small", Object{}, lacks},
+      {"Small", Object{{"a", "y"}, {"b", 9}}, lacks},
+      {"Small", Object{{"a", "y"}, {"b", 9}, {"c", "v"}}, pattern},
+      {"Small", Object{{"b", 9}, {"c", 1}}, bounds},
+      {"Small", Object{{"a", "x"}, {"c", 1}}, std::string("the example is not a string")},
+      {"Small", Object{{"aa", true}, {"c", "v"}}, std::nullopt},
+      {"Small", Object{{"0", 1}, {"a", "y"}, {"c", "v"}}, std::string("the example is not a boolean")},
+      {"Small", Object{{"a", "x"}, {"ab", 1}, {"b", 9}, {"c", "v"}}, std::string("the example is not a boolean")},
+      {"Big", Object{{"p29", 1}}, std::nullopt},
+      {"Big", Object{{"p10", 1}}, lacks},
+      {"Big", Object{{"p12", 9}, {"p20", "x"}, {"p29", 1}}, bounds},
+      {"Big", Object{{"p12", 1}, {"p20", "x"}, {"p29", 1}}, std::string("the example is not an integer")},
+      {"Big", Object{{"p00", "any"}, {"p29", 1}, {"p99", 1}}, std::nullopt},
+  };
+  PyExampleChecks shared;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.schema + (" " + json_compact(c.example)));
+    PatternCache patterns;
+    EXPECT_EQ(py_example_problem(TypeRef::named(c.schema), c.example, model, patterns), c.problem);
+    EXPECT_EQ(py_example_problem(TypeRef::named(c.schema), c.example, model, shared), c.problem);
+  }
 }
 
 }  // namespace

@@ -19,13 +19,21 @@ Result<std::vector<GeneratedFile>> emit_python(const ApiModel& model,
   // Every part names the models alike: build the table once.
   const python::PyModelNames names(model);
   std::vector<GeneratedFile> files = python::emit_py_models_package(model, names);
-  const std::vector<python::PyTagGroup> groups = python::group_operations_by_tag(model, names);
+  std::vector<python::PyTagGroup> groups = python::group_operations_by_tag(model, names);
+  // The API modules and the signature tests name each operation alike.
+  python::name_py_operations(groups, options, names);
   std::vector<GeneratedFile> runtime =
       QM_TRY(python::emit_py_runtime_files(model, options, names, groups));
   files.reserve(files.size() + runtime.size() + 5);
   for (GeneratedFile& f : runtime) files.push_back(std::move(f));
   const std::string prefix = options.package_name + "/";
-  for (GeneratedFile& f : files) f.path.insert(0, prefix);
+  for (GeneratedFile& f : files) {
+    std::string path;
+    path.reserve(prefix.size() + f.path.size());
+    path += prefix;
+    path += f.path;
+    f.path = std::move(path);
+  }
   if (options.emit_pyproject)
     files.push_back({"pyproject.toml", python::render_pyproject_toml(model, options)});
   if (options.emit_self_tests) {

@@ -1,6 +1,9 @@
 #include "lib/runtime.h"
 
-#include <set>
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -37,25 +40,41 @@ std::string render_client(const ApiModel& model, const std::vector<PyTagGroup>& 
 }
 
 std::string render_init(const ApiModel& model, const PyModelNames& names) {
-  std::set<std::string, std::less<>> models;
-  for (const auto& [key, schema] : model.schemas) {
-    // Model class names never take a runtime export's name (a schema named
-    // Client is ClientModel), so the root re-exports both.
-    models.insert(names.class_name(key));
-  }
+  // Model class names never take a runtime export's name (a schema named
+  // Client is ClientModel), so the root re-exports both.  Byte order, each
+  // name once.
+  std::vector<std::string_view> models;
+  models.reserve(model.schemas.size());
+  for (std::size_t i = 0; i < model.schemas.size(); ++i) models.push_back(names.entry_at(i).class_name);
+  std::sort(models.begin(), models.end());
+  models.erase(std::unique(models.begin(), models.end()), models.end());
+  std::vector<std::string_view> exported(models);
+  exported.insert(exported.end(), std::begin(kRuntimeExports), std::end(kRuntimeExports));
+  std::sort(exported.begin(), exported.end());
+  exported.erase(std::unique(exported.begin(), exported.end()), exported.end());
+
   std::string out =
       "from ._auth import ApiKeyAuth, BasicAuth, BearerAuth\n"
       "from ._client import Client\n"
       "from ._errors import ApiError, MissingBaseUrlError\n";
+  std::size_t size = 64;
+  for (std::string_view name : exported) size += name.size() + 16;
+  out.reserve(out.size() + 2 * size);
   if (!models.empty()) {
     out += "from .models import (\n";
-    for (const std::string& name : models) out += fmt::format("    {},\n", name);
+    for (std::string_view name : models) {
+      out += "    ";
+      out += name;
+      out += ",\n";
+    }
     out += ")\n";
   }
-  std::set<std::string, std::less<>> exported(models);
-  for (std::string_view r : kRuntimeExports) exported.emplace(r);
   out += "\n__all__ = [\n";
-  for (const std::string& name : exported) out += fmt::format("    \"{}\",\n", name);
+  for (std::string_view name : exported) {
+    out += "    \"";
+    out += name;
+    out += "\",\n";
+  }
   out += "]\n";
   return out;
 }

@@ -1,6 +1,7 @@
 #include "models/model.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 #include "models/patterns.h"
@@ -54,15 +55,17 @@ std::string rtrim(std::string text) {
 }
 
 struct FieldPlan {
-  std::string wire;
+  std::string_view wire;  // the property's name in the model
   const Property* property = nullptr;
   std::string type;
   std::optional<std::string> default_text;
   bool optional_none = false;
   std::vector<std::string> constraints;
   bool python_re = false;
-  std::string name;
   bool alias = false;
+  std::string renamed;  // the Python name when `alias`
+  // The field's Python name: the wire name, or the name it was given.
+  std::string_view name() const { return alias ? std::string_view(renamed) : wire; }
 };
 
 const Schema* find_schema(const PyModelContext& cx, const TypeRef& ref) {
@@ -73,11 +76,9 @@ const Schema* find_schema(const PyModelContext& cx, const TypeRef& ref) {
 FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Property& property,
                      PyImports& imports, NameSet& eager) {
   FieldPlan f;
-  f.wire = std::string(wire);
+  f.wire = wire;
   f.property = &property;
-  PyType t = render_py_type_ref(cx.names, property.schema, false);
-  f.type = std::move(t.text);
-  py_imports_merge(imports, std::move(t.imports));
+  append_py_type_ref(cx.names, property.schema, false, f.type, imports);
 
   if (property.default_value) {
     const JsonValue& d = *property.default_value;
@@ -180,55 +181,77 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
     if (f.default_text) referenced_names(*f.default_text, used_names);
     referenced_names(f.type, used_names);
   }
-  std::sort(used_names.begin(), used_names.end());
-  const auto used_contains = [&](std::string_view name) {
-    return std::binary_search(used_names.begin(), used_names.end(), name);
+  // Few names: a filter over their lengths and end letters answers most
+  // questions, a scan the rest.  Many: sorted and searched.
+  const bool sorted = used_names.size() > 64;
+  if (sorted) std::sort(used_names.begin(), used_names.end());
+  const auto filter_bit = [](std::string_view name) {
+    const std::size_t mix = name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
+                            static_cast<unsigned char>(name.back());
+    return std::uint64_t{1} << (mix & 63);
   };
-  NameSet taken;
-  std::vector<bool> keeps(fields.size(), false);
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    FieldPlan& f = fields[i];
-    keeps[i] = is_plain_identifier(f.wire) && f.wire.front() != '_' && !is_pydantic_protected(f.wire) &&
-               !used_contains(f.wire);
-    if (keeps[i]) {
-      f.name = f.wire;
-      taken.insert(f.wire);
-    }
+  std::uint64_t filter = 0;
+  for (std::string_view name : used_names) filter |= filter_bit(name);
+  const auto used_contains = [&](std::string_view name) {
+    if (sorted) return std::binary_search(used_names.begin(), used_names.end(), name);
+    if (name.empty() || !(filter & filter_bit(name))) return false;
+    return std::find(used_names.begin(), used_names.end(), name) != used_names.end();
+  };
+  bool all_kept = true;
+  for (FieldPlan& f : fields) {
+    const bool keeps = is_plain_identifier(f.wire) && f.wire.front() != '_' && !is_pydantic_protected(f.wire) &&
+                       !used_contains(f.wire);
+    f.alias = !keeps;
+    all_kept = all_kept && keeps;
   }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (keeps[i]) continue;
-    FieldPlan& f = fields[i];
+  if (all_kept) return;
+  NameSet taken;
+  for (const FieldPlan& f : fields)
+    if (!f.alias) taken.emplace(f.wire);
+  for (FieldPlan& f : fields) {
+    if (!f.alias) continue;
     std::string name = identifier_normal_form(to_snake_case(f.wire));
     if (name.empty()) name = "field";
     else if (name.front() >= '0' && name.front() <= '9') name = "field_" + name;
-    if (!is_identifier(name)) name = "field";
+    if (!py_is_identifier(name)) name = "field";
     if (is_keyword(name) || is_pydantic_protected(name)) name += "_";
     while (used_contains(name)) name += "_";
     if (taken.contains(name)) name = unique_name(name, taken);
     taken.insert(name);
-    f.name = std::move(name);
-    f.alias = true;
+    f.renamed = std::move(name);
   }
 }
 
-std::string render_py_field(const FieldPlan& f, PyImports& imports) {
+// "    {name}: {type}..." and a line break.
+void append_py_field(std::string& out, const FieldPlan& f, PyImports& imports) {
+  out += "    ";
+  out += f.name();
+  out += ": ";
+  out += f.type;
   if (!f.alias && f.constraints.empty()) {
-    if (f.default_text) return f.name + ": " + f.type + " = " + *f.default_text;
-    if (f.optional_none) return f.name + ": " + f.type + " = None";
-    return f.name + ": " + f.type;
+    if (f.default_text) {
+      out += " = ";
+      out += *f.default_text;
+    } else if (f.optional_none) {
+      out += " = None";
+    }
+    out += '\n';
+    return;
   }
   py_imports_add(imports, "pydantic", "Field");
-  std::vector<std::string> args;
-  if (f.default_text) args.push_back("default=" + *f.default_text);
-  else if (f.optional_none) args.push_back("default=None");
-  if (f.alias) args.push_back("alias=" + string_literal(f.wire));
-  for (const auto& c : f.constraints) args.push_back(c);
-  std::string line = f.name + ": " + f.type + " = Field(";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i) line += ", ";
-    line += args[i];
-  }
-  return line + ")";
+  out += " = Field(";
+  bool first = true;
+  const auto arg = [&](std::string_view a, std::string_view b = {}) {
+    if (!first) out += ", ";
+    first = false;
+    out += a;
+    out += b;
+  };
+  if (f.default_text) arg("default=", *f.default_text);
+  else if (f.optional_none) arg("default=None");
+  if (f.alias) arg("alias=", string_literal(f.wire));
+  for (const auto& c : f.constraints) arg(c);
+  out += ")\n";
 }
 
 std::string config_line(std::string_view extra, bool python_re) {
@@ -365,10 +388,8 @@ PyModel render_py_union_alias(const PyModelContext& cx, const std::string& name,
   py_imports_add(m.imports, "typing", "Union");
   std::string value = "Union[";
   for (std::size_t i = 0; i < variants.size(); ++i) {
-    PyType t = render_py_type_ref(cx.names, variants[i], false);
     if (i) value += ", ";
-    value += t.text;
-    py_imports_merge(m.imports, std::move(t.imports));
+    append_py_type_ref(cx.names, variants[i], false, value, m.imports);
   }
   value += "]";
   m.text = block;
@@ -426,8 +447,8 @@ std::optional<std::string> literal_tag_field(const PyModelContext& cx, const kin
       const auto* s = std::get_if<std::string>(&v.value.v);
       if (!s || !tags.insert(*s).second) return std::nullopt;
     }
-    if (field_name && *field_name != tag->name) return std::nullopt;
-    field_name = tag->name;
+    if (field_name && *field_name != tag->name()) return std::nullopt;
+    field_name = std::string(tag->name());
   }
   return field_name;
 }
@@ -443,10 +464,8 @@ PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, c
     auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
     std::string value = "Annotated[Union[";
     for (std::size_t i = 0; i < one.variants.size(); ++i) {
-      PyType t = render_py_type_ref(cx.names, one.variants[i], false);
       if (i) value += ", ";
-      value += t.text;
-      py_imports_merge(m.imports, std::move(t.imports));
+      append_py_type_ref(cx.names, one.variants[i], false, value, m.imports);
     }
     value += "], Field(discriminator=" + string_literal(*field) + ")]";
     py_imports_add(m.imports, "typing", "Annotated");
@@ -525,25 +544,40 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
   py_imports_add(m.imports, "pydantic", "ConfigDict");
   auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
   const auto* extra_schema = additional ? std::get_if<AdditionalProperties::Schema>(&additional->v) : nullptr;
-  std::string body, extra_annotation;
+  std::string extra_annotation;
   if (extra_schema) {
-    PyType t = render_py_type_ref(cx.names, extra_schema->schema, false);
-    extra_annotation = "dict[str, " + t.text + "]";
-    body += "    __pydantic_extra__: " + extra_annotation + "\n";
-    py_imports_merge(m.imports, std::move(t.imports));
+    extra_annotation = "dict[str, ";
+    append_py_type_ref(cx.names, extra_schema->schema, false, extra_annotation, m.imports);
+    extra_annotation += ']';
   }
+  // The properties' inline schemas lie apart in memory: ask for them all
+  // before the fields are planned one by one.
+  for (const auto& [wire, property] : properties) py_prefetch_type(property->schema);
   std::vector<FieldPlan> fields;
   fields.reserve(properties.size());
   for (const auto& [wire, property] : properties) fields.push_back(plan_field(cx, wire, *property, m.imports, m.eager));
   name_fields(fields, extra_annotation);
   bool python_re = false;
-  for (const auto& f : fields) {
-    body += "    " + render_py_field(f, m.imports) + "\n";
-    python_re = python_re || f.python_re;
-  }
-  m.text = block + "class " + name + "(" + bases_text(named_bases, type_vars, m.imports) + "):\n";
+  for (const auto& f : fields) python_re = python_re || f.python_re;
+
+  // The class line and its configuration, then the body: the extra-field
+  // annotation and the fields.
+  const std::string bases = bases_text(named_bases, type_vars, m.imports);
+  m.text.reserve(block.size() + name.size() + bases.size() + 160 + extra_annotation.size() + 96 * fields.size());
+  m.text += block;
+  m.text += "class ";
+  m.text += name;
+  m.text += '(';
+  m.text += bases;
+  m.text += "):\n";
   m.text += config_line(extra_schema ? "allow" : "ignore", python_re);
-  if (!body.empty()) m.text += "\n" + body;
+  if (extra_schema || !fields.empty()) m.text += '\n';
+  if (extra_schema) {
+    m.text += "    __pydantic_extra__: ";
+    m.text += extra_annotation;
+    m.text += '\n';
+  }
+  for (const auto& f : fields) append_py_field(m.text, f, m.imports);
   m.text = rtrim(std::move(m.text));
   for (const auto& b : named_bases) {
     m.imports.model_names.insert(b);
@@ -617,7 +651,7 @@ std::optional<std::vector<std::optional<std::string>>> py_enum_members(const kin
     if (!fits) continue;
     std::string name = s ? identifier_normal_form(to_shouty_snake_case(*s)) : std::string();
     const std::string fallback = "MEMBER_" + std::to_string(i);
-    if (name.empty() || !is_identifier(name) || is_keyword(name) || name.front() == '_' ||
+    if (name.empty() || !py_is_identifier(name) || is_keyword(name) || name.front() == '_' ||
         (name.front() >= '0' && name.front() <= '9') || taken.contains(name))
       name = fallback;
     if (taken.contains(name)) name = unique_name(name, taken);

@@ -85,28 +85,47 @@ std::set<std::string, std::less<>> py_recursive_schemas(const ApiModel& model) {
   return out;
 }
 
-GeneratedFile render_py_model_module(const PyModelContext& cx, std::string_view key, const Schema& schema,
-                                     const std::set<std::string, std::less<>>& recursive) {
-  const std::string name = cx.names.class_name(key);
+GeneratedFile render_py_model_module(const PyModelContext& cx, const PyModelNames::Entry& names,
+                                     const Schema& schema, const std::set<std::string, std::less<>>& recursive,
+                                     std::string_view key) {
+  const std::string& name = names.class_name;
   const bool is_recursive = recursive.contains(key);
   PyModel m = render_py_model(cx, schema, name, is_recursive);
-  std::vector<std::string> top, bottom;
+  std::vector<const std::string*> top, bottom;
   for (const auto& other : m.imports.model_names) {
     if (other == name) continue;
     const bool now = !is_recursive || (m.is_class && m.eager.contains(other));
-    (now ? top : bottom).push_back(other);
+    (now ? top : bottom).push_back(&other);
   }
-  std::string out = "from __future__ import annotations";
-  for (const auto& line : render_py_imports(m.imports)) out += "\n" + line;
-  for (const auto& other : top) out += "\nfrom ." + cx.names.module_of_class(other) + " import " + other;
-  out += "\n\n" + m.text + "\n";
+  std::string out;
+  out.reserve(m.text.size() + 64 * (m.imports.modules.size() + top.size() + bottom.size()) + 64);
+  out += "from __future__ import annotations";
+  append_py_import_lines(out, m.imports);
+  for (const std::string* other : top) {
+    out += "\nfrom .";
+    out += cx.names.module_of_class(*other);
+    out += " import ";
+    out += *other;
+  }
+  out += "\n\n";
+  out += m.text;
+  out += '\n';
   if (!bottom.empty()) {
-    out += "\n";
-    for (const auto& other : bottom)
-      out += "from ." + cx.names.module_of_class(other) + " import " + other + "  # noqa: E402\n";
-    if (m.is_class) out += "\n" + name + ".model_rebuild(raise_errors=False)\n";
+    out += '\n';
+    for (const std::string* other : bottom) {
+      out += "from .";
+      out += cx.names.module_of_class(*other);
+      out += " import ";
+      out += *other;
+      out += "  # noqa: E402\n";
+    }
+    if (m.is_class) {
+      out += '\n';
+      out += name;
+      out += ".model_rebuild(raise_errors=False)\n";
+    }
   }
-  return GeneratedFile{"models/" + cx.names.module_name(key) + ".py", std::move(out)};
+  return GeneratedFile{"models/" + names.module_name + ".py", std::move(out)};
 }
 
 std::vector<GeneratedFile> emit_py_models_package(const ApiModel& model) {
@@ -118,7 +137,9 @@ std::vector<GeneratedFile> emit_py_models_package(const ApiModel& model, const P
   const auto recursive = py_recursive_schemas(model);
   std::vector<GeneratedFile> files;
   files.reserve(model.schemas.size() + 1);
-  for (const auto& [key, schema] : model.schemas) files.push_back(render_py_model_module(cx, key, schema, recursive));
+  for (std::size_t i = 0; i < model.schemas.size(); ++i)
+    files.push_back(render_py_model_module(cx, names.entry_at(i), model.schemas.entry(i).second, recursive,
+                                           model.schemas.entry(i).first));
 
   struct Entry {
     std::string class_name;
@@ -127,8 +148,9 @@ std::vector<GeneratedFile> emit_py_models_package(const ApiModel& model, const P
   };
   std::vector<Entry> entries;
   std::unordered_map<std::string, std::size_t> by_class;
-  for (const auto& [key, schema] : model.schemas)
-    entries.push_back({names.class_name(key), names.module_name(key), key});
+  entries.reserve(model.schemas.size());
+  for (std::size_t i = 0; i < model.schemas.size(); ++i)
+    entries.push_back({names.entry_at(i).class_name, names.entry_at(i).module_name, model.schemas.entry(i).first});
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     return a.class_name != b.class_name ? a.class_name < b.class_name : a.module < b.module;
   });

@@ -26,7 +26,9 @@ std::vector<GeneratedFile> emit_py_models_package(const ApiModel& model, const P
 // while its class is created (bases, enums named by defaults) and the rest at
 // the bottom, then rebuilds; a recursive alias is a TypeAliasType read on
 // first use, with every model it names imported at the bottom.
-GeneratedFile render_py_model_module(const PyModelContext& cx, std::string_view key, const Schema& schema,
-                                     const std::set<std::string, std::less<>>& recursive);
+// `names` is the schema's entry of cx.names, `key` its name.
+GeneratedFile render_py_model_module(const PyModelContext& cx, const PyModelNames::Entry& names,
+                                     const Schema& schema, const std::set<std::string, std::less<>>& recursive,
+                                     std::string_view key);
 
 }  // namespace quillmere::python

@@ -1,9 +1,11 @@
 #include "operations/api_module.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -24,17 +26,43 @@ using NameSet = std::set<std::string, std::less<>>;
 // convention for fields too).
 std::string py_identifier_from(std::string converted, std::string_view fallback) {
   if (converted.empty()) return std::string(fallback);
-  if (!is_identifier(converted)) {
+  if (!py_is_identifier(converted)) {
     std::string prefixed = fmt::format("{}_{}", fallback, converted);
-    return is_identifier(prefixed) ? prefixed : std::string(fallback);
+    return py_is_identifier(prefixed) ? prefixed : std::string(fallback);
   }
   if (is_keyword(converted)) converted += '_';
   return converted;
 }
 
+// The names a method's parameters must not take.  Few, so a list searched
+// in order serves (a long one gets an index); the set unique_name reads is
+// built only when a name is taken.
+class TakenNames {
+ public:
+  bool contains(std::string_view name) const {
+    if (!index_.empty()) return index_.contains(name);
+    return std::find(names_.begin(), names_.end(), name) != names_.end();
+  }
+  void emplace(std::string_view name) {
+    if (contains(name)) return;
+    names_.emplace_back(name);  // a deque: earlier names stay where they are
+    if (!index_.empty()) {
+      index_.insert(names_.back());
+    } else if (names_.size() > kIndexFrom) {
+      for (const auto& n : names_) index_.insert(n);
+    }
+  }
+  NameSet as_set() const { return NameSet(names_.begin(), names_.end()); }
+
+ private:
+  static constexpr std::size_t kIndexFrom = 32;
+  std::deque<std::string> names_;
+  std::unordered_set<std::string_view> index_;
+};
+
 // Every identifier-like word of a type text: the names a method's code
 // evaluates when it passes the response type.
-void add_type_words(std::string_view text, NameSet& out) {
+void add_type_words(std::string_view text, TakenNames& out) {
   std::size_t i = 0;
   const auto word_char = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -73,18 +101,28 @@ std::string response_type_text(const Operation& op, const PyModelNames& names) {
   return schema ? render_py_type_ref(names, *schema, false).text : std::string("None");
 }
 
+void append_param_dict(std::string& out, const std::vector<Parameter>& params,
+                       const std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += string_literal(params[i].name);
+    out += ": ";
+    out += names[i];
+  }
+}
+
 // Query and header parameters after "*": required ones first, each kind
 // keeping declaration order.  Pairs of (parameter, its Python name).
 std::vector<std::pair<const Parameter*, const std::string*>> keyword_params(
     const Operation& op, const PyParamNames& names) {
   std::vector<std::pair<const Parameter*, const std::string*>> out;
-  for (std::size_t i = 0; i < op.parameters.query.size(); ++i)
-    out.emplace_back(&op.parameters.query[i], &names.query[i]);
-  for (std::size_t i = 0; i < op.parameters.header.size(); ++i)
-    out.emplace_back(&op.parameters.header[i], &names.header[i]);
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-    return a.first->required && !b.first->required;
-  });
+  out.reserve(op.parameters.query.size() + op.parameters.header.size());
+  for (const bool required : {true, false}) {
+    for (std::size_t i = 0; i < op.parameters.query.size(); ++i)
+      if (op.parameters.query[i].required == required) out.emplace_back(&op.parameters.query[i], &names.query[i]);
+    for (std::size_t i = 0; i < op.parameters.header.size(); ++i)
+      if (op.parameters.header[i].required == required) out.emplace_back(&op.parameters.header[i], &names.header[i]);
+  }
   return out;
 }
 
@@ -124,6 +162,11 @@ std::string path_expression(const Operation& op, const PyParamNames& names,
   return out;
 }
 
+// The identifier each wire name converts to, remembered across the
+// operations of one emission (the same parameters recur on many of them).
+using ParamIdentifiers = std::unordered_map<std::string_view, std::string>;
+PyParamNames param_names(const Operation& op, const PyModelNames& model_names, ParamIdentifiers* memo);
+
 }  // namespace
 
 std::string py_api_module_name(std::string_view group) {
@@ -132,7 +175,7 @@ std::string py_api_module_name(std::string_view group) {
 
 std::string py_api_class_name(std::string_view group) {
   std::string name = py_camel_name(group) + "Api";
-  if (is_identifier(name) && name != "Api") return name;
+  if (py_is_identifier(name) && name != "Api") return name;
   return py_camel_name(py_api_module_name(group)) + "Api";
 }
 
@@ -141,21 +184,63 @@ std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model,
   std::vector<PyTagGroup> groups;
   std::unordered_map<std::string, std::size_t> by_module;
   // API classes share a module with the model classes it imports, and a
-  // package with the other API classes: none may take another's name.
+  // package with the other API classes: none may take another's name.  The
+  // set of all those names is built when an API class name is first taken.
   NameSet taken;
-  for (const auto& [key, schema] : model.schemas) taken.insert(names.class_name(key));
+  bool taken_built = false;
+  std::unordered_set<std::string> api_classes;
+  const auto is_taken = [&](const std::string& class_name) {
+    if (taken_built) return taken.contains(class_name);
+    return names.has_class(class_name) || api_classes.contains(class_name);
+  };
+  // Operations repeat their tags: each tag is converted once.
+  std::unordered_map<std::string_view, std::size_t> by_tag;
   for (const Operation& op : model.operations) {
-    const std::string name = op.tags.empty() ? std::string("default") : op.tags.front();
-    std::string module = py_api_module_name(name);
-    auto [it, inserted] = by_module.emplace(module, groups.size());
-    if (inserted) {
-      std::string class_name = unique_name(py_api_class_name(name), taken);
-      taken.insert(class_name);
-      groups.push_back(PyTagGroup{name, std::move(module), std::move(class_name), {}});
+    const std::string_view tag = op.tags.empty() ? std::string_view("default") : std::string_view(op.tags.front());
+    auto known = by_tag.find(tag);
+    if (known == by_tag.end()) {
+      std::string module = py_api_module_name(tag);
+      auto [it, inserted] = by_module.emplace(module, groups.size());
+      if (inserted) {
+        std::string class_name = py_api_class_name(tag);
+        if (is_taken(class_name)) {
+          if (!taken_built) {
+            for (std::size_t i = 0; i < model.schemas.size(); ++i) taken.insert(names.entry_at(i).class_name);
+            taken.insert(api_classes.begin(), api_classes.end());
+            taken_built = true;
+          }
+          class_name = unique_name(std::move(class_name), taken);
+        }
+        if (taken_built) taken.insert(class_name);
+        else api_classes.insert(class_name);
+        groups.push_back(PyTagGroup{std::string(tag), std::move(module), std::move(class_name), {}, {}});
+      }
+      known = by_tag.emplace(tag, it->second).first;
     }
-    groups[it->second].operations.push_back(&op);
+    groups[known->second].operations.push_back(&op);
   }
   return groups;
+}
+
+void name_py_operations(std::vector<PyTagGroup>& groups, const PythonOptions& options,
+                        const PyModelNames& names) {
+  ParamIdentifiers memo;
+  for (PyTagGroup& group : groups) {
+    group.names.clear();
+    group.names.reserve(group.operations.size());
+    for (const Operation* op : group.operations)
+      group.names.push_back(PyOperationNames{py_method_name(*op, options), param_names(*op, names, &memo)});
+  }
+}
+
+const PyOperationNames& py_operation_names_at(const PyTagGroup& group, std::size_t i,
+                                              const PythonOptions& options,
+                                              const PyModelNames& names,
+                                              PyOperationNames& scratch) {
+  if (group.names.size() == group.operations.size()) return group.names[i];
+  const Operation& op = *group.operations[i];
+  scratch = PyOperationNames{py_method_name(op, options), py_param_names(op, names)};
+  return scratch;
 }
 
 Result<std::string> py_method_name(const Operation& op, const PythonOptions& options) {
@@ -164,26 +249,40 @@ Result<std::string> py_method_name(const Operation& op, const PythonOptions& opt
   return py_identifier_from(py_identifier_text(name), "op");
 }
 
-PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names) {
+namespace {
+
+PyParamNames param_names(const Operation& op, const PyModelNames& model_names, ParamIdentifiers* memo) {
   // Names the method's own code uses: a parameter must not hide them.
-  NameSet taken = {"self"};
+  if (op.responses.success.schema) py_prefetch_type(*op.responses.success.schema);
+  for (const Parameter& p : op.parameters.path) py_prefetch_type(p.schema);
+  TakenNames taken;
+  taken.emplace("self");
   add_type_words(response_type_text(op, model_names), taken);
   if (!op.parameters.path.empty()) {
-    taken.insert("quote");
-    taken.insert("str");
+    taken.emplace("quote");
+    taken.emplace("str");
     for (const bool wire : path_needs_wire_text(op, model_names))
-      if (wire) taken.insert("wire_text");
+      if (wire) taken.emplace("wire_text");
   }
   if (op.request_body) {
-    taken.insert("body");
-    taken.insert("encode");
+    taken.emplace("body");
+    taken.emplace("encode");
   }
   const auto name_all = [&](const std::vector<Parameter>& params) {
     std::vector<std::string> out;
     out.reserve(params.size());
     for (const Parameter& p : params) {
-      std::string name = unique_name(py_identifier_from(model_names.snake_name(p.name), "param"), taken);
-      taken.insert(name);
+      std::string name;
+      if (memo) {
+        auto it = memo->find(p.name);
+        if (it == memo->end())
+          it = memo->emplace(p.name, py_identifier_from(model_names.snake_name(p.name), "param")).first;
+        name = it->second;
+      } else {
+        name = py_identifier_from(model_names.snake_name(p.name), "param");
+      }
+      if (taken.contains(name)) name = unique_name(std::move(name), taken.as_set());
+      taken.emplace(name);
       out.push_back(std::move(name));
     }
     return out;
@@ -195,13 +294,26 @@ PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names
   return names;
 }
 
+}  // namespace
+
+PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names) {
+  return param_names(op, model_names, nullptr);
+}
+
 std::vector<std::string> py_signature_names(const Operation& op,
                                             const PyModelNames& model_names) {
   const PyParamNames names = py_param_names(op, model_names);
-  std::vector<std::string> out = {"self"};
+  const std::vector<std::string_view> views = py_signature_name_views(op, names);
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
+std::vector<std::string_view> py_signature_name_views(const Operation& op, const PyParamNames& names) {
+  std::vector<std::string_view> out;
+  out.reserve(2 + names.path.size() + names.query.size() + names.header.size());
+  out.emplace_back("self");
   out.insert(out.end(), names.path.begin(), names.path.end());
   if (op.request_body) out.emplace_back("body");
-  for (const auto& [param, name] : keyword_params(op, names)) out.push_back(*name);
+  for (const auto& [param, name] : keyword_params(op, names)) out.emplace_back(*name);
   return out;
 }
 
@@ -209,10 +321,7 @@ std::optional<std::string> render_py_param_dict(const std::vector<Parameter>& pa
                                                 const std::vector<std::string>& names) {
   if (params.empty()) return std::nullopt;
   std::string out;
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += fmt::format("{}: {}", string_literal(params[i].name), names[i]);
-  }
+  append_param_dict(out, params, names);
   return out;
 }
 
@@ -224,67 +333,92 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
   std::string body;
   bool any_body = false;
   bool any_wire_text = false;
-  for (const Operation* op_ptr : group.operations) {
-    const Operation& op = *op_ptr;
-    std::string name = QM_TRY(py_method_name(op, options));
+  PyOperationNames scratch;
+  for (std::size_t op_index = 0; op_index < group.operations.size(); ++op_index) {
+    const Operation& op = *group.operations[op_index];
+    const PyOperationNames& op_names = py_operation_names_at(group, op_index, options, model_names, scratch);
+    if (!op_names.method) return op_names.method.error();
+    const std::string& name = *op_names.method;
     if (!defined.insert(name).second) {
       return CoreError::invalid_config(fmt::format(
           "operation-name collision in api/{}.py: {}() defined more than once", group.module,
           name));
     }
-    const PyParamNames names = py_param_names(op, model_names);
+    const PyParamNames& names = op_names.params;
+    for (const auto* params : {&op.parameters.path, &op.parameters.query, &op.parameters.header})
+      for (const Parameter& p : *params) py_prefetch_type(p.schema);
+    if (op.request_body) py_prefetch_type(op.request_body->schema);
+    if (op.responses.success.schema) py_prefetch_type(*op.responses.success.schema);
     const auto typed = [&](const TypeRef& ref) {
-      PyType t = render_py_type_ref(model_names, ref, false);
-      std::string text = std::move(t.text);
-      py_imports_merge(imports, std::move(t.imports));
+      std::string text;
+      append_py_type_ref(model_names, ref, false, text, imports);
       return text;
     };
 
-    std::vector<std::string> params = {"self"};
-    for (std::size_t i = 0; i < op.parameters.path.size(); ++i)
-      params.push_back(fmt::format("{}: {}", names.path[i], typed(op.parameters.path[i].schema)));
+    // The signature: self, the path parameters, body, then "*" and the
+    // query and header parameters.
+    body += "\n    async def ";
+    body += name;
+    body += "(self";
+    std::vector<bool> wire;
+    wire.reserve(op.parameters.path.size());
+    for (std::size_t i = 0; i < op.parameters.path.size(); ++i) {
+      const std::string t = typed(op.parameters.path[i].schema);
+      wire.push_back(!str_is_wire_text(t));
+      body += ", ";
+      body += names.path[i];
+      body += ": ";
+      body += t;
+    }
     if (op.request_body) {
       any_body = true;
-      params.push_back(fmt::format("body: {}", typed(op.request_body->schema)));
+      body += ", body: ";
+      body += typed(op.request_body->schema);
     }
     const auto keyword = keyword_params(op, names);
-    if (!keyword.empty()) params.emplace_back("*");
+    if (!keyword.empty()) body += ", *";
     for (const auto& [param, pname] : keyword) {
-      std::string t = typed(param->schema);
-      if (param->required) {
-        params.push_back(fmt::format("{}: {}", *pname, t));
-      } else if (t.ends_with("| None")) {
-        params.push_back(fmt::format("{}: {} = None", *pname, t));
-      } else {
-        params.push_back(fmt::format("{}: {} | None = None", *pname, t));
-      }
+      const std::string t = typed(param->schema);
+      body += ", ";
+      body += *pname;
+      body += ": ";
+      body += t;
+      if (param->required) continue;
+      body += t.ends_with("| None") ? " = None" : " | None = None";
     }
     const auto& success = op.responses.success.schema;
     const std::string returns = success ? typed(*success) : std::string("None");
+    body += ") -> ";
+    body += returns;
+    body += ":\n";
     if (!op.parameters.path.empty()) py_imports_add(imports, "urllib.parse", "quote");
-    const std::vector<bool> wire = path_needs_wire_text(op, model_names);
     for (const bool w : wire) any_wire_text = any_wire_text || w;
 
-    std::vector<std::string> args;
-    args.push_back(fmt::format("\"{}\",", http_method_json(op.method)));
-    args.push_back(path_expression(op, names, wire) + ",");
-    if (auto entries = render_py_param_dict(op.parameters.query, names.query))
-      args.push_back(fmt::format("params={{{}}},", *entries));
-    if (auto entries = render_py_param_dict(op.parameters.header, names.header))
-      args.push_back(fmt::format("headers={{{}}},", *entries));
-    if (op.request_body) args.emplace_back("json_body=encode(body),");
-    args.push_back(fmt::format("response_type={},", returns));
-
-    const std::string doc = op.summary ? docstring_text(*op.summary) : name;
-    body += '\n';
-    body += fmt::format("    async def {}({}) -> {}:\n", name, fmt::join(params, ", "), returns);
-    body += fmt::format("        \"\"\"{}.\n", doc);
-    body += '\n';
-    body += fmt::format("        {}\n", banner);
-    body += "        \"\"\"\n";
+    body += "        \"\"\"";
+    body += op.summary ? docstring_text(*op.summary) : name;
+    body += ".\n\n        ";
+    body += banner;
+    body += "\n        \"\"\"\n";
     body += "        return await self._client._request(\n";
-    for (const std::string& arg : args) body += fmt::format("            {}\n", arg);
-    body += "        )\n";
+    body += "            \"";
+    body += http_method_json(op.method);
+    body += "\",\n            ";
+    body += path_expression(op, names, wire);
+    body += ",\n";
+    if (!op.parameters.query.empty()) {
+      body += "            params={";
+      append_param_dict(body, op.parameters.query, names.query);
+      body += "},\n";
+    }
+    if (!op.parameters.header.empty()) {
+      body += "            headers={";
+      append_param_dict(body, op.parameters.header, names.header);
+      body += "},\n";
+    }
+    if (op.request_body) body += "            json_body=encode(body),\n";
+    body += "            response_type=";
+    body += returns;
+    body += ",\n        )\n";
   }
   py_imports_add(imports, "typing", "TYPE_CHECKING");
 

@@ -14,6 +14,18 @@
 
 namespace quillmere::python {
 
+// The Python names of an operation's parameters (see py_param_names).
+struct PyParamNames {
+  std::vector<std::string> path, query, header;
+};
+
+// An operation's method name (or the error of operation_name) and parameter
+// names: the API module and the signature test both need them.
+struct PyOperationNames {
+  Result<std::string> method;
+  PyParamNames params;
+};
+
 // The operations that share one API module.  Tags whose module names are
 // equal ("Pets", "pets") form one group, named after the first of them.
 struct PyTagGroup {
@@ -21,11 +33,18 @@ struct PyTagGroup {
   std::string module;      // py_api_module_name(name): file api/{module}.py, client property
   std::string class_name;  // the API class, unique among the groups and the model classes
   std::vector<const Operation*> operations;  // in model order
+  // The names of each operation, beside `operations`, once
+  // name_py_operations has worked them out (else each user does).
+  std::vector<PyOperationNames> names;
 };
 
 // Groups in order of first appearance; an operation belongs to the group of
 // its first tag, or to "default".
 std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model, const PyModelNames& names);
+
+// Works out the names of every grouped operation once.
+void name_py_operations(std::vector<PyTagGroup>& groups, const PythonOptions& options,
+                        const PyModelNames& names);
 
 // The snake_case of a group name, made a valid, non-keyword identifier.
 std::string py_api_module_name(std::string_view group);
@@ -40,15 +59,21 @@ std::string py_api_class_name(std::string_view group);
 // The Python names of an operation's parameters, each list in declaration
 // order: the snake_case of the wire name, made a valid identifier, unique in
 // the method and never shadowing a name the method's own code uses.
-struct PyParamNames {
-  std::vector<std::string> path, query, header;
-};
 PyParamNames py_param_names(const Operation& op, const PyModelNames& names);
 
 // The method's parameter names in signature order, without "*": self, the
 // path parameters, body when there is one, then the query and header
 // parameters with the required ones first.
 std::vector<std::string> py_signature_names(const Operation& op, const PyModelNames& names);
+// The same for names worked out already, as views into `names` (and literals).
+std::vector<std::string_view> py_signature_name_views(const Operation& op, const PyParamNames& names);
+
+// The names of operation `i` of the group: worked out already, or now into
+// `scratch`.
+const PyOperationNames& py_operation_names_at(const PyTagGroup& group, std::size_t i,
+                                              const PythonOptions& options,
+                                              const PyModelNames& names,
+                                              PyOperationNames& scratch);
 
 // The entries of a params= or headers= dictionary: "wire": name, ...;
 // nothing for no parameters.

@@ -1,5 +1,6 @@
 #include "self_tests/example_check.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "models/patterns.h"
@@ -37,10 +38,19 @@ Problem format_problem(PatternCache& patterns, const std::optional<StringFormat>
   return "the example is no valid value of its string format";
 }
 
+// The byte order of two keys, as std::string orders them; keys that differ
+// in their first byte are told apart without a call.
+int key_order(std::string_view a, std::string_view b) {
+  if (!a.empty() && !b.empty() && a.front() != b.front())
+    return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front()) ? -1 : 1;
+  return a.compare(b);
+}
+
 // A walk bounded in depth and in steps: what it cannot reach it accepts.
 class Checker {
  public:
-  Checker(const ApiModel& model, PatternCache& patterns) : model_(model), patterns_(patterns) {}
+  Checker(const ApiModel& model, PatternCache& patterns, PyExampleChecks* shared)
+      : model_(model), patterns_(patterns), shared_(shared) {}
 
   Problem ref(const TypeRef& r, const JsonValue& v, const Bindings& b, std::size_t depth) {
     if (depth > kMaxDepth || steps_ == 0) return std::nullopt;
@@ -154,11 +164,36 @@ class Checker {
             [&](const kind::Object& o) -> Problem {
               const auto* members = std::get_if<JsonValue::Object>(&v.v);
               if (!members) return mismatch("an object");
-              for (const auto& [name, p] : o.properties)
-                if (p.required && !members->contains(name)) return "the example lacks a required property";
               const auto* extra = std::get_if<AdditionalProperties::Schema>(&o.additional.v);
+              if (!shared_) {
+                for (const auto& [name, p] : o.properties)
+                  if (p.required && !members->contains(name)) return "the example lacks a required property";
+                for (const auto& [key, member] : *members) {
+                  const Property* p = o.properties.find(key);
+                  if (p) {
+                    if (auto problem = ref(p->schema, member, b, depth + 1)) return problem;
+                  } else if (extra) {
+                    if (auto problem = ref(extra->schema, member, b, depth + 1)) return problem;
+                  }
+                }
+                return std::nullopt;
+              }
+              // Both in key order: each member's property is found by
+              // walking the properties alongside.
+              const PyExampleChecks::PropertiesByName& by_name = shared_->properties_by_name(o);
+              auto member_at = members->begin();
+              for (const auto& [name, p] : by_name) {
+                if (!p->required) continue;
+                int order = 1;
+                while (member_at != members->end() && (order = key_order(member_at->first, name)) < 0) ++member_at;
+                if (member_at == members->end() || order != 0)
+                  return "the example lacks a required property";
+              }
+              auto next = by_name.begin();
               for (const auto& [key, member] : *members) {
-                const Property* p = o.properties.find(key);
+                int order = 1;
+                while (next != by_name.end() && (order = key_order(next->first, key)) < 0) ++next;
+                const Property* p = next != by_name.end() && order == 0 ? next->second : nullptr;
                 if (p) {
                   if (auto problem = ref(p->schema, member, b, depth + 1)) return problem;
                 } else if (extra) {
@@ -220,6 +255,7 @@ class Checker {
 
   const ApiModel& model_;
   PatternCache& patterns_;
+  PyExampleChecks* shared_;
   std::size_t steps_ = 1'000'000;
 };
 
@@ -228,8 +264,26 @@ class Checker {
 std::optional<std::string> py_example_problem(const TypeRef& ref, const JsonValue& example, const ApiModel& model,
                                               PatternCache& patterns) {
   if (example.is_null()) return "the schema has no example value";
-  Checker checker(model, patterns);
+  Checker checker(model, patterns, nullptr);
   return checker.ref(ref, example, no_bindings(), 0);
+}
+
+std::optional<std::string> py_example_problem(const TypeRef& ref, const JsonValue& example, const ApiModel& model,
+                                              PyExampleChecks& checks) {
+  if (example.is_null()) return "the schema has no example value";
+  Checker checker(model, checks.patterns(), &checks);
+  return checker.ref(ref, example, no_bindings(), 0);
+}
+
+const PyExampleChecks::PropertiesByName& PyExampleChecks::properties_by_name(const kind::Object& object) {
+  auto [it, inserted] = by_object_.try_emplace(&object);
+  if (inserted) {
+    PropertiesByName& by_name = it->second;
+    by_name.reserve(object.properties.size());
+    for (const auto& [name, property] : object.properties) by_name.emplace_back(name, &property);
+    std::sort(by_name.begin(), by_name.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  return it->second;
 }
 
 }  // namespace quillmere::python

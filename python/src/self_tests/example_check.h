@@ -4,13 +4,33 @@
 // string patterns (checked with the engine the default validator uses).
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "models/patterns.h"
 #include "quillmere/core/model.h"
 
 namespace quillmere::python {
 
+// What the example checks of one emission share: the compiled patterns, and
+// each object schema's properties in key order, which an example object's
+// members (a map in key order) are matched against in one pass.
+class PyExampleChecks {
+ public:
+  using PropertiesByName = std::vector<std::pair<std::string_view, const Property*>>;
+  PatternCache& patterns() { return patterns_; }
+  const PropertiesByName& properties_by_name(const kind::Object& object);
+
+ private:
+  PatternCache patterns_;
+  std::unordered_map<const kind::Object*, PropertiesByName> by_object_;
+};
+
 // The reason the example cannot be expected to validate, or nullopt.
+std::optional<std::string> py_example_problem(const TypeRef& ref, const JsonValue& example, const ApiModel& model,
+                                              PyExampleChecks& checks);
 std::optional<std::string> py_example_problem(const TypeRef& ref, const JsonValue& example, const ApiModel& model,
                                               PatternCache& patterns);
 

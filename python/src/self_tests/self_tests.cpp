@@ -22,7 +22,7 @@ using NameSet = std::set<std::string, std::less<>>;
 // characters in the form Python reads them, made unique in the file.
 std::string test_suffix(std::string_view name, NameSet& taken) {
   std::string out = py_snake_name(name);
-  if (!is_identifier("test_" + out)) out = "schema";
+  if (!py_is_identifier("test_" + out)) out = "schema";
   if (taken.contains(out)) out = unique_name(out, taken);
   taken.insert(out);
   return out;
@@ -32,11 +32,22 @@ std::string test_suffix(std::string_view name, NameSet& taken) {
 
 std::string render_py_roundtrip_test(std::string_view name, std::string_view type, const JsonValue& example,
                                      std::string_view skip_reason) {
-  std::string out = "\n\n";
-  if (!skip_reason.empty()) out += "@pytest.mark.skip(reason=" + string_literal(skip_reason) + ")\n";
-  out += "def test_roundtrip_" + std::string(name) + "() -> None:\n";
-  out += "    adapter = TypeAdapter(" + std::string(type) + ")\n";
-  out += "    example = json.loads(" + string_literal(json_compact(example)) + ")\n";
+  const std::string example_literal = string_literal(json_compact(example));
+  std::string out;
+  out.reserve(example_literal.size() + name.size() + type.size() + skip_reason.size() + 320);
+  out += "\n\n";
+  if (!skip_reason.empty()) {
+    out += "@pytest.mark.skip(reason=";
+    out += string_literal(skip_reason);
+    out += ")\n";
+  }
+  out += "def test_roundtrip_";
+  out += name;
+  out += "() -> None:\n    adapter = TypeAdapter(";
+  out += type;
+  out += ")\n    example = json.loads(";
+  out += example_literal;
+  out += ")\n";
   out += "    value = adapter.validate_python(example)\n";
   out += "    dumped = adapter.dump_python(value, mode=\"json\", by_alias=True)\n";
   out += "    assert adapter.validate_python(dumped) == value\n";
@@ -54,11 +65,18 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
   NameSet imported, test_names;
   PyImports other_imports;
   bool any_test = false, any_skip = false;
-  PatternCache patterns;
+  PyExampleChecks patterns;  // compiled patterns and what else the example checks share
   ExampleBuilder examples(model);
-  const auto import_class = [&](const std::string& cls) {
+  // `module` is the class's module when the caller knows it.
+  const auto import_class = [&](const std::string& cls, const std::string* module) {
     if (!imported.insert(cls).second) return;
-    import_lines += "from " + pkg + ".models." + names.module_of_class(cls) + " import " + cls + "\n";
+    import_lines += "from ";
+    import_lines += pkg;
+    import_lines += ".models.";
+    import_lines += module ? *module : names.module_of_class(cls);
+    import_lines += " import ";
+    import_lines += cls;
+    import_lines += '\n';
   };
   const auto add_test = [&](std::string_view test_name, const std::string& type, const TypeRef& ref) {
     const JsonValue& example = examples.example_for(ref);
@@ -68,18 +86,20 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
                                        problem ? "no valid example: " + *problem : std::string());
     any_test = true;
   };
-  for (const auto& [key, schema] : model.schemas) {
-    const std::string cls = names.class_name(key);
+  for (std::size_t i = 0; i < model.schemas.size(); ++i) {
+    const auto& [key, schema] = model.schemas.entry(i);
+    const PyModelNames::Entry& entry = names.entry_at(i);
+    const std::string& cls = entry.class_name;
     if (!schema.type_params.empty()) {
       bodies += "\n\n# " + cls + ": generic envelope; round-trip test skipped.\n";
       continue;
     }
-    import_class(cls);
-    add_test(test_suffix(names.module_name(key), test_names), cls, TypeRef::named(key));
+    import_class(cls, &entry.module_name);
+    add_test(test_suffix(entry.module_name, test_names), cls, TypeRef::named(key));
   }
   for (const auto& [name, ref] : model.instantiations) {
     PyType type = render_py_type_ref(names, ref, false);
-    for (const auto& cls : type.imports.model_names) import_class(cls);
+    for (const auto& cls : type.imports.model_names) import_class(cls, nullptr);
     // The type text may need more than model classes (a date-time argument).
     py_imports_merge(other_imports, std::move(type.imports));
     add_test(test_suffix(name, test_names), type.text, ref);
@@ -87,10 +107,20 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
   if (!any_test) return bodies.empty() ? std::string() : import_lines + bodies;
   other_imports.model_names.clear();
   py_imports_add(other_imports, "pydantic", "TypeAdapter");
-  std::string header = "import json\n\n";
-  if (any_skip) header += "import pytest\n";
-  for (const auto& line : render_py_imports(other_imports)) header += line + "\n";
-  return header + "\n" + import_lines + bodies;
+  std::string out = "import json\n\n";
+  if (any_skip) out += "import pytest\n";
+  const std::vector<std::string> lines = render_py_imports(other_imports);
+  std::size_t size = out.size() + 1 + import_lines.size() + bodies.size();
+  for (const auto& line : lines) size += line.size() + 1;
+  out.reserve(size);
+  for (const auto& line : lines) {
+    out += line;
+    out += '\n';
+  }
+  out += '\n';
+  out += import_lines;
+  out += bodies;
+  return out;
 }
 
 Result<std::string> render_py_signature_tests(const ApiModel& model, const PythonOptions& options) {
@@ -101,26 +131,37 @@ Result<std::string> render_py_signature_tests(const ApiModel& model, const Pytho
 Result<std::string> render_py_signature_tests(const ApiModel& model, const PythonOptions& options,
                                               const PyModelNames& names,
                                               const std::vector<PyTagGroup>& groups) {
-  std::unordered_map<const Operation*, const PyTagGroup*> group_of;
+  // Each operation's group and its place there.
+  std::unordered_map<const Operation*, std::pair<const PyTagGroup*, std::size_t>> group_of;
+  group_of.reserve(model.operations.size());
   for (const auto& g : groups)
-    for (const Operation* op : g.operations) group_of.emplace(op, &g);
+    for (std::size_t i = 0; i < g.operations.size(); ++i) group_of.emplace(g.operations[i], std::pair{&g, i});
   std::string imports = "import inspect\n";
   std::string bodies;
   NameSet seen_groups, test_names;
+  PyOperationNames scratch;
   for (const Operation& op : model.operations) {
-    const PyTagGroup& group = *group_of.at(&op);
+    const auto [group_ptr, index] = group_of.at(&op);
+    const PyTagGroup& group = *group_ptr;
     if (seen_groups.insert(group.module).second)
       imports += "from " + options.package_name + ".api." + group.module + " import " + group.class_name + "\n";
-    const std::string method = QM_TRY(py_method_name(op, options));
-    const std::string target = group.class_name + "." + method;
-    std::string list;
-    for (const auto& p : py_signature_names(op, names)) {
-      if (!list.empty()) list += ", ";
-      list += string_literal(p);
+    const PyOperationNames& op_names = py_operation_names_at(group, index, options, names, scratch);
+    if (!op_names.method) return op_names.method.error();
+    const std::string& method = *op_names.method;
+    bodies += "\n\ndef test_signature_";
+    bodies += test_suffix(method, test_names);
+    bodies += "() -> None:\n    params = list(inspect.signature(";
+    bodies += group.class_name;
+    bodies += '.';
+    bodies += method;
+    bodies += ").parameters)\n    assert params == [";
+    bool first = true;
+    for (std::string_view p : py_signature_name_views(op, op_names.params)) {
+      if (!first) bodies += ", ";
+      first = false;
+      bodies += string_literal(p);
     }
-    bodies += "\n\ndef test_signature_" + test_suffix(method, test_names) + "() -> None:\n";
-    bodies += "    params = list(inspect.signature(" + target + ").parameters)\n";
-    bodies += "    assert params == [" + list + "]\n";
+    bodies += "]\n";
   }
   return imports + bodies;
 }

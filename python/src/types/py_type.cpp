@@ -20,7 +20,10 @@ PyImports py_imports_of(std::string module, std::string name) {
 void py_imports_add(PyImports& imports, std::string_view module, std::string_view name) {
   auto it = imports.modules.find(module);
   if (it == imports.modules.end()) it = imports.modules.emplace(std::string(module), std::set<std::string, std::less<>>{}).first;
-  it->second.emplace(name);
+  // Most names are there already: no node is built for them.
+  auto& names = it->second;
+  const auto at = names.lower_bound(name);
+  if (at == names.end() || *at != name) names.emplace_hint(at, name);
 }
 
 void py_imports_merge(PyImports& imports, PyImports other) {
@@ -55,6 +58,20 @@ std::vector<std::string> render_py_imports(const PyImports& imports) {
   return lines;
 }
 
+void append_py_import_lines(std::string& out, const PyImports& imports) {
+  for (const auto& [module, names] : imports.modules) {
+    out += "\nfrom ";
+    out += module;
+    out += " import ";
+    bool first = true;
+    for (const auto& name : names) {
+      if (!first) out += ", ";
+      first = false;
+      out += name;
+    }
+  }
+}
+
 PyType dict_str_any(PyImports imports) { return PyType{"dict[str, Any]", std::move(imports)}; }
 
 // ---------------------------------------------------------------- names
@@ -82,7 +99,7 @@ bool starts_with_digit(std::string_view s) { return !s.empty() && s.front() >= '
 // conversions keep letters and digits, a few of which Python refuses).
 std::string identifier_chars(std::string_view text) {
   std::string out;
-  std::string piece;
+  std::string piece = "a";  // "a" and the character, checked as an identifier's continuation
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     std::size_t len = 1;
@@ -94,7 +111,7 @@ std::string identifier_chars(std::string_view text) {
       continue;
     }
     if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
-    piece.assign("a");
+    piece.resize(1);
     piece.append(text.substr(i, len));
     if (is_identifier(piece)) out.append(piece, 1);
     i += len;
@@ -105,7 +122,7 @@ std::string identifier_chars(std::string_view text) {
 std::string natural_class_name(std::string_view schema) {
   std::string name = py_camel_name(schema);
   if (name.empty() || starts_with_digit(name)) name = "Model" + name;
-  if (!is_identifier(name)) name = "Model";
+  if (!py_is_identifier(name)) name = "Model";
   if (is_keyword(name)) name += "_";
   if (is_reserved_class_name(name)) name += "Model";
   return name;
@@ -115,7 +132,7 @@ std::string natural_module_name(std::string_view schema) {
   std::string name = py_snake_name(schema);
   if (name.empty()) name = "model";
   else if (starts_with_digit(name)) name = "model_" + name;
-  if (!is_identifier(name)) name = "model";
+  if (!py_is_identifier(name)) name = "model";
   if (is_keyword(name)) name += "_";
   // A module's file name must fit the file system: long lifted names are
   // cut and keep a hash of the whole name.
@@ -126,67 +143,102 @@ std::string natural_module_name(std::string_view schema) {
 // the others that name with 2, 3, ... appended, skipping every natural name,
 // so a schema whose name is unique keeps it whatever else the model holds.
 template <class Natural>
-std::vector<std::string> unique_names(const std::vector<std::string_view>& keys, Natural natural,
-                                      std::unordered_set<std::string> taken) {
+std::vector<std::string> unique_names(const std::vector<std::string_view>& keys, Natural natural) {
   std::vector<std::string> names;
   names.reserve(keys.size());
-  std::unordered_map<std::string, std::size_t> wanted;
-  for (auto key : keys) {
-    names.push_back(natural(key));
-    ++wanted[names.back()];
-  }
-  for (const auto& [name, count] : wanted) taken.insert(name);
-  std::unordered_map<std::string, std::size_t> next_suffix;
-  std::unordered_set<std::string> given;
-  for (auto& name : names) {
+  for (auto key : keys) names.push_back(natural(key));
+  // Views into `names`: no name changes before the end.
+  std::unordered_map<std::string_view, std::size_t> wanted;
+  wanted.reserve(names.size());
+  bool shared = false;
+  for (const auto& name : names) shared = ++wanted[name] > 1 || shared;
+  if (!shared) return names;
+  std::unordered_map<std::string_view, std::size_t> next_suffix;
+  std::unordered_set<std::string_view> given;
+  std::unordered_set<std::string> suffixed;
+  std::vector<std::pair<std::size_t, std::string>> renamed;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     if (wanted[name] == 1 || given.insert(name).second) continue;
     std::size_t& n = next_suffix[name];
     if (n == 0) n = 2;
     std::string candidate;
     do {
       candidate = name + std::to_string(n++);
-    } while (!taken.insert(candidate).second);
-    name = std::move(candidate);
+    } while (wanted.contains(candidate) || !suffixed.insert(candidate).second);
+    renamed.emplace_back(i, std::move(candidate));
   }
+  for (auto& [i, name] : renamed) names[i] = std::move(name);
   return names;
 }
 
 }  // namespace
 
+bool py_is_identifier(std::string_view name) { return is_plain_identifier(name) || is_identifier(name); }
+
+namespace {
+
+bool is_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// identifier_normal_form(text) without a copy for ASCII text, which NFKC
+// leaves as it is; `storage` holds the normal form of other text.
+std::string_view normal_form_of(std::string_view text, std::string& storage) {
+  if (is_ascii(text)) return text;
+  storage = identifier_normal_form(text);
+  return storage;
+}
+
+}  // namespace
+
 std::string py_identifier_text(std::string_view converted) {
-  return identifier_chars(identifier_normal_form(converted));
+  std::string storage;
+  return identifier_chars(normal_form_of(converted, storage));
 }
 
 std::string py_snake_name(std::string_view text) {
-  return py_identifier_text(to_snake_case(identifier_normal_form(text)));
+  std::string storage;
+  return py_identifier_text(to_snake_case(normal_form_of(text, storage)));
 }
 
 std::string py_camel_name(std::string_view text) {
-  return py_identifier_text(to_upper_camel_case(identifier_normal_form(text)));
+  std::string storage;
+  return py_identifier_text(to_upper_camel_case(normal_form_of(text, storage)));
 }
 
 PyModelNames::PyModelNames(const ApiModel& model) {
   std::vector<std::string_view> keys;
   keys.reserve(model.schemas.size());
   for (const auto& [key, schema] : model.schemas) keys.push_back(key);
-  const auto classes = unique_names(keys, natural_class_name, {});
-  const auto modules = unique_names(keys, natural_module_name, {});
+  auto classes = unique_names(keys, natural_class_name);
+  auto modules = unique_names(keys, natural_module_name);
+  entries_.reserve(keys.size());
   by_schema_.reserve(keys.size());
-  module_by_class_.reserve(keys.size());
+  by_class_.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    by_schema_.emplace(std::string(keys[i]), Names{classes[i], modules[i]});
-    module_by_class_.emplace(classes[i], modules[i]);
+    by_schema_.emplace(std::string(keys[i]), i);
+    by_class_.emplace(classes[i], i);
+    entries_.push_back(Entry{std::move(classes[i]), std::move(modules[i]), false});
   }
-  for (const auto& [key, schema] : model.schemas) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const Schema& schema = model.schemas.entry(i).second;
     const auto* e = schema.kind.get_if<kind::Enum>();
     if (!e || !(e->base->get_if<kind::String>() || e->base->get_if<kind::Integer>())) continue;
     for (const auto& variant : e->variants)
-      if (variant.value.is_null()) none_beside_.emplace(key, true);
+      if (variant.value.is_null()) entries_[i].none_beside = true;
   }
 }
 
-bool PyModelNames::admits_none_beside(std::string_view schema) const {
-  return none_beside_.contains(schema);
+const PyModelNames::Entry& PyModelNames::entry(std::string_view schema) const {
+  if (auto it = by_schema_.find(schema); it != by_schema_.end()) return entries_[it->second];
+  auto it = outside_.find(schema);
+  if (it == outside_.end())
+    it = outside_.emplace(std::string(schema), Entry{natural_class_name(schema), natural_module_name(schema), false})
+             .first;
+  return it->second;
 }
 
 const std::string& PyModelNames::snake_name(std::string_view text) const {
@@ -195,25 +247,18 @@ const std::string& PyModelNames::snake_name(std::string_view text) const {
   return it->second;
 }
 
-std::string PyModelNames::class_name(std::string_view schema) const {
-  auto it = by_schema_.find(schema);
-  return it != by_schema_.end() ? it->second.class_name : natural_class_name(schema);
-}
-
-std::string PyModelNames::module_name(std::string_view schema) const {
-  auto it = by_schema_.find(schema);
-  return it != by_schema_.end() ? it->second.module_name : natural_module_name(schema);
-}
-
-std::string PyModelNames::module_of_class(std::string_view class_name) const {
-  auto it = module_by_class_.find(class_name);
-  return it != module_by_class_.end() ? it->second : natural_module_name(class_name);
+const std::string& PyModelNames::module_of_class(std::string_view class_name) const {
+  if (auto it = by_class_.find(class_name); it != by_class_.end()) return entries_[it->second].module_name;
+  auto it = outside_modules_.find(class_name);
+  if (it == outside_modules_.end())
+    it = outside_modules_.emplace(std::string(class_name), natural_module_name(class_name)).first;
+  return it->second;
 }
 
 std::string py_type_var_name(std::string_view text) {
   std::string name = py_camel_name(text);
   if (name.empty() || starts_with_digit(name)) name = "T" + name;
-  if (!is_identifier(name)) name = "T";
+  if (!py_is_identifier(name)) name = "T";
   // The module of a generic class imports these names too.
   if (is_keyword(name) || is_reserved_class_name(name)) name += "_";
   return name;
@@ -256,62 +301,46 @@ std::string py_value_literal(const JsonValue& value) {
 
 // ---------------------------------------------------------------- types
 
-PyType render_py_named_type(const PyModelNames& names, std::string_view name, bool quote_refs) {
-  PyType t;
-  std::string cls = names.class_name(name);
-  t.text = quote_refs ? "\"" + cls + "\"" : cls;
-  if (names.admits_none_beside(name)) t.text += " | None";
-  t.imports.model_names.insert(std::move(cls));
-  return t;
-}
-
-PyType render_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs) {
-  return std::visit(
-      Overloaded{
-          [&](const NamedRef& named) { return render_py_named_type(names, named.name, quote_refs); },
-          [&](const InlineRef& inl) { return render_py_inline_type(names, inl.schema->kind, quote_refs); },
-          [&](const TypeInstance& inst) {
-            PyType t = render_py_named_type(names, inst.target, false);
-            t.text += "[";
-            bool first = true;
-            for (const auto& [param, arg] : inst.args) {
-              PyType a = render_py_type_ref(names, arg, quote_refs);
-              if (!first) t.text += ", ";
-              first = false;
-              t.text += a.text;
-              py_imports_merge(t.imports, std::move(a.imports));
-            }
-            t.text += "]";
-            return t;
-          },
-      },
-      ref.v);
-}
-
 namespace {
 
-PyType simple(std::string text) { return PyType{std::move(text), {}}; }
-PyType imported(std::string text, std::string_view module, std::string_view name) {
-  PyType t{std::move(text), {}};
-  py_imports_add(t.imports, module, name);
-  return t;
+void add_model_name(PyImports& imports, const std::string& cls) {
+  // Most names are there already: no node is built for them.
+  const auto at = imports.model_names.lower_bound(cls);
+  if (at == imports.model_names.end() || *at != cls) imports.model_names.emplace_hint(at, cls);
 }
 
-PyType union_of(const PyModelNames& names, const std::vector<TypeRef>& variants, bool quote_refs) {
-  PyType t;
+void append_named(const PyModelNames& names, std::string_view name, bool quote_refs, std::string& out,
+                  PyImports& imports) {
+  const PyModelNames::Entry& entry = names.entry(name);
+  const std::string& cls = entry.class_name;
+  if (quote_refs) {
+    out += '"';
+    out += cls;
+    out += '"';
+  } else {
+    out += cls;
+  }
+  if (entry.none_beside) out += " | None";
+  add_model_name(imports, cls);
+}
+
+void append_union(const PyModelNames& names, const std::vector<TypeRef>& variants, bool quote_refs,
+                  std::string& out, PyImports& imports) {
   std::vector<std::string> kept;
+  kept.reserve(variants.size());
+  std::string text;
   for (const auto& v : variants) {
-    PyType r = render_py_type_ref(names, v, quote_refs);
-    py_imports_merge(t.imports, std::move(r.imports));
+    text.clear();
+    append_py_type_ref(names, v, quote_refs, text, imports);
     bool seen = false;
     for (const auto& k : kept)
-      if (k == r.text) seen = true;
-    if (!seen) kept.push_back(std::move(r.text));
+      if (k == text) seen = true;
+    if (!seen) kept.push_back(text);
   }
   if (kept.empty()) {
-    py_imports_add(t.imports, "typing", "Any");
-    t.text = "Any";
-    return t;
+    py_imports_add(imports, "typing", "Any");
+    out += "Any";
+    return;
   }
   for (std::size_t i = 0; i < kept.size(); ++i) {
     if (kept[i] == "None") {
@@ -322,22 +351,68 @@ PyType union_of(const PyModelNames& names, const std::vector<TypeRef>& variants,
     }
   }
   for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (i) t.text += " | ";
-    t.text += kept[i];
+    if (i) out += " | ";
+    out += kept[i];
   }
-  return t;
 }
 
 }  // namespace
 
+PyType render_py_named_type(const PyModelNames& names, std::string_view name, bool quote_refs) {
+  PyType t;
+  append_named(names, name, quote_refs, t.text, t.imports);
+  return t;
+}
+
+PyType render_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs) {
+  PyType t;
+  append_py_type_ref(names, ref, quote_refs, t.text, t.imports);
+  return t;
+}
+
 PyType render_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool quote_refs) {
-  return std::visit(
+  PyType t;
+  append_py_inline_type(names, kind, quote_refs, t.text, t.imports);
+  return t;
+}
+
+void append_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs, std::string& out,
+                        PyImports& imports) {
+  std::visit(
       Overloaded{
-          [](const kind::Bool&) { return simple("bool"); },
-          [](const kind::Integer&) { return simple("int"); },
-          [](const kind::Number&) { return simple("float"); },
-          [](const kind::String& s) {
-            if (!s.format) return simple("str");
+          [&](const NamedRef& named) { append_named(names, named.name, quote_refs, out, imports); },
+          [&](const InlineRef& inl) { append_py_inline_type(names, inl.schema->kind, quote_refs, out, imports); },
+          [&](const TypeInstance& inst) {
+            append_named(names, inst.target, false, out, imports);
+            out += '[';
+            bool first = true;
+            for (const auto& [param, arg] : inst.args) {
+              if (!first) out += ", ";
+              first = false;
+              append_py_type_ref(names, arg, quote_refs, out, imports);
+            }
+            out += ']';
+          },
+      },
+      ref.v);
+}
+
+void append_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool quote_refs, std::string& out,
+                           PyImports& imports) {
+  const auto imported = [&](std::string_view text, std::string_view module, std::string_view name) {
+    out += text;
+    py_imports_add(imports, module, name);
+  };
+  std::visit(
+      Overloaded{
+          [&](const kind::Bool&) { out += "bool"; },
+          [&](const kind::Integer&) { out += "int"; },
+          [&](const kind::Number&) { out += "float"; },
+          [&](const kind::String& s) {
+            if (!s.format) {
+              out += "str";
+              return;
+            }
             switch (*s.format) {
               case StringFormat::DateTime: return imported("datetime", "datetime", "datetime");
               case StringFormat::Date: return imported("date", "datetime", "date");
@@ -345,34 +420,35 @@ PyType render_py_inline_type(const PyModelNames& names, const TypeKind& kind, bo
               case StringFormat::Duration: return imported("timedelta", "datetime", "timedelta");
               case StringFormat::Uuid: return imported("UUID", "uuid", "UUID");
               case StringFormat::Byte:
-              case StringFormat::Binary: return simple("bytes");
+              case StringFormat::Binary: out += "bytes"; return;
               case StringFormat::Email:
               case StringFormat::Hostname:
               case StringFormat::Ipv4:
               case StringFormat::Ipv6:
               case StringFormat::Uri:
               case StringFormat::UriReference:
-              case StringFormat::Password: return simple("str");
+              case StringFormat::Password: out += "str"; return;
             }
-            return simple("str");
+            out += "str";
           },
           [&](const kind::Array& a) {
-            PyType item = render_py_type_ref(names, a.items, quote_refs);
-            item.text = "list[" + item.text + "]";
-            return item;
+            out += "list[";
+            append_py_type_ref(names, a.items, quote_refs, out, imports);
+            out += ']';
           },
           [&](const kind::Object& o) {
             if (o.properties.empty()) {
               if (const auto* s = std::get_if<AdditionalProperties::Schema>(&o.additional.v)) {
-                PyType value = render_py_type_ref(names, s->schema, quote_refs);
-                value.text = "dict[str, " + value.text + "]";
-                return value;
+                out += "dict[str, ";
+                append_py_type_ref(names, s->schema, quote_refs, out, imports);
+                out += ']';
+                return;
               }
             }
-            return dict_str_any(py_imports_of("typing", "Any"));
+            imported("dict[str, Any]", "typing", "Any");
           },
           [&](const kind::Enum& e) {
-            if (e.variants.empty()) return render_py_inline_type(names, *e.base, quote_refs);
+            if (e.variants.empty()) return append_py_inline_type(names, *e.base, quote_refs, out, imports);
             // typing.Literal holds only scalars; a list or dict among the
             // values leaves nothing Literal can say.
             for (const auto& variant : e.variants) {
@@ -380,48 +456,45 @@ PyType render_py_inline_type(const PyModelNames& names, const TypeKind& kind, bo
                   std::holds_alternative<JsonValue::Object>(variant.value.v))
                 return imported("Any", "typing", "Any");
             }
-            PyType t = imported("Literal[", "typing", "Literal");
+            imported("Literal[", "typing", "Literal");
             for (std::size_t i = 0; i < e.variants.size(); ++i) {
-              if (i) t.text += ", ";
-              t.text += py_value_literal(e.variants[i].value);
+              if (i) out += ", ";
+              out += py_value_literal(e.variants[i].value);
             }
-            t.text += "]";
-            return t;
+            out += ']';
           },
-          [&](const kind::OneOf& k) { return union_of(names, k.variants, quote_refs); },
-          [&](const kind::AnyOf& k) { return union_of(names, k.variants, quote_refs); },
+          [&](const kind::OneOf& k) { append_union(names, k.variants, quote_refs, out, imports); },
+          [&](const kind::AnyOf& k) { append_union(names, k.variants, quote_refs, out, imports); },
           [&](const kind::AllOf& k) {
-            if (k.parts.size() == 1) return render_py_type_ref(names, k.parts.front(), quote_refs);
-            return imported("Any", "typing", "Any");
+            if (k.parts.size() == 1) return append_py_type_ref(names, k.parts.front(), quote_refs, out, imports);
+            imported("Any", "typing", "Any");
           },
-          [&](const kind::Alias& k) { return render_py_type_ref(names, k.target, quote_refs); },
+          [&](const kind::Alias& k) { append_py_type_ref(names, k.target, quote_refs, out, imports); },
           [&](const kind::Nullable& k) {
-            PyType t = render_py_inline_type(names, *k.inner, quote_refs);
-            t.text += " | None";
-            return t;
+            append_py_inline_type(names, *k.inner, quote_refs, out, imports);
+            out += " | None";
           },
-          [](const kind::Any&) { return imported("Any", "typing", "Any"); },
-          [](const kind::Never&) {
+          [&](const kind::Any&) { imported("Any", "typing", "Any"); },
+          [&](const kind::Never&) {
             // Pydantic builds no validator for typing.Never; an integer that
             // is both above and below zero refuses every value just the same.
-            PyType t = imported("Annotated[int, Field(gt=0, lt=0)]", "typing", "Annotated");
-            py_imports_add(t.imports, "pydantic", "Field");
-            return t;
+            imported("Annotated[int, Field(gt=0, lt=0)]", "typing", "Annotated");
+            py_imports_add(imports, "pydantic", "Field");
           },
-          [](const kind::Null&) { return simple("None"); },
+          [&](const kind::Null&) { out += "None"; },
           [&](const kind::Tuple& k) {
-            if (k.items.empty()) return simple("tuple[()]");
-            PyType t = simple("tuple[");
-            for (std::size_t i = 0; i < k.items.size(); ++i) {
-              PyType item = render_py_type_ref(names, k.items[i], quote_refs);
-              if (i) t.text += ", ";
-              t.text += item.text;
-              py_imports_merge(t.imports, std::move(item.imports));
+            if (k.items.empty()) {
+              out += "tuple[()]";
+              return;
             }
-            t.text += "]";
-            return t;
+            out += "tuple[";
+            for (std::size_t i = 0; i < k.items.size(); ++i) {
+              if (i) out += ", ";
+              append_py_type_ref(names, k.items[i], quote_refs, out, imports);
+            }
+            out += ']';
           },
-          [](const kind::TypeParam& k) { return simple(py_type_var_name(k.name)); },
+          [&](const kind::TypeParam& k) { out += py_type_var_name(k.name); },
       },
       kind.v);
 }

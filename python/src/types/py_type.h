@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "quillmere/core/model.h"
@@ -34,6 +35,8 @@ void py_imports_merge(PyImports& imports, PyImports other);
 // One "from {module} import {a}, {b}" line per module, in byte order;
 // model_names are not rendered here.
 std::vector<std::string> render_py_imports(const PyImports& imports);
+// The same lines appended to `out`, each after a line break.
+void append_py_import_lines(std::string& out, const PyImports& imports);
 PyType dict_str_any(PyImports imports);
 
 // The class and module name of every schema of a model.  A class name is
@@ -49,24 +52,36 @@ PyType dict_str_any(PyImports imports);
 class PyModelNames {
  public:
   explicit PyModelNames(const ApiModel& model);
+
+  // What the table holds for one schema.
+  struct Entry {
+    std::string class_name;
+    std::string module_name;
+    // Whether the schema is a string or integer enum listing null: null is
+    // no member of its enum class, so every use of the class admits None
+    // beside.
+    bool none_beside = false;
+  };
+
   // Names for schemas outside the model (never taken by a model schema in
   // practice) follow the same rules without the uniqueness step.
-  std::string class_name(std::string_view schema) const;
-  std::string module_name(std::string_view schema) const;
+  const std::string& class_name(std::string_view schema) const { return entry(schema).class_name; }
+  const std::string& module_name(std::string_view schema) const { return entry(schema).module_name; }
+  // The entry of a schema, looked up once for all its names.
+  const Entry& entry(std::string_view schema) const;
+  // The entry of the i-th schema of the model the table was built from, in
+  // model order, without a lookup.
+  const Entry& entry_at(std::size_t i) const { return entries_[i]; }
+  // Whether some schema of the model has the class `class_name`.
+  bool has_class(std::string_view class_name) const { return by_class_.contains(class_name); }
   // The module holding the class `class_name` (a name this table gave).
-  std::string module_of_class(std::string_view class_name) const;
-  // Whether the schema is a string or integer enum listing null: null is no
-  // member of its enum class, so every use of the class admits None beside.
-  bool admits_none_beside(std::string_view schema) const;
+  const std::string& module_of_class(std::string_view class_name) const;
+  bool admits_none_beside(std::string_view schema) const { return entry(schema).none_beside; }
   // py_snake_name(text), remembered: parameter names repeat across the
   // operations of a document and each emission names them more than once.
   const std::string& snake_name(std::string_view text) const;
 
  private:
-  struct Names {
-    std::string class_name;
-    std::string module_name;
-  };
   // Looked up by string_view without building a key.
   struct Hash {
     using is_transparent = void;
@@ -74,9 +89,12 @@ class PyModelNames {
   };
   template <class V>
   using Table = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
-  Table<Names> by_schema_;
-  Table<std::string> module_by_class_;
-  Table<bool> none_beside_;
+  std::vector<Entry> entries_;  // model order
+  Table<std::size_t> by_schema_;
+  Table<std::size_t> by_class_;
+  // Names given on request to schemas and classes outside the model.
+  mutable Table<Entry> outside_;
+  mutable Table<std::string> outside_modules_;
   mutable Table<std::string> snake_names_;
 };
 
@@ -85,6 +103,10 @@ class PyModelNames {
 // identifier.  Every name made from document text passes through here, so
 // file names, imports and uniqueness checks agree with what Python sees.
 std::string py_identifier_text(std::string_view converted);
+// is_identifier(name), answered without the Unicode tables when the name is
+// a plain ASCII identifier (most are).
+bool py_is_identifier(std::string_view name);
+
 // snake_case and UpperCamelCase of `text` read in that form first, so a
 // ligature converts as the letters Python sees ("ﬁles" to "Files", not
 // "FIles"), passed through py_identifier_text.
@@ -108,5 +130,21 @@ std::string py_string_literal(std::string_view text);
 PyType render_py_named_type(const PyModelNames& names, std::string_view name, bool quote_refs);
 PyType render_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs);
 PyType render_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool quote_refs);
+// Asks the memory for an inline reference's schema kind (its start and its
+// end, where the alternative's tag is), so that a loop can request the kinds
+// it is about to render before it renders the first.
+inline void py_prefetch_type(const TypeRef& ref) {
+  if (const auto* inl = std::get_if<InlineRef>(&ref.v)) {
+    const TypeKind* kind = &inl->schema->kind;
+    __builtin_prefetch(kind);
+    __builtin_prefetch(reinterpret_cast<const char*>(kind + 1) - 1);
+  }
+}
+// The same, appending the text to `out` and adding the imports to `imports`
+// (no PyType of their own: whole definitions and modules are built so).
+void append_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quote_refs, std::string& out,
+                        PyImports& imports);
+void append_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool quote_refs, std::string& out,
+                           PyImports& imports);
 
 }  // namespace quillmere::python
