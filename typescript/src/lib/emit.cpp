@@ -7,6 +7,7 @@
 #include "lib/packaging.h"
 #include "lib/runtime_files.h"
 #include "models/model_module.h"
+#include "operations/api_module.h"
 #include "operations/tag_groups.h"
 #include "self_tests/self_tests.h"
 #include "types/ts_names.h"
@@ -29,8 +30,10 @@ Result<std::vector<GeneratedFile>> emit_typescript(const ApiModel& model,
   files.push_back({"models/index.ts", ts::render_models_index(model, names)});
 
   const std::vector<ts::TsTagGroup> groups = ts::group_operations_by_tag(model.operations, names);
+  // Both the API modules and the signature checks name every operation.
+  const ts::TsMethodNames methods(model.operations, options);
   std::vector<GeneratedFile> runtime =
-      QM_TRY(ts::emit_ts_runtime_files(model, options, names, groups));
+      QM_TRY(ts::emit_ts_runtime_files(model, options, names, groups, &methods));
   for (GeneratedFile& file : runtime) files.push_back(std::move(file));
 
   if (options.emit_zod) {
@@ -49,7 +52,7 @@ Result<std::vector<GeneratedFile>> emit_typescript(const ApiModel& model,
   if (options.emit_self_tests) {
     files.push_back({"tests/serde.test.ts", ts::render_ts_serialization_tests(model, names)});
     files.push_back(
-        {"tests/signatures.test.ts", QM_TRY(ts::render_ts_signature_checks(model, groups, options))});
+        {"tests/signatures.test.ts", QM_TRY(ts::render_ts_signature_checks(model, groups, options, &methods))});
     files.push_back({"tests/client.test.ts", ts::render_ts_client_tests(model, groups)});
   }
   return files;

@@ -50,8 +50,9 @@ struct MethodText {
 
 Result<MethodText> render_method(const Operation& op, const TsTagGroup& group,
                                  std::string_view banner, const TypeScriptOptions& options,
-                                 const TsNames& names, NameSet& defined) {
-  std::string name = QM_TRY(ts_method_name(op, options));
+                                 const TsNames& names, const TsMethodNames& methods,
+                                 NameSet& defined) {
+  std::string name = QM_TRY(methods.of(op));
   if (!defined.insert(name).second) {
     return unexpected(CoreError::invalid_config("operation-name collision in api/" + group.file +
                                                 ".ts: " + name + "() defined more than once"));
@@ -131,6 +132,14 @@ Result<std::string> ts_method_name(const Operation& op, const TypeScriptOptions&
   return ts_identifier_from(name, "_", "operation");
 }
 
+Result<std::string> TsMethodNames::of(const Operation& op) const {
+  const Operation* first = operations_->data();
+  if (&op < first || &op >= first + operations_->size()) return ts_method_name(op, *options_);
+  std::optional<std::string>& name = names_[static_cast<std::size_t>(&op - first)];
+  if (!name) name = QM_TRY(ts_method_name(op, *options_));
+  return *name;
+}
+
 TsOperationTypes render_operation_types(const Operation& op, const TsNames& names) {
   TsOperationTypes types;
   for (const Parameter& p : op.parameters.path) types.path.push_back(render_ts_type_ref(p.schema, names));
@@ -147,18 +156,59 @@ TsOperationTypes render_operation_types(const Operation& op, const TsNames& name
   return types;
 }
 
+namespace {
+
+// The model types a type text imports, without writing the text: every
+// named schema and instance target the reference reaches through inline
+// schemas, as render_ts_type_ref imports them.
+void add_kind_type_names(const TypeKind& kind, const TsNames& names, NameSet& out);
+
+void add_type_names(const TypeRef& ref, const TsNames& names, NameSet& out) {
+  if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
+    out.insert(names.of(named->name).type_name);
+  } else if (const auto* inl = std::get_if<InlineRef>(&ref.v)) {
+    add_kind_type_names(inl->schema->kind, names, out);
+  } else if (const auto* instance = std::get_if<TypeInstance>(&ref.v)) {
+    out.insert(names.of(instance->target).type_name);
+    for (const auto& [param, arg] : instance->args) add_type_names(arg, names, out);
+  }
+}
+
+void add_kind_type_names(const TypeKind& kind, const TsNames& names, NameSet& out) {
+  const auto all = [&](const std::vector<TypeRef>& refs) {
+    for (const TypeRef& r : refs) add_type_names(r, names, out);
+  };
+  if (const auto* k = kind.get_if<kind::Array>()) {
+    add_type_names(k->items, names, out);
+  } else if (const auto* k = kind.get_if<kind::Object>()) {
+    for (const auto& [name, property] : k->properties) add_type_names(property.schema, names, out);
+    if (const auto* s = std::get_if<AdditionalProperties::Schema>(&k->additional.v))
+      add_type_names(s->schema, names, out);
+  } else if (const auto* k = kind.get_if<kind::OneOf>()) {
+    all(k->variants);
+  } else if (const auto* k = kind.get_if<kind::AnyOf>()) {
+    all(k->variants);
+  } else if (const auto* k = kind.get_if<kind::AllOf>()) {
+    all(k->parts);
+  } else if (const auto* k = kind.get_if<kind::Alias>()) {
+    add_type_names(k->target, names, out);
+  } else if (const auto* k = kind.get_if<kind::Nullable>()) {
+    add_kind_type_names(*k->inner, names, out);
+  } else if (const auto* k = kind.get_if<kind::Tuple>()) {
+    all(k->items);
+  }
+}
+
+}  // namespace
+
 NameSet module_type_names(const std::vector<const Operation*>& operations, const TsNames& names) {
   NameSet out;
-  const auto add = [&](const TsType& type) {
-    for (const auto& [type_name, stem] : type.imports.types) out.insert(type_name);
-  };
   for (const Operation* op : operations) {
-    const TsOperationTypes types = render_operation_types(*op, names);
-    for (const TsType& t : types.path) add(t);
-    if (types.body) add(*types.body);
-    for (const TsType& t : types.query) add(t);
-    for (const TsType& t : types.header) add(t);
-    add(types.result);
+    for (const Parameter& p : op->parameters.path) add_type_names(p.schema, names, out);
+    if (op->request_body) add_type_names(op->request_body->schema, names, out);
+    for (const Parameter& p : op->parameters.query) add_type_names(p.schema, names, out);
+    for (const Parameter& p : op->parameters.header) add_type_names(p.schema, names, out);
+    if (op->responses.success.schema) add_type_names(*op->responses.success.schema, names, out);
   }
   return out;
 }
@@ -255,15 +305,20 @@ std::vector<std::string> render_request_objects(const Operation& op, const TsOpe
 }
 
 Result<GeneratedFile> render_ts_api_module(const TsTagGroup& group, std::string_view banner,
-                                           const TypeScriptOptions& options, const TsNames& names) {
+                                           const TypeScriptOptions& options, const TsNames& names,
+                                           const TsMethodNames* methods) {
+  if (methods == nullptr) {
+    const TsMethodNames own(names.model().operations, options);
+    return render_ts_api_module(group, banner, options, names, &own);
+  }
   NameSet defined;
   TsImports imports;
-  std::string methods;
+  std::string method_texts;
   for (const Operation* op : group.operations) {
-    MethodText method = QM_TRY(render_method(*op, group, banner, options, names, defined));
+    MethodText method = QM_TRY(render_method(*op, group, banner, options, names, *methods, defined));
     ts_imports_merge(imports, std::move(method.imports));
-    methods += '\n';
-    methods += method.text;
+    method_texts += '\n';
+    method_texts += method.text;
   }
 
   std::string out = "import type { Client } from \"../client.ts\";";
@@ -277,7 +332,7 @@ Result<GeneratedFile> render_ts_api_module(const TsTagGroup& group, std::string_
   out += "\n\nexport class " + group.class_name +
          " {\n  private readonly client: Client;\n\n  constructor(client: Client) {\n"
          "    this.client = client;\n  }\n";
-  out += methods;
+  out += method_texts;
   out += "}\n";
   return GeneratedFile{"api/" + group.file + ".ts", std::move(out)};
 }
@@ -285,11 +340,16 @@ Result<GeneratedFile> render_ts_api_module(const TsTagGroup& group, std::string_
 Result<std::vector<GeneratedFile>> render_ts_api_modules(const std::vector<TsTagGroup>& groups,
                                                          std::string_view banner,
                                                          const TypeScriptOptions& options,
-                                                         const TsNames& names) {
+                                                         const TsNames& names,
+                                                         const TsMethodNames* methods) {
+  if (methods == nullptr) {
+    const TsMethodNames own(names.model().operations, options);
+    return render_ts_api_modules(groups, banner, options, names, &own);
+  }
   std::vector<GeneratedFile> modules;
   modules.reserve(groups.size());
   for (const TsTagGroup& group : groups) {
-    modules.push_back(QM_TRY(render_ts_api_module(group, banner, options, names)));
+    modules.push_back(QM_TRY(render_ts_api_module(group, banner, options, names, methods)));
   }
   return modules;
 }

@@ -114,8 +114,14 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
 
 namespace quillmere::ts {
 
-Result<std::string> render_ts_signature_checks(const ApiModel&, const std::vector<TsTagGroup>& groups,
-                                               const TypeScriptOptions& options) {
+Result<std::string> render_ts_signature_checks(const ApiModel& model,
+                                               const std::vector<TsTagGroup>& groups,
+                                               const TypeScriptOptions& options,
+                                               const TsMethodNames* methods) {
+  if (methods == nullptr) {
+    const TsMethodNames own(model.operations, options);
+    return render_ts_signature_checks(model, groups, options, &own);
+  }
   std::string imports, body;
   std::set<std::string, std::less<>> functions;
   for (const TsTagGroup& group : groups) {
@@ -128,7 +134,7 @@ Result<std::string> render_ts_signature_checks(const ApiModel&, const std::vecto
     std::set<std::string, std::less<>> locals;
     for (const Operation* op : group.operations) {
       // The name the API module gave the method.
-      const std::string name = QM_TRY(ts_method_name(*op, options));
+      const std::string name = QM_TRY(methods->of(*op));
       const std::string member = typescript::is_identifier_name(name)
                                      ? "api." + name
                                      : "api[" + typescript::string_literal(name) + "]";
