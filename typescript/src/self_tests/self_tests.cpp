@@ -19,12 +19,12 @@ namespace {
 
 // Why an example cannot be tested as a value of its type, or "".
 std::string unusable_example(const JsonValue& example, const TypeRef& type, const ApiModel& model,
-                             const TsNames& names) {
+                             const TsNames& names, FitCache& cache) {
   // With zod on, the stricter check comes first: a type inferred from a zod
   // schema also holds every property with a default.
   const TsNames* zod_output = names.emit_zod() ? &names : nullptr;
-  if (!value_fits(example, type, model, ExtraKeys::Allowed, zod_output)) {
-    if (zod_output == nullptr || !value_fits(example, type, model, ExtraKeys::Allowed))
+  if (!value_fits(example, type, model, ExtraKeys::Allowed, zod_output, cache)) {
+    if (zod_output == nullptr || !value_fits(example, type, model, ExtraKeys::Allowed, nullptr, cache))
       return "the example built from the spec does not fit the type (a default or example of "
              "another type)";
     return "the example built from the spec lacks a property that the zod schema fills in with "
@@ -63,6 +63,7 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
   std::string imports, body;
   std::set<std::string, std::less<>> imported;
   std::set<std::string, std::less<>> labels;
+  FitCache fit_cache;
   auto import_type = [&](const std::string& type, const std::string& stem) {
     if (imported.insert(type).second)
       imports += "import type { " + type + " } from \"../src/models/" + stem + ".ts\";\n";
@@ -81,7 +82,7 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
       body += "// " + n.type_name + ": example is null; round-trip test skipped.\n";
       continue;
     }
-    if (std::string reason = unusable_example(example, ref, model, names); !reason.empty()) {
+    if (std::string reason = unusable_example(example, ref, model, names, fit_cache); !reason.empty()) {
       skipped_test(body, n.type_name, reason);
       continue;
     }
@@ -100,7 +101,7 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
       body += "// " + label + ": example is null; round-trip test skipped.\n";
       continue;
     }
-    if (std::string reason = unusable_example(example, ref, model, names); !reason.empty()) {
+    if (std::string reason = unusable_example(example, ref, model, names, fit_cache); !reason.empty()) {
       skipped_test(body, label, reason);
       continue;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 #include "quillmere/core/case.h"
 #include "quillmere/core/overloaded.h"
@@ -245,8 +246,12 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
   reaches_default_ = std::move(facts.reaches_default);
   annotated_ = recursive_;
   annotated_.insert(facts.oversized.begin(), facts.oversized.end());
-  std::set<std::string, std::less<>> taken_names(kUsedTypeNames.begin(), kUsedTypeNames.end());
-  std::set<std::string, std::less<>> taken_stems;
+  using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+  NameSet taken_names;
+  NameSet taken_stems;
+  taken_names.reserve(model.schemas.size() * 2 + kUsedTypeNames.size());
+  for (std::string_view used : kUsedTypeNames) taken_names.emplace(used);
+  taken_stems.reserve(model.schemas.size());
   names_.reserve(model.schemas.size());
   for (const auto& [schema_name, schema] : model.schemas) {
     const std::string base = identifier_type_name(schema_name);
@@ -265,15 +270,22 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
       stem = stem_base + std::to_string(suffix);
     taken_stems.insert(stem);
 
-    TsSchemaNames names{type, std::move(stem), type + "Schema"};
-    names_.emplace(schema_name, std::move(names));
+    Entry entry{TsSchemaNames{type, std::move(stem), type + "Schema"}};
+    entry.recursive = recursive_.contains(schema_name);
+    entry.annotated = annotated_.contains(schema_name);
+    entry.reaches_default = reaches_default_.contains(schema_name);
+    names_.emplace(schema_name, std::move(entry));
   }
 }
 
-const TsSchemaNames& TsNames::of(std::string_view schema_name) const {
+const TsNames::Entry& TsNames::flags(std::string_view schema_name) const {
   if (auto it = names_.find(schema_name); it != names_.end()) return it->second;
   if (auto it = unknown_.find(schema_name); it != unknown_.end()) return it->second;
-  return unknown_.emplace(std::string(schema_name), derived(schema_name)).first->second;
+  return unknown_.emplace(std::string(schema_name), Entry{derived(schema_name)}).first->second;
+}
+
+const TsSchemaNames& TsNames::of(std::string_view schema_name) const {
+  return flags(schema_name).names;
 }
 
 std::string ts_type_param_name(std::string_view param) { return identifier_type_name(param); }

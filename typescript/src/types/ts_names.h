@@ -52,23 +52,19 @@ class TsNames {
   // additional-properties schemas, through which a type and a zod schema
   // can refer to themselves just as well.  Byte order.
   const std::set<std::string>& recursive() const { return recursive_; }
-  bool is_recursive(std::string_view schema_name) const {
-    return recursive_.find(std::string(schema_name)) != recursive_.end();
-  }
+  bool is_recursive(std::string_view schema_name) const { return flags(schema_name).recursive; }
 
   // The schemas whose zod constants are annotated with their declared types
   // (and whose model types are declared, not inferred): the recursive ones,
   // and those whose inferred type would grow too long for TypeScript to
   // write out (through the schemas they refer to, each repeated in full).
   const std::set<std::string>& annotated() const { return annotated_; }
-  bool is_annotated(std::string_view schema_name) const {
-    return annotated_.find(std::string(schema_name)) != annotated_.end();
-  }
+  bool is_annotated(std::string_view schema_name) const { return flags(schema_name).annotated; }
 
   // Whether the schema's zod schema, or one it refers to, writes a default,
   // so that its zod input type differs from its output type.
   bool zod_input_differs(std::string_view schema_name) const {
-    return reaches_default_.find(std::string(schema_name)) != reaches_default_.end();
+    return flags(schema_name).reaches_default;
   }
 
  private:
@@ -77,12 +73,23 @@ class TsNames {
   std::set<std::string> recursive_;
   std::set<std::string> reaches_default_;
   std::set<std::string> annotated_;
+  // A schema's names with its memberships of the sets above, so that one
+  // lookup answers each question.
+  struct Entry {
+    TsSchemaNames names;
+    bool recursive = false;
+    bool annotated = false;
+    bool reaches_default = false;
+  };
+  // The entry of a schema; one with every flag off for a name the model
+  // does not hold.
+  const Entry& flags(std::string_view schema_name) const;
   // Looked up by string_view without building a key string.
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  using NameMap = std::unordered_map<std::string, TsSchemaNames, NameHash, std::equal_to<>>;
+  using NameMap = std::unordered_map<std::string, Entry, NameHash, std::equal_to<>>;
   NameMap names_;
   mutable NameMap unknown_;
 };

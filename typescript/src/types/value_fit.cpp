@@ -3,8 +3,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/utf8.h"
@@ -58,10 +62,61 @@ std::size_t utf16_length(std::string_view s) {
   return n;
 }
 
+}  // namespace
+
+struct FitCache::Tables {
+  // An object's properties sorted as the keys of a JSON object value are,
+  // so that both are walked side by side.
+  struct SortedProperty {
+    std::string_view name;
+    const Property* property;
+  };
+  std::unordered_map<const kind::Object*, std::vector<SortedProperty>> objects;
+  // A named reference's schema, with the model's key for it, and whether
+  // the zod schema of that name is annotated (-1: not yet asked).  Kept by
+  // the reference's address; the name is compared on every use, since a
+  // reference made for one check may share the address of an earlier one.
+  struct Target {
+    const Schema* schema = nullptr;
+    std::string_view name;
+    signed char annotated = -1;
+  };
+  std::unordered_map<const NamedRef*, Target> named;
+
+  const std::vector<SortedProperty>& sorted(const kind::Object& object) {
+    auto [it, inserted] = objects.try_emplace(&object);
+    if (inserted) {
+      std::vector<SortedProperty>& list = it->second;
+      list.reserve(object.properties.size());
+      for (const auto& [name, property] : object.properties) list.push_back({name, &property});
+      std::sort(list.begin(), list.end(),
+                [](const SortedProperty& a, const SortedProperty& b) { return a.name < b.name; });
+    }
+    return it->second;
+  }
+
+  // The target of a reference to a schema the model lacks has no schema.
+  Target& target(const NamedRef& named_ref, const ApiModel& model) {
+    Target& target = named[&named_ref];
+    if (target.schema != nullptr && target.name == named_ref.name) return target;
+    target = Target{};
+    if (const std::size_t i = model.schemas.index_of(named_ref.name); i != OrderedMap<Schema>::npos) {
+      target.schema = &model.schemas.entry(i).second;
+      target.name = model.schemas.entry(i).first;
+    }
+    return target;
+  }
+};
+
+FitCache::FitCache() : tables_(std::make_unique<Tables>()) {}
+FitCache::~FitCache() = default;
+
+namespace {
+
 class Checker {
  public:
-  Checker(const ApiModel& model, ExtraKeys extra, const TsNames* zod_output)
-      : model_(model), extra_(extra), zod_output_(zod_output) {}
+  Checker(const ApiModel& model, ExtraKeys extra, const TsNames* zod_output, FitCache::Tables& cache)
+      : model_(model), extra_(extra), zod_output_(zod_output), cache_(cache) {}
 
   // `inferred`: the value is checked against zod's inferred (output) type
   // of the schema the type lies in, where a property with a written default
@@ -71,12 +126,16 @@ class Checker {
     return std::visit(
         Overloaded{
             [&](const NamedRef& named) {
-              const Schema* s = model_.schemas.find(named.name);
+              FitCache::Tables::Target& target = cache_.target(named, model_);
+              const Schema* s = target.schema;
+              if (s == nullptr) return false;
               // A named type is its own module's: inferred unless declared.
-              return s != nullptr &&
-                     kind(v, s->kind, nullptr, depth + 1,
-                          zod_output_ != nullptr && s->type_params.empty() &&
-                              !zod_output_->is_annotated(named.name));
+              bool named_inferred = false;
+              if (zod_output_ != nullptr && s->type_params.empty()) {
+                if (target.annotated < 0) target.annotated = zod_output_->is_annotated(named.name) ? 1 : 0;
+                named_inferred = target.annotated == 0;
+              }
+              return kind(v, s->kind, nullptr, depth + 1, named_inferred);
             },
             [&](const InlineRef& inl) { return kind(v, inl.schema->kind, b, depth + 1, inferred); },
             [&](const TypeInstance& instance) {
@@ -112,6 +171,7 @@ class Checker {
             [&](const kind::String& s) {
               const auto* text = std::get_if<std::string>(&v.v);
               if (text == nullptr) return false;
+              if (!s.constraints.min_length && !s.constraints.max_length) return true;
               const std::size_t length = utf16_length(*text);
               if (s.constraints.min_length && length < *s.constraints.min_length) return false;
               if (s.constraints.max_length && length > *s.constraints.max_length) return false;
@@ -137,7 +197,7 @@ class Checker {
             [&](const kind::AllOf& o) {
               // Each part sees only its own properties; keys of the other
               // parts are not unknown to the intersection.
-              const Checker lenient(model_, ExtraKeys::Allowed, zod_output_);
+              const Checker lenient(model_, ExtraKeys::Allowed, zod_output_, cache_);
               for (const auto& part : o.parts)
                 if (!lenient.ref(v, part, b, depth + 1, inferred)) return false;
               return true;
@@ -168,18 +228,32 @@ class Checker {
               bool inferred) const {
     const auto* members = std::get_if<JsonValue::Object>(&v.v);
     if (members == nullptr) return false;
-    for (const auto& [name, property] : o.properties)
-      if (!members->contains(name) &&
-          (property.required || (inferred && zod_writes_default(property, model_))))
-        return false;
     const auto* additional = std::get_if<AdditionalProperties::Schema>(&o.additional.v);
-    for (const auto& [key, member] : *members) {
-      if (const Property* p = o.properties.find(key)) {
-        if (!ref(member, p->schema, b, depth + 1, inferred)) return false;
-      } else if (additional != nullptr) {
-        if (!ref(member, additional->schema, b, depth + 1, inferred)) return false;
-      } else if (extra_ == ExtraKeys::Refused && !o.properties.empty()) {
-        return false;
+    // Keys and properties in one sorted order, walked side by side: a
+    // property without its key must not be needed, a key with its property
+    // fits its schema, and a key without one is additional or extra.
+    const auto& properties = cache_.sorted(o);
+    auto member = members->begin();
+    auto property = properties.begin();
+    while (member != members->end() || property != properties.end()) {
+      const int order = member == members->end()       ? 1
+                        : property == properties.end() ? -1
+                                                       : std::string_view(member->first).compare(property->name);
+      if (order > 0) {
+        const Property& p = *property->property;
+        if (p.required || (inferred && zod_writes_default(p, model_))) return false;
+        ++property;
+      } else if (order == 0) {
+        if (!ref(member->second, property->property->schema, b, depth + 1, inferred)) return false;
+        ++member;
+        ++property;
+      } else {
+        if (additional != nullptr) {
+          if (!ref(member->second, additional->schema, b, depth + 1, inferred)) return false;
+        } else if (extra_ == ExtraKeys::Refused && !o.properties.empty()) {
+          return false;
+        }
+        ++member;
       }
     }
     return true;
@@ -188,6 +262,7 @@ class Checker {
   const ApiModel& model_;
   ExtraKeys extra_;
   const TsNames* zod_output_;
+  FitCache::Tables& cache_;
 };
 
 }  // namespace
@@ -251,7 +326,13 @@ bool literal_can_hold(const JsonValue& value) {
 
 bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
                 ExtraKeys extra_keys, const TsNames* zod_output) {
-  return Checker(model, extra_keys, zod_output).ref(value, type, nullptr, 0, false);
+  FitCache::Tables tables;
+  return Checker(model, extra_keys, zod_output, tables).ref(value, type, nullptr, 0, false);
+}
+
+bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
+                ExtraKeys extra_keys, const TsNames* zod_output, FitCache& cache) {
+  return Checker(model, extra_keys, zod_output, cache.tables()).ref(value, type, nullptr, 0, false);
 }
 
 bool zod_writes_default(const Property& property, const ApiModel& model) {
