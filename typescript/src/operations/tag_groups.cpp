@@ -35,7 +35,7 @@ std::string_view group_name_of(const Operation& op) {
 
 std::string ts_identifier_from(std::string_view candidate, std::string_view prefix,
                                std::string_view fallback) {
-  if (typescript::is_identifier_name(candidate)) return std::string(candidate);
+  if (is_ts_identifier_name(candidate)) return std::string(candidate);
   std::string out;
   out.reserve(candidate.size() + prefix.size());
   std::size_t i = 0;
@@ -45,10 +45,10 @@ std::string ts_identifier_from(std::string_view candidate, std::string_view pref
     // A character that may continue an identifier is one that may follow "a".
     std::string probe = "a";
     probe.append(candidate, at, i - at);
-    if (typescript::is_identifier_name(probe)) out.append(candidate, at, i - at);
+    if (is_ts_identifier_name(probe)) out.append(candidate, at, i - at);
   }
   if (out.empty()) return std::string(fallback);
-  if (!typescript::is_identifier_name(out)) out.insert(0, prefix);
+  if (!is_ts_identifier_name(out)) out.insert(0, prefix);
   return out;
 }
 

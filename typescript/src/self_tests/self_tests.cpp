@@ -136,7 +136,7 @@ Result<std::string> render_ts_signature_checks(const ApiModel& model,
     for (const Operation* op : group.operations) {
       // The name the API module gave the method.
       const std::string name = QM_TRY(methods->of(*op));
-      const std::string member = typescript::is_identifier_name(name)
+      const std::string member = is_ts_identifier_name(name)
                                      ? "api." + name
                                      : "api[" + typescript::string_literal(name) + "]";
       const std::string local = unique_name(ts_identifier_from("_" + name, "_", "_method"), locals);

@@ -39,8 +39,8 @@ bool reserved_stem(std::string_view stem) {
 std::string identifier_type_name(std::string_view name) {
   std::string type = to_upper_camel_case(name);
   if (type.empty()) return "Model";
-  if (typescript::is_identifier_name(type)) return type;
-  if (typescript::is_identifier_name("_" + type)) return "_" + type;
+  if (is_ts_identifier_name(type)) return type;
+  if (is_ts_identifier_name("_" + type)) return "_" + type;
   return "Model";
 }
 
@@ -246,7 +246,7 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
   reaches_default_ = std::move(facts.reaches_default);
   annotated_ = recursive_;
   annotated_.insert(facts.oversized.begin(), facts.oversized.end());
-  using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+  using NameSet = std::unordered_set<std::string>;
   NameSet taken_names;
   NameSet taken_stems;
   taken_names.reserve(model.schemas.size() * 2 + kUsedTypeNames.size());
@@ -274,18 +274,23 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
     entry.recursive = recursive_.contains(schema_name);
     entry.annotated = annotated_.contains(schema_name);
     entry.reaches_default = reaches_default_.contains(schema_name);
-    names_.emplace(schema_name, std::move(entry));
+    names_.emplace(std::string_view(schema_name), std::move(entry));
   }
 }
 
 const TsNames::Entry& TsNames::flags(std::string_view schema_name) const {
   if (auto it = names_.find(schema_name); it != names_.end()) return it->second;
-  if (auto it = unknown_.find(schema_name); it != unknown_.end()) return it->second;
-  return unknown_.emplace(std::string(schema_name), Entry{derived(schema_name)}).first->second;
+  std::string key(schema_name);
+  if (auto it = unknown_.find(key); it != unknown_.end()) return it->second;
+  return unknown_.emplace(std::move(key), Entry{derived(schema_name)}).first->second;
 }
 
 const TsSchemaNames& TsNames::of(std::string_view schema_name) const {
   return flags(schema_name).names;
+}
+
+bool is_ts_identifier_name(std::string_view name) {
+  return typescript::is_ascii_identifier_name(name) || typescript::is_identifier_name(name);
 }
 
 std::string ts_type_param_name(std::string_view param) { return identifier_type_name(param); }

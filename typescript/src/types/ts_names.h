@@ -84,14 +84,11 @@ class TsNames {
   // The entry of a schema; one with every flag off for a name the model
   // does not hold.
   const Entry& flags(std::string_view schema_name) const;
-  // Looked up by string_view without building a key string.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  using NameMap = std::unordered_map<std::string, Entry, NameHash, std::equal_to<>>;
-  NameMap names_;
-  mutable NameMap unknown_;
+  // Keyed by views of the model's own schema names.  (std::hash of a string
+  // view keeps each key's hash code beside it, so a lookup hashes once.)
+  std::unordered_map<std::string_view, Entry> names_;
+  // Names the model does not hold, with their derived names.
+  mutable std::unordered_map<std::string, Entry> unknown_;
 };
 
 // Generated module file names stay within what file systems allow: a stem
@@ -101,6 +98,11 @@ class TsNames {
 // result is the same on every run.
 inline constexpr std::size_t kMaxTsFileStemBytes = 120;
 std::string bounded_ts_file_stem(std::string_view stem);
+
+// typescript::is_identifier_name, answered without the Unicode tables for a
+// name of ASCII letters, digits, "_" and "$" (which is one exactly when it
+// does not start with a digit).  Names are tested this way very often.
+bool is_ts_identifier_name(std::string_view name);
 
 // The type name a type parameter P is written as: UpperCamelCase(P), made an
 // identifier as schema type names are.
