@@ -1,6 +1,5 @@
 #include "quillmere/typescript/emit.h"
 
-#include <set>
 #include <string>
 #include <utility>
 
@@ -18,14 +17,12 @@ namespace quillmere {
 Result<std::vector<GeneratedFile>> emit_typescript(const ApiModel& model,
                                                    const TypeScriptOptions& options) {
   const ts::TsNames names(model, options.emit_zod);
-  static const std::set<std::string> kNoRecursion;
-  const std::set<std::string>& recursive =
-      options.emit_zod ? ts::zod_recursion_set(names) : kNoRecursion;
 
   std::vector<GeneratedFile> files;
   files.reserve(model.schemas.size() * 2 + 16);
-  for (const auto& [name, schema] : model.schemas) {
-    files.push_back(ts::render_ts_model_module(name, schema, options.emit_zod, recursive, names));
+  // Schemas by position: their names and flags are read without lookups.
+  for (std::size_t i = 0; i < model.schemas.size(); ++i) {
+    files.push_back(ts::render_ts_model_module(i, options.emit_zod, names));
   }
   files.push_back({"models/index.ts", ts::render_models_index(model, names)});
 
@@ -37,8 +34,8 @@ Result<std::vector<GeneratedFile>> emit_typescript(const ApiModel& model,
   for (GeneratedFile& file : runtime) files.push_back(std::move(file));
 
   if (options.emit_zod) {
-    for (const auto& [name, schema] : model.schemas) {
-      files.push_back(ts::render_zod_schema_module(name, schema, recursive, names));
+    for (std::size_t i = 0; i < model.schemas.size(); ++i) {
+      files.push_back(ts::render_zod_schema_module(i, names));
     }
     files.push_back({"schemas/index.ts", ts::render_schemas_index(model, names)});
   }

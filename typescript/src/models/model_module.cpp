@@ -104,12 +104,12 @@ TsType render_ts_union_alias(std::string_view type_name, const std::vector<std::
   return out;
 }
 
-GeneratedFile render_ts_model_module(std::string_view name, const Schema& schema, bool emit_zod,
-                                     const std::set<std::string>& recursive, const TsNames& names) {
-  const TsSchemaNames& n = names.of(name);
+namespace {
+
+GeneratedFile model_module(std::string_view name, const TsSchemaNames& n, const Schema& schema,
+                           bool emit_zod, bool in_recursive, const TsNames& names) {
   GeneratedFile file{"models/" + n.file_stem + ".ts", {}};
-  const bool inferred =
-      emit_zod && !recursive.contains(std::string(name)) && schema.type_params.empty();
+  const bool inferred = emit_zod && !in_recursive && schema.type_params.empty();
   if (inferred) {
     file.contents = "import { z } from \"zod\";\nimport { " + n.schema_const +
                     " } from \"../schemas/" + n.file_stem + ".ts\";\n\nexport type " + n.type_name +
@@ -129,11 +129,24 @@ GeneratedFile render_ts_model_module(std::string_view name, const Schema& schema
   return file;
 }
 
+}  // namespace
+
+GeneratedFile render_ts_model_module(std::string_view name, const Schema& schema, bool emit_zod,
+                                     const std::set<std::string>& recursive, const TsNames& names) {
+  return model_module(name, names.of(name), schema, emit_zod, recursive.contains(std::string(name)),
+                      names);
+}
+
+GeneratedFile render_ts_model_module(std::size_t index, bool emit_zod, const TsNames& names) {
+  const auto& [name, schema] = names.model().schemas.entry(index);
+  return model_module(name, names.at(index), schema, emit_zod, names.is_annotated_at(index), names);
+}
+
 std::string render_models_index(const ApiModel& model, const TsNames& names) {
   std::vector<std::pair<std::string, std::string>> pairs;
   pairs.reserve(model.schemas.size());
-  for (const auto& [name, schema] : model.schemas) {
-    const TsSchemaNames& n = names.of(name);
+  for (std::size_t i = 0; i < model.schemas.size(); ++i) {
+    const TsSchemaNames& n = names.at(i);
     pairs.emplace_back(n.type_name, n.file_stem);
   }
   std::stable_sort(pairs.begin(), pairs.end());

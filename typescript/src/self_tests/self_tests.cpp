@@ -69,8 +69,9 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
       imports += "import type { " + type + " } from \"../src/models/" + stem + ".ts\";\n";
   };
 
-  for (const auto& [name, schema] : model.schemas) {
-    const TsSchemaNames& n = names.of(name);
+  for (std::size_t i = 0; i < model.schemas.size(); ++i) {
+    const auto& [name, schema] = model.schemas.entry(i);
+    const TsSchemaNames& n = names.at(i);
     labels.insert(n.type_name);
     if (!schema.type_params.empty()) {
       body += "// " + n.type_name + ": generic envelope; round-trip test skipped.\n";

@@ -252,6 +252,7 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
   taken_names.reserve(model.schemas.size() * 2 + kUsedTypeNames.size());
   for (std::string_view used : kUsedTypeNames) taken_names.emplace(used);
   taken_stems.reserve(model.schemas.size());
+  entries_.reserve(model.schemas.size());
   names_.reserve(model.schemas.size());
   for (const auto& [schema_name, schema] : model.schemas) {
     const std::string base = identifier_type_name(schema_name);
@@ -274,12 +275,13 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
     entry.recursive = recursive_.contains(schema_name);
     entry.annotated = annotated_.contains(schema_name);
     entry.reaches_default = reaches_default_.contains(schema_name);
-    names_.emplace(std::string_view(schema_name), std::move(entry));
+    names_.emplace(std::string_view(schema_name), entries_.size());
+    entries_.push_back(std::move(entry));
   }
 }
 
 const TsNames::Entry& TsNames::flags(std::string_view schema_name) const {
-  if (auto it = names_.find(schema_name); it != names_.end()) return it->second;
+  if (auto it = names_.find(schema_name); it != names_.end()) return entries_[it->second];
   std::string key(schema_name);
   if (auto it = unknown_.find(key); it != unknown_.end()) return it->second;
   return unknown_.emplace(std::move(key), Entry{derived(schema_name)}).first->second;

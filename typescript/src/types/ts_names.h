@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "quillmere/core/model.h"
 
@@ -39,6 +40,10 @@ class TsNames {
   // The names of a schema; a name the model does not hold gets the names
   // derived from it alone.
   const TsSchemaNames& of(std::string_view schema_name) const;
+  // The names of the model's schema at `index` (model order), found without
+  // a lookup by name; so are its flags below.
+  const TsSchemaNames& at(std::size_t index) const { return entries_[index].names; }
+  bool is_annotated_at(std::size_t index) const { return entries_[index].annotated; }
 
   const ApiModel& model() const { return *model_; }
 
@@ -84,9 +89,11 @@ class TsNames {
   // The entry of a schema; one with every flag off for a name the model
   // does not hold.
   const Entry& flags(std::string_view schema_name) const;
-  // Keyed by views of the model's own schema names.  (std::hash of a string
-  // view keeps each key's hash code beside it, so a lookup hashes once.)
-  std::unordered_map<std::string_view, Entry> names_;
+  // One entry per schema in model order, and each one's position keyed by
+  // a view of the model's own schema name.  (std::hash of a string view
+  // keeps each key's hash code beside it, so a lookup hashes once.)
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string_view, std::size_t> names_;
   // Names the model does not hold, with their derived names.
   mutable std::unordered_map<std::string, Entry> unknown_;
 };
