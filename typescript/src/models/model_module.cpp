@@ -24,13 +24,15 @@ TsType interface_declaration(const std::string& head, const kind::Object& object
   TsType out;
   out.text = "export interface " + head + " {\n";
   for (const auto& [name, property] : object.properties) {
-    TsType t = render_ts_type_ref(property.schema, names);
     // With zod on, a required property whose type admits undefined is
     // optional, as zod infers it.
     const bool optional = !property.required || (names.emit_zod() &&
                                                   zod_admits_undefined(property.schema, names.model()));
-    out.text += "  " + ts_property_key(name) + (optional ? "?: " : ": ") + t.text + ";\n";
-    ts_imports_merge(out.imports, std::move(t.imports));
+    out.text += "  ";
+    out.text += ts_property_key(name);
+    out.text += optional ? "?: " : ": ";
+    append_ts_type_ref(out.text, out.imports, property.schema, names);
+    out.text += ";\n";
   }
   if (std::optional<TsType> index = render_ts_index_signature(object, names)) {
     out.text += "  [key: string]: " + index->text + ";\n";

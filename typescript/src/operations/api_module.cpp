@@ -43,84 +43,110 @@ std::string path_argument_name(std::string_view wire_name) {
   return ts_identifier_from(name, "_", "param");
 }
 
-struct MethodText {
-  std::string text;
-  TsImports imports;
-};
-
-Result<MethodText> render_method(const Operation& op, const TsTagGroup& group,
-                                 std::string_view banner, const TypeScriptOptions& options,
-                                 const TsNames& names, const TsMethodNames& methods,
-                                 NameSet& defined) {
+// One method of the class, appended to `out`, with what it imports added to
+// `imports` in the order of its signature (path, body, query, header
+// parameters, then the result).
+Status render_method(const Operation& op, const TsTagGroup& group, std::string_view banner,
+                           const TypeScriptOptions& options, const TsNames& names,
+                           const TsMethodNames& methods, NameSet& defined, TsImports& imports,
+                           std::string& out) {
   std::string name = QM_TRY(methods.of(op));
   if (!defined.insert(name).second) {
     return unexpected(CoreError::invalid_config("operation-name collision in api/" + group.file +
                                                 ".ts: " + name + "() defined more than once"));
   }
 
-  TsOperationTypes types = render_operation_types(op, names);
   const NamedRef* validated = validated_schema(op, options, names);
   const TsOperationArgs args = ts_operation_args(op, validated != nullptr);
-  MethodText method;
 
-  std::vector<std::string> parameters;
-  for (std::size_t i = 0; i < types.path.size(); ++i) {
-    parameters.push_back(args.path[i] + ": " + types.path[i].text);
-    ts_imports_merge(method.imports, std::move(types.path[i].imports));
+  std::string parameters;
+  const auto next_parameter = [&] {
+    if (!parameters.empty()) parameters += ", ";
+  };
+  for (std::size_t i = 0; i < op.parameters.path.size(); ++i) {
+    next_parameter();
+    parameters += args.path[i];
+    parameters += ": ";
+    append_ts_type_ref(parameters, imports, op.parameters.path[i].schema, names);
   }
-  if (types.body) {
-    parameters.push_back("body: " + types.body->text);
-    ts_imports_merge(method.imports, std::move(types.body->imports));
+  if (op.request_body) {
+    next_parameter();
+    parameters += "body: ";
+    append_ts_type_ref(parameters, imports, op.request_body->schema, names);
   }
-  if (!types.query.empty() || !types.header.empty()) {
-    std::vector<std::string> members;
+  if (!op.parameters.query.empty() || !op.parameters.header.empty()) {
+    next_parameter();
+    parameters += "params: { ";
     bool any_required = false;
-    const auto add_members = [&](const std::vector<Parameter>& params, std::vector<TsType>& rendered,
+    bool first = true;
+    const auto add_members = [&](const std::vector<Parameter>& params,
                                  const std::vector<std::string>& member_names) {
       for (std::size_t i = 0; i < params.size(); ++i) {
+        if (!first) parameters += "; ";
+        first = false;
         any_required = any_required || params[i].required;
-        members.push_back(ts_property_key(member_names[i]) + (params[i].required ? ": " : "?: ") +
-                          rendered[i].text);
-        ts_imports_merge(method.imports, std::move(rendered[i].imports));
+        parameters += ts_property_key(member_names[i]);
+        parameters += params[i].required ? ": " : "?: ";
+        append_ts_type_ref(parameters, imports, params[i].schema, names);
       }
     };
-    add_members(op.parameters.query, types.query, args.query);
-    add_members(op.parameters.header, types.header, args.header);
-    parameters.push_back("params: { " + join(members, "; ") + " }" + (any_required ? "" : " = {}"));
+    add_members(op.parameters.query, args.query);
+    add_members(op.parameters.header, args.header);
+    parameters += " }";
+    if (!any_required) parameters += " = {}";
   }
 
-  const std::string result = types.result.text;
-  ts_imports_merge(method.imports, std::move(types.result.imports));
-  std::string constant;
+  std::string result;
+  if (op.responses.success.schema)
+    append_ts_type_ref(result, imports, *op.responses.success.schema, names);
+  else
+    result = "void";
+  const std::string* constant = nullptr;
   if (validated) {
     const TsSchemaNames& schema = names.of(validated->name);
-    constant = schema.schema_const;
-    method.imports.schemas[constant] = schema.file_stem;
-    method.imports.uses_parse_response = true;
+    constant = &schema.schema_const;
+    imports.schemas.insert_or_assign(schema.schema_const, schema.file_stem);
+    imports.uses_parse_response = true;
   }
 
-  const std::string path = render_path_template(op, args.path);
-  const std::string request_options = join(render_request_objects(op, args), ", ");
   std::string call = "(\"";
   call += method_literal(op.method);
-  call += "\", " + path;
-  if (!request_options.empty()) call += ", { " + request_options + " }";
+  call += "\", ";
+  call += render_path_template(op, args.path);
+  const std::vector<std::string> request_objects = render_request_objects(op, args);
+  if (!request_objects.empty()) {
+    call += ", { ";
+    call += join(request_objects, ", ");
+    call += " }";
+  }
   call += ");\n";
 
   // The doc text comes from the document: it must not close the comment.
-  const std::string doc = typescript::block_comment_text(op.summary ? *op.summary : name);
-  std::string& out = method.text;
-  out += "  /**\n   * " + doc + ".\n   *\n   * ";
+  out += "  /**\n   * ";
+  out += typescript::block_comment_text(op.summary ? *op.summary : name);
+  out += ".\n   *\n   * ";
   out += banner;
-  out += "\n   */\n  async " + name + "(" + join(parameters, ", ") + "): Promise<" + result + "> {\n";
-  if (validated) {
-    out += "    const data = await this.client._request<unknown>" + call;
-    out += "    return parseResponse(" + constant + ", data);\n";
+  out += "\n   */\n  async ";
+  out += name;
+  out += '(';
+  out += parameters;
+  out += "): Promise<";
+  out += result;
+  out += "> {\n";
+  if (constant != nullptr) {
+    out += "    const data = await this.client._request<unknown>";
+    out += call;
+    out += "    return parseResponse(";
+    out += *constant;
+    out += ", data);\n";
   } else {
-    out += "    return this.client._request<" + result + ">" + call;
+    out += "    return this.client._request<";
+    out += result;
+    out += '>';
+    out += call;
   }
   out += "  }\n";
-  return method;
+  return {};
 }
 
 }  // namespace
@@ -315,10 +341,9 @@ Result<GeneratedFile> render_ts_api_module(const TsTagGroup& group, std::string_
   TsImports imports;
   std::string method_texts;
   for (const Operation* op : group.operations) {
-    MethodText method = QM_TRY(render_method(*op, group, banner, options, names, *methods, defined));
-    ts_imports_merge(imports, std::move(method.imports));
     method_texts += '\n';
-    method_texts += method.text;
+    QM_TRY_VOID(render_method(*op, group, banner, options, names, *methods, defined, imports,
+                              method_texts));
   }
 
   std::string out = "import type { Client } from \"../client.ts\";";

@@ -62,8 +62,14 @@ std::vector<TsTagGroup> group_operations_by_tag(const std::vector<Operation>& op
                                                 const TsNames& names) {
   std::vector<TsTagGroup> groups;
   std::unordered_map<std::string, std::size_t> by_file;  // lookups only
+  // The group of each tag already met: its file name is worked out once.
+  std::unordered_map<std::string_view, std::size_t> by_name;
   for (const Operation& op : operations) {
     const std::string_view name = group_name_of(op);
+    if (auto known = by_name.find(name); known != by_name.end()) {
+      groups[known->second].operations.push_back(&op);
+      continue;
+    }
     std::string file = ts_tag_file(name);
     auto [it, inserted] = by_file.try_emplace(file, groups.size());
     if (inserted) {
@@ -72,6 +78,7 @@ std::vector<TsTagGroup> group_operations_by_tag(const std::vector<Operation>& op
       group.file = std::move(file);
       groups.push_back(std::move(group));
     }
+    by_name.emplace(name, it->second);
     groups[it->second].operations.push_back(&op);
   }
 
@@ -98,8 +105,10 @@ std::vector<TsTagGroup> group_operations_by_tag(const std::vector<Operation>& op
 std::vector<std::string> collect_tags(const std::vector<Operation>& operations) {
   std::vector<std::string> names;
   std::unordered_map<std::string, bool> seen_files;  // lookups only
+  std::unordered_map<std::string_view, bool> seen_names;  // a tag's file is found once
   for (const Operation& op : operations) {
     const std::string_view name = group_name_of(op);
+    if (!seen_names.try_emplace(name, true).second) continue;
     if (seen_files.try_emplace(ts_tag_file(name), true).second) names.emplace_back(name);
   }
   return names;
