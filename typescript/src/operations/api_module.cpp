@@ -1,5 +1,6 @@
 #include "operations/api_module.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -42,6 +43,40 @@ std::string path_argument_name(std::string_view wire_name) {
   if (typescript::is_reserved_word(name)) return name + "_";
   return ts_identifier_from(name, "_", "param");
 }
+
+// render_param_access, appended.
+void append_param_access(std::string& out, std::string_view name, std::string_view member) {
+  out += ts_property_key(name);
+  out += ": ";
+  if (typescript::is_ascii_identifier_name(member)) {  // ts_property_key(member) == member
+    out += "params.";
+    out += member;
+  } else {
+    out += "params[";
+    out += ts_property_key(member);
+    out += ']';
+  }
+}
+
+// The entries of render_request_objects joined with ", ".
+void append_request_objects(std::string& out, const Operation& op, const TsOperationArgs& args) {
+  const std::size_t start = out.size();
+  const auto object = [&](std::string_view label, const std::vector<Parameter>& params,
+                          const std::vector<std::string>& members) {
+    if (out.size() != start) out += ", ";
+    out += label;
+    out += ": { ";
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      if (i) out += ", ";
+      append_param_access(out, params[i].name, members[i]);
+    }
+    out += " }";
+  };
+  if (!op.parameters.query.empty()) object("query", op.parameters.query, args.query);
+  if (!op.parameters.header.empty()) object("headers", op.parameters.header, args.header);
+  if (op.request_body) out += out.size() != start ? ", body" : "body";
+}
+
 
 // One method of the class, appended to `out`, with what it imports added to
 // `imports` in the order of its signature (path, body, query, header
@@ -113,10 +148,11 @@ Status render_method(const Operation& op, const TsTagGroup& group, std::string_v
   call += method_literal(op.method);
   call += "\", ";
   call += render_path_template(op, args.path);
-  const std::vector<std::string> request_objects = render_request_objects(op, args);
+  std::string request_objects;
+  append_request_objects(request_objects, op, args);
   if (!request_objects.empty()) {
     call += ", { ";
-    call += join(request_objects, ", ");
+    call += request_objects;
     call += " }";
   }
   call += ");\n";
@@ -239,21 +275,33 @@ NameSet module_type_names(const std::vector<const Operation*>& operations, const
   return out;
 }
 
+namespace {
+
+// unique_name among a few taken names, kept in a list: the set unique_name
+// takes is built only when the name is taken.
+std::string unique_among(std::string name, const std::vector<std::string_view>& taken) {
+  if (std::find(taken.begin(), taken.end(), name) == taken.end()) return name;
+  const NameSet set(taken.begin(), taken.end());
+  return unique_name(std::move(name), set);
+}
+
+}  // namespace
+
 TsOperationArgs ts_operation_args(const Operation& op, bool validated) {
   TsOperationArgs args;
   // Names the method's parameter list and body use besides the path
-  // arguments.
-  NameSet taken = {"String", "encodeURIComponent"};
-  if (op.request_body) taken.insert("body");
-  if (!op.parameters.query.empty() || !op.parameters.header.empty()) taken.insert("params");
+  // arguments, then the path arguments themselves.
+  std::vector<std::string_view> taken = {"String", "encodeURIComponent"};
+  if (op.request_body) taken.push_back("body");
+  if (!op.parameters.query.empty() || !op.parameters.header.empty()) taken.push_back("params");
   if (validated) {
-    taken.insert("data");
-    taken.insert("parseResponse");
+    taken.push_back("data");
+    taken.push_back("parseResponse");
   }
+  args.path.reserve(op.parameters.path.size());
   for (const Parameter& p : op.parameters.path) {
-    std::string name = unique_name(path_argument_name(p.name), taken);
-    taken.insert(name);
-    args.path.push_back(std::move(name));
+    args.path.push_back(unique_among(path_argument_name(p.name), taken));
+    taken.push_back(args.path.back());  // args.path has its room reserved: views stay valid
   }
 
   NameSet members;
@@ -313,6 +361,7 @@ std::string render_param_access(std::string_view name, std::string_view member) 
   }
   return out;
 }
+
 
 std::vector<std::string> render_request_objects(const Operation& op, const TsOperationArgs& args) {
   std::vector<std::string> out;
