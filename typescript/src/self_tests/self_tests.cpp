@@ -2,6 +2,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "quillmere/core/case.h"
 #include "quillmere/core/examples.h"
@@ -18,13 +19,15 @@ namespace {
 
 
 // Why an example cannot be tested as a value of its type, or "".
-std::string unusable_example(const JsonValue& example, const TypeRef& type, const ApiModel& model,
-                             const TsNames& names, FitCache& cache) {
+// `fits(zod_output)` is value_fits of the example against the type, with
+// extra keys allowed.
+template <class Fits>
+std::string unusable_example(const JsonValue& example, const TsNames& names, const Fits& fits) {
   // With zod on, the stricter check comes first: a type inferred from a zod
   // schema also holds every property with a default.
   const TsNames* zod_output = names.emit_zod() ? &names : nullptr;
-  if (!value_fits(example, type, model, ExtraKeys::Allowed, zod_output, cache)) {
-    if (zod_output == nullptr || !value_fits(example, type, model, ExtraKeys::Allowed, nullptr, cache))
+  if (!fits(zod_output)) {
+    if (zod_output == nullptr || !fits(nullptr))
       return "the example built from the spec does not fit the type (a default or example of "
              "another type)";
     return "the example built from the spec lacks a property that the zod schema fills in with "
@@ -61,18 +64,21 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
   std::string header =
       "import { test } from \"node:test\";\nimport assert from \"node:assert/strict\";\n";
   std::string imports, body;
-  std::set<std::string, std::less<>> imported;
-  std::set<std::string, std::less<>> labels;
   FitCache fit_cache;
-  auto import_type = [&](const std::string& type, const std::string& stem) {
-    if (imported.insert(type).second)
-      imports += "import type { " + type + " } from \"../src/models/" + stem + ".ts\";\n";
+  const auto import_line = [&](const std::string& type, const std::string& stem) {
+    imports += "import type { ";
+    imports += type;
+    imports += " } from \"../src/models/";
+    imports += stem;
+    imports += ".ts\";\n";
   };
+  // Schemas' type names are distinct, so each tested schema adds its import;
+  // the instantiations below look these up.
+  std::vector<const std::string*> schema_imports;
 
   for (std::size_t i = 0; i < model.schemas.size(); ++i) {
     const auto& [name, schema] = model.schemas.entry(i);
     const TsSchemaNames& n = names.at(i);
-    labels.insert(n.type_name);
     if (!schema.type_params.empty()) {
       body += "// " + n.type_name + ": generic envelope; round-trip test skipped.\n";
       continue;
@@ -83,13 +89,28 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
       body += "// " + n.type_name + ": example is null; round-trip test skipped.\n";
       continue;
     }
-    if (std::string reason = unusable_example(example, ref, model, names, fit_cache); !reason.empty()) {
+    const auto fits = [&](const TsNames* zod_output) {
+      return value_fits_schema(example, schema, names.is_annotated_at(i), model, ExtraKeys::Allowed,
+                               zod_output, fit_cache);
+    };
+    if (std::string reason = unusable_example(example, names, fits); !reason.empty()) {
       skipped_test(body, n.type_name, reason);
       continue;
     }
-    import_type(n.type_name, n.file_stem);
+    import_line(n.type_name, n.file_stem);
+    schema_imports.push_back(&n.type_name);
     render_ts_roundtrip_test(body, n.type_name, n.type_name, example);
   }
+
+  std::set<std::string, std::less<>> imported;
+  std::set<std::string, std::less<>> labels;
+  if (!model.instantiations.empty()) {
+    for (const std::string* type : schema_imports) imported.insert(*type);
+    for (std::size_t i = 0; i < model.schemas.size(); ++i) labels.insert(names.at(i).type_name);
+  }
+  const auto import_type = [&](const std::string& type, const std::string& stem) {
+    if (imported.insert(type).second) import_line(type, stem);
+  };
 
   for (const auto& [name, ref] : model.instantiations) {
     // An instantiation's label may equal a schema's type name or another
@@ -102,14 +123,22 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
       body += "// " + label + ": example is null; round-trip test skipped.\n";
       continue;
     }
-    if (std::string reason = unusable_example(example, ref, model, names, fit_cache); !reason.empty()) {
+    const auto fits = [&](const TsNames* zod_output) {
+      return value_fits(example, ref, model, ExtraKeys::Allowed, zod_output, fit_cache);
+    };
+    if (std::string reason = unusable_example(example, names, fits); !reason.empty()) {
       skipped_test(body, label, reason);
       continue;
     }
     for (const auto& [type_name, stem] : type.imports.types) import_type(type_name, stem);
     render_ts_roundtrip_test(body, label, type.text, example);
   }
-  return header + imports + body;
+  std::string out;
+  out.reserve(header.size() + imports.size() + body.size());
+  out += header;
+  out += imports;
+  out += body;
+  return out;
 }
 
 }  // namespace quillmere::ts

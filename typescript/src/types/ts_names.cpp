@@ -257,13 +257,15 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
   for (const auto& [schema_name, schema] : model.schemas) {
     const std::string base = identifier_type_name(schema_name);
     // With zod on, both the type name and its constant name must be free.
-    auto free = [&](const std::string& type) {
-      return !taken_names.contains(type) && (!emit_zod || !taken_names.contains(type + "Schema"));
-    };
     std::string type = base;
-    for (int suffix = 2; !free(type); ++suffix) type = base + std::to_string(suffix);
+    std::string constant = type + "Schema";
+    for (int suffix = 2;
+         taken_names.contains(type) || (emit_zod && taken_names.contains(constant)); ++suffix) {
+      type = base + std::to_string(suffix);
+      constant = type + "Schema";
+    }
     taken_names.insert(type);
-    if (emit_zod) taken_names.insert(type + "Schema");
+    if (emit_zod) taken_names.insert(constant);
 
     const std::string stem_base = base_stem(schema_name);
     std::string stem = stem_base;
@@ -271,7 +273,7 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
       stem = stem_base + std::to_string(suffix);
     taken_stems.insert(stem);
 
-    Entry entry{TsSchemaNames{type, std::move(stem), type + "Schema"}};
+    Entry entry{TsSchemaNames{std::move(type), std::move(stem), std::move(constant)}};
     entry.recursive = recursive_.contains(schema_name);
     entry.annotated = annotated_.contains(schema_name);
     entry.reaches_default = reaches_default_.contains(schema_name);

@@ -335,6 +335,14 @@ bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& mod
   return Checker(model, extra_keys, zod_output, cache.tables()).ref(value, type, nullptr, 0, false);
 }
 
+bool value_fits_schema(const JsonValue& value, const Schema& schema, bool annotated,
+                       const ApiModel& model, ExtraKeys extra_keys, const TsNames* zod_output,
+                       FitCache& cache) {
+  // As Checker::ref does for a named reference at depth 0.
+  const bool inferred = zod_output != nullptr && schema.type_params.empty() && !annotated;
+  return Checker(model, extra_keys, zod_output, cache.tables()).kind(value, schema.kind, nullptr, 1, inferred);
+}
+
 bool zod_writes_default(const Property& property, const ApiModel& model) {
   return !property.required && property.default_value && literal_can_hold(*property.default_value) &&
          value_fits(*property.default_value, property.schema, model, ExtraKeys::Refused);

@@ -46,6 +46,12 @@ class FitCache {
   std::unique_ptr<Tables> tables_;
 };
 
+// value_fits against a reference to the model's schema `schema`, whose zod
+// schema is annotated or not as `annotated` says, without a lookup by name.
+bool value_fits_schema(const JsonValue& value, const Schema& schema, bool annotated,
+                       const ApiModel& model, ExtraKeys extra_keys, const TsNames* zod_output,
+                       FitCache& cache);
+
 // value_fits with the lookups kept in `cache`, for checking many values.
 bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
                 ExtraKeys extra_keys, const TsNames* zod_output, FitCache& cache);
