@@ -246,11 +246,14 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
   reaches_default_ = std::move(facts.reaches_default);
   annotated_ = recursive_;
   annotated_.insert(facts.oversized.begin(), facts.oversized.end());
-  using NameSet = std::unordered_set<std::string>;
+  // Views of the names already given (and of the names generated modules
+  // use): into entries_, whose room is reserved up front so that it never
+  // moves while they are in use.
+  using NameSet = std::unordered_set<std::string_view>;
   NameSet taken_names;
   NameSet taken_stems;
   taken_names.reserve(model.schemas.size() * 2 + kUsedTypeNames.size());
-  for (std::string_view used : kUsedTypeNames) taken_names.emplace(used);
+  for (std::string_view used : kUsedTypeNames) taken_names.insert(used);
   taken_stems.reserve(model.schemas.size());
   entries_.reserve(model.schemas.size());
   names_.reserve(model.schemas.size());
@@ -264,22 +267,27 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
       type = base + std::to_string(suffix);
       constant = type + "Schema";
     }
-    taken_names.insert(type);
-    if (emit_zod) taken_names.insert(constant);
 
     const std::string stem_base = base_stem(schema_name);
     std::string stem = stem_base;
     for (int suffix = 2; reserved_stem(stem) || taken_stems.contains(stem); ++suffix)
       stem = stem_base + std::to_string(suffix);
-    taken_stems.insert(stem);
 
-    Entry entry{TsSchemaNames{std::move(type), std::move(stem), std::move(constant)}};
-    entry.recursive = recursive_.contains(schema_name);
-    entry.annotated = annotated_.contains(schema_name);
-    entry.reaches_default = reaches_default_.contains(schema_name);
     names_.emplace(std::string_view(schema_name), entries_.size());
-    entries_.push_back(std::move(entry));
+    const TsSchemaNames& given =
+        entries_.emplace_back(Entry{TsSchemaNames{std::move(type), std::move(stem), std::move(constant)}})
+            .names;
+    taken_names.insert(given.type_name);
+    if (emit_zod) taken_names.insert(given.schema_const);
+    taken_stems.insert(given.file_stem);
   }
+  const auto flag = [&](const std::set<std::string>& set, bool Entry::*member) {
+    for (const std::string& name : set)
+      if (auto it = names_.find(name); it != names_.end()) entries_[it->second].*member = true;
+  };
+  flag(recursive_, &Entry::recursive);
+  flag(annotated_, &Entry::annotated);
+  flag(reaches_default_, &Entry::reaches_default);
 }
 
 const TsNames::Entry& TsNames::flags(std::string_view schema_name) const {

@@ -1,13 +1,12 @@
 #include "types/value_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "quillmere/core/overloaded.h"
@@ -62,16 +61,68 @@ std::size_t utf16_length(std::string_view s) {
   return n;
 }
 
+// A map from addresses to small values, open-addressed in one array: a
+// lookup reads one slot or a few neighbours.  Values may move when the map
+// grows, so callers copy what they need before adding more.
+template <class V>
+class AddressMap {
+ public:
+  // The value for `key`, value-initialised (and `inserted`) when new.
+  V& get(const void* key, bool& inserted) {
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    Slot& slot = slots_[find(key)];
+    inserted = slot.key == nullptr;
+    if (inserted) {
+      slot.key = key;
+      ++size_;
+    }
+    return slot.value;
+  }
+
+ private:
+  struct Slot {
+    const void* key = nullptr;
+    V value{};
+  };
+
+  std::size_t find(const void* key) const {
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(key);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = static_cast<std::size_t>(h) & mask;
+    while (slots_[i].key != nullptr && slots_[i].key != key) i = (i + 1) & mask;
+    return i;
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    for (const Slot& slot : old)
+      if (slot.key != nullptr) slots_[find(slot.key)] = slot;
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 struct FitCache::Tables {
   // An object's properties sorted as the keys of a JSON object value are,
-  // so that both are walked side by side.
+  // so that both are walked side by side: `count` entries of `sorted` from
+  // `first`.
   struct SortedProperty {
     std::string_view name;
     const Property* property;
   };
-  std::unordered_map<const kind::Object*, std::vector<SortedProperty>> objects;
+  struct Range {
+    std::size_t first = 0;
+    std::size_t count = 0;
+  };
+  std::vector<SortedProperty> sorted_properties;
+  AddressMap<Range> objects;
   // A named reference's schema, with the model's key for it, and whether
   // the zod schema of that name is annotated (-1: not yet asked).  Kept by
   // the reference's address; the name is compared on every use, since a
@@ -81,23 +132,28 @@ struct FitCache::Tables {
     std::string_view name;
     signed char annotated = -1;
   };
-  std::unordered_map<const NamedRef*, Target> named;
+  AddressMap<Target> named;
 
-  const std::vector<SortedProperty>& sorted(const kind::Object& object) {
-    auto [it, inserted] = objects.try_emplace(&object);
+  Range sorted(const kind::Object& object) {
+    bool inserted = false;
+    Range& range = objects.get(&object, inserted);
     if (inserted) {
-      std::vector<SortedProperty>& list = it->second;
-      list.reserve(object.properties.size());
-      for (const auto& [name, property] : object.properties) list.push_back({name, &property});
-      std::sort(list.begin(), list.end(),
+      range.first = sorted_properties.size();
+      range.count = object.properties.size();
+      for (const auto& [name, property] : object.properties)
+        sorted_properties.push_back({name, &property});
+      std::sort(sorted_properties.begin() + static_cast<std::ptrdiff_t>(range.first),
+                sorted_properties.end(),
                 [](const SortedProperty& a, const SortedProperty& b) { return a.name < b.name; });
     }
-    return it->second;
+    return range;
   }
 
   // The target of a reference to a schema the model lacks has no schema.
+  // (Valid until the next lookup.)
   Target& target(const NamedRef& named_ref, const ApiModel& model) {
-    Target& target = named[&named_ref];
+    bool inserted = false;
+    Target& target = named.get(&named_ref, inserted);
     if (target.schema != nullptr && target.name == named_ref.name) return target;
     target = Target{};
     if (const std::size_t i = model.schemas.index_of(named_ref.name); i != OrderedMap<Schema>::npos) {
@@ -232,21 +288,25 @@ class Checker {
     // Keys and properties in one sorted order, walked side by side: a
     // property without its key must not be needed, a key with its property
     // fits its schema, and a key without one is additional or extra.
-    const auto& properties = cache_.sorted(o);
+    // By position: checking a member may add to the cache's list.
+    const FitCache::Tables::Range properties = cache_.sorted(o);
+    const auto& list = cache_.sorted_properties;
     auto member = members->begin();
-    auto property = properties.begin();
-    while (member != members->end() || property != properties.end()) {
-      const int order = member == members->end()       ? 1
-                        : property == properties.end() ? -1
-                                                       : std::string_view(member->first).compare(property->name);
+    std::size_t k = 0;
+    while (member != members->end() || k < properties.count) {
+      const int order = member == members->end() ? 1
+                        : k == properties.count
+                            ? -1
+                            : std::string_view(member->first).compare(list[properties.first + k].name);
       if (order > 0) {
-        const Property& p = *property->property;
+        const Property& p = *list[properties.first + k].property;
         if (p.required || (inferred && zod_writes_default(p, model_))) return false;
-        ++property;
+        ++k;
       } else if (order == 0) {
-        if (!ref(member->second, property->property->schema, b, depth + 1, inferred)) return false;
+        const Property& p = *list[properties.first + k].property;
+        if (!ref(member->second, p.schema, b, depth + 1, inferred)) return false;
         ++member;
-        ++property;
+        ++k;
       } else {
         if (additional != nullptr) {
           if (!ref(member->second, additional->schema, b, depth + 1, inferred)) return false;
