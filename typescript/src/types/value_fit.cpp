@@ -123,14 +123,14 @@ struct FitCache::Tables {
   };
   std::vector<SortedProperty> sorted_properties;
   AddressMap<Range> objects;
-  // A named reference's schema, with the model's key for it, and whether
-  // the zod schema of that name is annotated (-1: not yet asked).  Kept by
-  // the reference's address; the name is compared on every use, since a
-  // reference made for one check may share the address of an earlier one.
+  // A named reference's schema, with the model's key and position for it.
+  // Kept by the reference's address; the name is compared on every use,
+  // since a reference made for one check may share the address of an
+  // earlier one.
   struct Target {
     const Schema* schema = nullptr;
     std::string_view name;
-    signed char annotated = -1;
+    std::size_t index = 0;  // the schema's position in the model
   };
   AddressMap<Target> named;
 
@@ -159,6 +159,7 @@ struct FitCache::Tables {
     if (const std::size_t i = model.schemas.index_of(named_ref.name); i != OrderedMap<Schema>::npos) {
       target.schema = &model.schemas.entry(i).second;
       target.name = model.schemas.entry(i).first;
+      target.index = i;
     }
     return target;
   }
@@ -187,10 +188,10 @@ class Checker {
               if (s == nullptr) return false;
               // A named type is its own module's: inferred unless declared.
               bool named_inferred = false;
-              if (zod_output_ != nullptr && s->type_params.empty()) {
-                if (target.annotated < 0) target.annotated = zod_output_->is_annotated(named.name) ? 1 : 0;
-                named_inferred = target.annotated == 0;
-              }
+              if (zod_output_ != nullptr && s->type_params.empty())
+                named_inferred = &zod_output_->model() == &model_
+                                     ? !zod_output_->is_annotated_at(target.index)
+                                     : !zod_output_->is_annotated(named.name);
               return kind(v, s->kind, nullptr, depth + 1, named_inferred);
             },
             [&](const InlineRef& inl) { return kind(v, inl.schema->kind, b, depth + 1, inferred); },
