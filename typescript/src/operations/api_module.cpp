@@ -13,6 +13,7 @@ namespace quillmere::ts {
 namespace {
 
 using NameSet = std::set<std::string, std::less<>>;
+using NameViews = std::unordered_set<std::string_view>;
 
 std::string_view method_literal(HttpMethod method) { return http_method_json(method); }
 
@@ -223,9 +224,9 @@ namespace {
 // The model types a type text imports, without writing the text: every
 // named schema and instance target the reference reaches through inline
 // schemas, as render_ts_type_ref imports them.
-void add_kind_type_names(const TypeKind& kind, const TsNames& names, NameSet& out);
+void add_kind_type_names(const TypeKind& kind, const TsNames& names, NameViews& out);
 
-void add_type_names(const TypeRef& ref, const TsNames& names, NameSet& out) {
+void add_type_names(const TypeRef& ref, const TsNames& names, NameViews& out) {
   if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
     out.insert(names.of(named->name).type_name);
   } else if (const auto* inl = std::get_if<InlineRef>(&ref.v)) {
@@ -236,7 +237,7 @@ void add_type_names(const TypeRef& ref, const TsNames& names, NameSet& out) {
   }
 }
 
-void add_kind_type_names(const TypeKind& kind, const TsNames& names, NameSet& out) {
+void add_kind_type_names(const TypeKind& kind, const TsNames& names, NameViews& out) {
   const auto all = [&](const std::vector<TypeRef>& refs) {
     for (const TypeRef& r : refs) add_type_names(r, names, out);
   };
@@ -263,8 +264,9 @@ void add_kind_type_names(const TypeKind& kind, const TsNames& names, NameSet& ou
 
 }  // namespace
 
-NameSet module_type_names(const std::vector<const Operation*>& operations, const TsNames& names) {
-  NameSet out;
+NameViews module_type_name_views(const std::vector<const Operation*>& operations,
+                                 const TsNames& names) {
+  NameViews out;
   for (const Operation* op : operations) {
     for (const Parameter& p : op->parameters.path) add_type_names(p.schema, names, out);
     if (op->request_body) add_type_names(op->request_body->schema, names, out);
@@ -273,6 +275,11 @@ NameSet module_type_names(const std::vector<const Operation*>& operations, const
     if (op->responses.success.schema) add_type_names(*op->responses.success.schema, names, out);
   }
   return out;
+}
+
+NameSet module_type_names(const std::vector<const Operation*>& operations, const TsNames& names) {
+  const NameViews views = module_type_name_views(operations, names);
+  return NameSet(views.begin(), views.end());
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "operations/tag_groups.h"
@@ -56,6 +57,9 @@ TsOperationTypes render_operation_types(const Operation& op, const TsNames& name
 // The model type names a module of these operations imports.
 std::set<std::string, std::less<>> module_type_names(const std::vector<const Operation*>& operations,
                                                      const TsNames& names);
+// The same as views of the names `names` holds (valid while it lives).
+std::unordered_set<std::string_view> module_type_name_views(
+    const std::vector<const Operation*>& operations, const TsNames& names);
 
 // The names one method gives what it receives.  A path parameter is the
 // lowerCamelCase of its wire name when that can name a parameter there;

@@ -90,7 +90,7 @@ std::vector<TsTagGroup> group_operations_by_tag(const std::vector<Operation>& op
     fields.insert(group.field);
 
     // The class shares its module with the model types it imports.
-    const NameSet imported = module_type_names(group.operations, names);
+    const auto imported = module_type_name_views(group.operations, names);
     const std::string base = ts_identifier_from(to_upper_camel_case(group.name), "Tag", "Tag") + "Api";
     std::string class_name = base;
     for (std::uint64_t n = 2; imported.contains(class_name) || classes.contains(class_name); ++n) {
