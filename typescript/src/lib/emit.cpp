@@ -19,7 +19,9 @@ Result<std::vector<GeneratedFile>> emit_typescript(const ApiModel& model,
   const ts::TsNames names(model, options.emit_zod);
 
   std::vector<GeneratedFile> files;
-  files.reserve(model.schemas.size() * 2 + 16);
+  // Two modules per schema, at most one API module per operation, and the
+  // fixed files.
+  files.reserve(model.schemas.size() * 2 + model.operations.size() + 16);
   // Schemas by position: their names and flags are read without lookups.
   for (std::size_t i = 0; i < model.schemas.size(); ++i) {
     files.push_back(ts::render_ts_model_module(i, options.emit_zod, names));

@@ -64,7 +64,7 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
   std::string header =
       "import { test } from \"node:test\";\nimport assert from \"node:assert/strict\";\n";
   std::string imports, body;
-  FitCache fit_cache;
+  FitCache fit_cache(&names);
   const auto import_line = [&](const std::string& type, const std::string& stem) {
     imports += "import type { ";
     imports += type;

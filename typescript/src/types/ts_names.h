@@ -44,6 +44,11 @@ class TsNames {
   // a lookup by name; so are its flags below.
   const TsSchemaNames& at(std::size_t index) const { return entries_[index].names; }
   bool is_annotated_at(std::size_t index) const { return entries_[index].annotated; }
+  // The position of a schema of the model, or OrderedMap<Schema>::npos.
+  std::size_t index_of(std::string_view schema_name) const {
+    const auto it = names_.find(schema_name);
+    return it == names_.end() ? OrderedMap<Schema>::npos : it->second;
+  }
 
   const ApiModel& model() const { return *model_; }
 

@@ -133,6 +133,8 @@ struct FitCache::Tables {
     std::size_t index = 0;  // the schema's position in the model
   };
   AddressMap<Target> named;
+  // Finds a schema's position faster than the model's own index does.
+  const TsNames* names = nullptr;
 
   Range sorted(const kind::Object& object) {
     bool inserted = false;
@@ -156,7 +158,10 @@ struct FitCache::Tables {
     Target& target = named.get(&named_ref, inserted);
     if (target.schema != nullptr && target.name == named_ref.name) return target;
     target = Target{};
-    if (const std::size_t i = model.schemas.index_of(named_ref.name); i != OrderedMap<Schema>::npos) {
+    const std::size_t i = names != nullptr && &names->model() == &model
+                              ? names->index_of(named_ref.name)
+                              : model.schemas.index_of(named_ref.name);
+    if (i != OrderedMap<Schema>::npos) {
       target.schema = &model.schemas.entry(i).second;
       target.name = model.schemas.entry(i).first;
       target.index = i;
@@ -165,7 +170,9 @@ struct FitCache::Tables {
   }
 };
 
-FitCache::FitCache() : tables_(std::make_unique<Tables>()) {}
+FitCache::FitCache(const TsNames* names) : tables_(std::make_unique<Tables>()) {
+  tables_->names = names;
+}
 FitCache::~FitCache() = default;
 
 namespace {

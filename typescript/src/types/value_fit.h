@@ -34,7 +34,8 @@ bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& mod
 // once.  The model's schemas must outlive it.
 class FitCache {
  public:
-  FitCache();
+  // `names`, when given, finds referenced schemas of its own model.
+  explicit FitCache(const TsNames* names = nullptr);
   ~FitCache();
   FitCache(const FitCache&) = delete;
   FitCache& operator=(const FitCache&) = delete;
