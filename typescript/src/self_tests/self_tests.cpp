@@ -133,12 +133,10 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
     for (const auto& [type_name, stem] : type.imports.types) import_type(type_name, stem);
     render_ts_roundtrip_test(body, label, type.text, example);
   }
-  std::string out;
-  out.reserve(header.size() + imports.size() + body.size());
-  out += header;
-  out += imports;
-  out += body;
-  return out;
+  // The tests move up within their own buffer, which usually has the room.
+  header += imports;
+  body.insert(0, header);
+  return body;
 }
 
 }  // namespace quillmere::ts
