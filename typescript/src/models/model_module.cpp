@@ -145,15 +145,15 @@ GeneratedFile render_ts_model_module(std::size_t index, bool emit_zod, const TsN
 }
 
 std::string render_models_index(const ApiModel& model, const TsNames& names) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  pairs.reserve(model.schemas.size());
-  for (std::size_t i = 0; i < model.schemas.size(); ++i) {
-    const TsSchemaNames& n = names.at(i);
-    pairs.emplace_back(n.type_name, n.file_stem);
-  }
-  std::stable_sort(pairs.begin(), pairs.end());
   std::string out;
-  for (const auto& [type, stem] : pairs) out += "export type { " + type + " } from \"./" + stem + ".ts\";\n";
+  // Sorted by type name, then file stem, model order among equals.
+  for (const TsSchemaNames* n : ts_sorted_names(model, names)) {
+    out += "export type { ";
+    out += n->type_name;
+    out += " } from \"./";
+    out += n->file_stem;
+    out += ".ts\";\n";
+  }
   return out;
 }
 

@@ -317,6 +317,19 @@ const TsSchemaNames& TsNames::of(std::string_view schema_name) const {
   return flags(schema_name).names;
 }
 
+std::vector<const TsSchemaNames*> ts_sorted_names(const ApiModel& model, const TsNames& names) {
+  std::vector<const TsSchemaNames*> sorted;
+  sorted.reserve(model.schemas.size());
+  const bool own = &names.model() == &model;
+  for (std::size_t i = 0; i < model.schemas.size(); ++i)
+    sorted.push_back(own ? &names.at(i) : &names.of(model.schemas.entry(i).first));
+  std::stable_sort(sorted.begin(), sorted.end(), [](const TsSchemaNames* a, const TsSchemaNames* b) {
+    if (a->type_name != b->type_name) return a->type_name < b->type_name;
+    return a->file_stem < b->file_stem;
+  });
+  return sorted;
+}
+
 bool is_ts_identifier_name(std::string_view name) {
   return typescript::is_ascii_identifier_name(name) || typescript::is_identifier_name(name);
 }

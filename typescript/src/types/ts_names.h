@@ -132,6 +132,10 @@ class TsNames {
   mutable RefCache by_ref_;
 };
 
+// The names of the model's schemas sorted by type name, then by file stem,
+// schemas with both equal in model order: the order of the index modules.
+std::vector<const TsSchemaNames*> ts_sorted_names(const ApiModel& model, const TsNames& names);
+
 // Generated module file names stay within what file systems allow: a stem
 // longer than this many bytes is cut to a prefix and ends in "-" and the
 // first 8 hex digits of the SHA-256 of the whole stem (core's

@@ -165,16 +165,15 @@ GeneratedFile render_zod_schema_module(std::size_t index, const TsNames& names) 
 }
 
 std::string render_schemas_index(const ApiModel& model, const TsNames& names) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  pairs.reserve(model.schemas.size());
-  for (std::size_t i = 0; i < model.schemas.size(); ++i) {
-    const TsSchemaNames& n = names.at(i);
-    pairs.emplace_back(n.type_name, n.file_stem);
-  }
-  std::stable_sort(pairs.begin(), pairs.end());
   std::string out;
-  for (const auto& [type, stem] : pairs)
-    out += "export { " + type + "Schema } from \"./" + stem + ".ts\";\n";
+  // Sorted by type name, then file stem, model order among equals.
+  for (const TsSchemaNames* n : ts_sorted_names(model, names)) {
+    out += "export { ";
+    out += n->type_name;
+    out += "Schema } from \"./";
+    out += n->file_stem;
+    out += ".ts\";\n";
+  }
   return out;
 }
 
