@@ -113,9 +113,17 @@ GeneratedFile model_module(std::string_view name, const TsSchemaNames& n, const 
   GeneratedFile file{"models/" + n.file_stem + ".ts", {}};
   const bool inferred = emit_zod && !in_recursive && schema.type_params.empty();
   if (inferred) {
-    file.contents = "import { z } from \"zod\";\nimport { " + n.schema_const +
-                    " } from \"../schemas/" + n.file_stem + ".ts\";\n\nexport type " + n.type_name +
-                    " = z.infer<typeof " + n.schema_const + ">;\n";
+    std::string& out = file.contents;
+    out.reserve(96 + 2 * n.schema_const.size() + n.file_stem.size() + n.type_name.size());
+    out += "import { z } from \"zod\";\nimport { ";
+    out += n.schema_const;
+    out += " } from \"../schemas/";
+    out += n.file_stem;
+    out += ".ts\";\n\nexport type ";
+    out += n.type_name;
+    out += " = z.infer<typeof ";
+    out += n.schema_const;
+    out += ">;\n";
     return file;
   }
   TsType decl = declaration(name, n.type_name, schema, names);

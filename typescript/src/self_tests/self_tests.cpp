@@ -151,10 +151,15 @@ Result<std::string> render_ts_signature_checks(const ApiModel& model,
     const TsMethodNames own(model.operations, options);
     return render_ts_signature_checks(model, groups, options, &own);
   }
-  std::string imports, body;
+  std::string imports = "// Compile-time signature checks; validated by tsc --noEmit.\n";
+  std::string body;
   std::set<std::string, std::less<>> functions;
   for (const TsTagGroup& group : groups) {
-    imports += "import type { " + group.class_name + " } from \"../src/api/" + group.file + ".ts\";\n";
+    imports += "import type { ";
+    imports += group.class_name;
+    imports += " } from \"../src/api/";
+    imports += group.file;
+    imports += ".ts\";\n";
     // Group names that differ only in punctuation give one snake_case form.
     const std::string function = unique_name(
         ts_identifier_from("_assert_" + to_snake_case(group.name), "_", "_assert"), functions);
@@ -169,11 +174,18 @@ Result<std::string> render_ts_signature_checks(const ApiModel& model,
                                      : "api[" + typescript::string_literal(name) + "]";
       const std::string local = unique_name(ts_identifier_from("_" + name, "_", "_method"), locals);
       locals.insert(local);
-      body += "  const " + local + ": typeof " + member + " = " + member + ";\n";
+      body += "  const ";
+      body += local;
+      body += ": typeof ";
+      body += member;
+      body += " = ";
+      body += member;
+      body += ";\n";
     }
     body += "}\n";
   }
-  return "// Compile-time signature checks; validated by tsc --noEmit.\n" + imports + body;
+  imports += body;
+  return imports;
 }
 
 std::string render_ts_client_tests(const ApiModel& model, const std::vector<TsTagGroup>& groups) {
