@@ -228,7 +228,7 @@ void add_kind_type_names(const TypeKind& kind, const TsNames& names, NameViews& 
 
 void add_type_names(const TypeRef& ref, const TsNames& names, NameViews& out) {
   if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
-    out.insert(names.of(*named).type_name);
+    out.insert(names.of(named->name).type_name);
   } else if (const auto* inl = std::get_if<InlineRef>(&ref.v)) {
     add_kind_type_names(inl->schema->kind, names, out);
   } else if (const auto* instance = std::get_if<TypeInstance>(&ref.v)) {

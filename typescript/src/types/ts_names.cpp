@@ -290,27 +290,11 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
   flag(reaches_default_, &Entry::reaches_default);
 }
 
-std::pair<std::string_view, const TsNames::Entry*> TsNames::find_entry(
-    std::string_view schema_name) const {
-  if (auto it = names_.find(schema_name); it != names_.end())
-    return {it->first, &entries_[it->second]};
-  std::string key(schema_name);
-  auto it = unknown_.find(key);
-  if (it == unknown_.end()) it = unknown_.emplace(std::move(key), Entry{derived(schema_name)}).first;
-  return {it->first, &it->second};
-}
-
 const TsNames::Entry& TsNames::flags(std::string_view schema_name) const {
-  return *find_entry(schema_name).second;
-}
-
-const TsNames::Entry& TsNames::entry_of(const NamedRef& ref) const {
-  bool inserted = false;
-  RefEntry& known = by_ref_.map.get(&ref, inserted);
-  if (!inserted && known.entry != nullptr && known.name == ref.name) return *known.entry;
-  const auto [key, entry] = find_entry(ref.name);
-  known = RefEntry{entry, key};
-  return *entry;
+  if (auto it = names_.find(schema_name); it != names_.end()) return entries_[it->second];
+  std::string key(schema_name);
+  if (auto it = unknown_.find(key); it != unknown_.end()) return it->second;
+  return unknown_.emplace(std::move(key), Entry{derived(schema_name)}).first->second;
 }
 
 const TsSchemaNames& TsNames::of(std::string_view schema_name) const {

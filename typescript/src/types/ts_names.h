@@ -9,11 +9,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "quillmere/core/model.h"
-#include "types/address_map.h"
 
 namespace quillmere::ts {
 
@@ -42,10 +40,6 @@ class TsNames {
   // The names of a schema; a name the model does not hold gets the names
   // derived from it alone.
   const TsSchemaNames& of(std::string_view schema_name) const;
-  // The same for a reference, remembered by its address: generated texts
-  // name the schemas of the same references many times.
-  const TsSchemaNames& of(const NamedRef& ref) const { return entry_of(ref).names; }
-  bool is_recursive(const NamedRef& ref) const { return entry_of(ref).recursive; }
   // The names of the model's schema at `index` (model order), found without
   // a lookup by name; so are its flags below.
   const TsSchemaNames& at(std::size_t index) const { return entries_[index].names; }
@@ -100,10 +94,6 @@ class TsNames {
   // The entry of a schema; one with every flag off for a name the model
   // does not hold.
   const Entry& flags(std::string_view schema_name) const;
-  // The entry of a name with the key it is kept under (which outlives the
-  // name asked with).
-  std::pair<std::string_view, const Entry*> find_entry(std::string_view schema_name) const;
-  const Entry& entry_of(const NamedRef& ref) const;
   // One entry per schema in model order, and each one's position keyed by
   // a view of the model's own schema name.  (std::hash of a string view
   // keeps each key's hash code beside it, so a lookup hashes once.)
@@ -111,25 +101,6 @@ class TsNames {
   std::unordered_map<std::string_view, std::size_t> names_;
   // Names the model does not hold, with their derived names.
   mutable std::unordered_map<std::string, Entry> unknown_;
-  // Entries by reference address, with the name each was found for: an
-  // address may be a new reference's when an earlier one is gone.
-  struct RefEntry {
-    const Entry* entry = nullptr;
-    std::string_view name;
-  };
-  // A copy starts empty: the entries it points to are the original's.
-  struct RefCache {
-    AddressMap<RefEntry> map;
-    RefCache() = default;
-    RefCache(const RefCache&) {}
-    RefCache(RefCache&&) = default;
-    RefCache& operator=(const RefCache&) {
-      map = {};
-      return *this;
-    }
-    RefCache& operator=(RefCache&&) = default;
-  };
-  mutable RefCache by_ref_;
 };
 
 // The names of the model's schemas sorted by type name, then by file stem,

@@ -85,7 +85,7 @@ TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names) {
   return std::visit(
       Overloaded{
           [&](const NamedRef& named) {
-            const TsSchemaNames& n = names.of(named);
+            const TsSchemaNames& n = names.of(named.name);
             return TsType{n.type_name, ts_imports_for_model(n.type_name, n.file_stem)};
           },
           [&](const InlineRef& inline_ref) {
@@ -123,7 +123,7 @@ TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names) {
 void append_ts_type_ref(std::string& out, TsImports& imports, const TypeRef& ref,
                         const TsNames& names) {
   if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
-    const TsSchemaNames& n = names.of(*named);
+    const TsSchemaNames& n = names.of(named->name);
     out += n.type_name;
     imports.types.insert_or_assign(n.type_name, n.file_stem);
     return;

@@ -62,7 +62,7 @@ std::optional<ZodExpr> discriminated_union(const kind::OneOf& one_of, const TsNa
         return std::nullopt;
       tags = option_tags(schema->kind, tag);
       if (!tags) return std::nullopt;
-      const TsSchemaNames& n = names.of(*named);
+      const TsSchemaNames& n = names.of(named->name);
       options.push_back(n.schema_const);
       out.imports.try_emplace(n.schema_const, n.file_stem);
     } else if (const auto* inl = std::get_if<InlineRef>(&variant.v)) {

@@ -176,7 +176,7 @@ void append_lazy(std::string& out, const std::string& constant) {
 
 void append_zod_ref(std::string& out, ZodImports& imports, const TypeRef& ref, const TsNames& names) {
   if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
-    const TsSchemaNames& n = names.of(*named);
+    const TsSchemaNames& n = names.of(named->name);
     append_lazy(out, n.schema_const);
     imports.try_emplace(n.schema_const, n.file_stem);
   } else if (const auto* inl = std::get_if<InlineRef>(&ref.v)) {
@@ -215,11 +215,11 @@ void append_zod_ref(std::string& out, ZodImports& imports, const TypeRef& ref, c
 void append_zod_schema_ref(std::string& out, ZodImports& imports, const TypeRef& ref,
                            const TsNames& names) {
   if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
-    const TsSchemaNames& n = names.of(*named);
+    const TsSchemaNames& n = names.of(named->name);
     imports.try_emplace(n.schema_const, n.file_stem);
     // A schema on a reference cycle may be the one being initialised (or
     // one whose module is not evaluated yet): read it only when parsing.
-    if (names.is_recursive(*named))
+    if (names.is_recursive(named->name))
       append_lazy(out, n.schema_const);
     else
       out += n.schema_const;
