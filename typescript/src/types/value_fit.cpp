@@ -387,7 +387,7 @@ bool literal_can_hold(const JsonValue& value) {
       if (!literal_can_hold(item)) return false;
   } else if (const auto* members = std::get_if<JsonValue::Object>(&value.v)) {
     for (const auto& [key, member] : *members)
-      if (key == "__proto__" || !literal_can_hold(member)) return false;
+      if (std::string_view(key) == "__proto__" || !literal_can_hold(member)) return false;
   }
   return true;
 }
