@@ -123,14 +123,11 @@ struct FitCache::Tables {
   };
   std::vector<SortedProperty> sorted_properties;
   AddressMap<Range> objects;
-  // A named reference's schema, with the model's key and position for it.
-  // Kept by the reference's address; the name is compared on every use,
-  // since a reference made for one check may share the address of an
-  // earlier one.
+  // A named reference's schema (null when the model lacks it) and its
+  // position in the model, kept by the reference's address.
   struct Target {
     const Schema* schema = nullptr;
-    std::string_view name;
-    std::size_t index = 0;  // the schema's position in the model
+    std::size_t index = 0;
   };
   AddressMap<Target> named;
   // Finds a schema's position faster than the model's own index does.
@@ -151,19 +148,16 @@ struct FitCache::Tables {
     return range;
   }
 
-  // The target of a reference to a schema the model lacks has no schema.
   // (Valid until the next lookup.)
-  Target& target(const NamedRef& named_ref, const ApiModel& model) {
+  const Target& target(const NamedRef& named_ref, const ApiModel& model) {
     bool inserted = false;
     Target& target = named.get(&named_ref, inserted);
-    if (target.schema != nullptr && target.name == named_ref.name) return target;
-    target = Target{};
+    if (!inserted) return target;
     const std::size_t i = names != nullptr && &names->model() == &model
                               ? names->index_of(named_ref.name)
                               : model.schemas.index_of(named_ref.name);
     if (i != OrderedMap<Schema>::npos) {
       target.schema = &model.schemas.entry(i).second;
-      target.name = model.schemas.entry(i).first;
       target.index = i;
     }
     return target;
@@ -190,7 +184,7 @@ class Checker {
     return std::visit(
         Overloaded{
             [&](const NamedRef& named) {
-              FitCache::Tables::Target& target = cache_.target(named, model_);
+              const FitCache::Tables::Target& target = cache_.target(named, model_);
               const Schema* s = target.schema;
               if (s == nullptr) return false;
               // A named type is its own module's: inferred unless declared.

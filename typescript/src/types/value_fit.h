@@ -31,7 +31,9 @@ bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& mod
 
 // What many checks against one model (and one TsNames) can share: each
 // object's properties in key order and each named reference's schema, found
-// once.  The model's schemas must outlive it.
+// once and kept by the node's address.  So every type checked with one cache
+// must be the model's own (no temporary references), and the model must
+// outlive the cache.
 class FitCache {
  public:
   // `names`, when given, finds referenced schemas of its own model.
