@@ -9,9 +9,10 @@ namespace quillmere::ts {
 Result<std::vector<GeneratedFile>> emit_ts_runtime_files(const ApiModel& model,
                                                          const TypeScriptOptions& options,
                                                          const TsNames& names,
-                                                         const std::vector<TsTagGroup>& groups) {
-  std::vector<GeneratedFile> modules =
-      QM_TRY(render_ts_api_modules(groups, generated_by_banner(model.source_hash), options, names));
+                                                         const std::vector<TsTagGroup>& groups,
+                                                         const TsMethodNames* methods) {
+  std::vector<GeneratedFile> modules = QM_TRY(render_ts_api_modules(
+      groups, generated_by_banner(model.source_hash), options, names, methods));
 
   std::vector<GeneratedFile> files;
   files.reserve(modules.size() + 4);

@@ -24,13 +24,15 @@ TsType interface_declaration(const std::string& head, const kind::Object& object
   TsType out;
   out.text = "export interface " + head + " {\n";
   for (const auto& [name, property] : object.properties) {
-    TsType t = render_ts_type_ref(property.schema, names);
     // With zod on, a required property whose type admits undefined is
     // optional, as zod infers it.
     const bool optional = !property.required || (names.emit_zod() &&
                                                   zod_admits_undefined(property.schema, names.model()));
-    out.text += "  " + ts_property_key(name) + (optional ? "?: " : ": ") + t.text + ";\n";
-    ts_imports_merge(out.imports, std::move(t.imports));
+    out.text += "  ";
+    out.text += ts_property_key(name);
+    out.text += optional ? "?: " : ": ";
+    append_ts_type_ref(out.text, out.imports, property.schema, names);
+    out.text += ";\n";
   }
   if (std::optional<TsType> index = render_ts_index_signature(object, names)) {
     out.text += "  [key: string]: " + index->text + ";\n";
@@ -104,16 +106,24 @@ TsType render_ts_union_alias(std::string_view type_name, const std::vector<std::
   return out;
 }
 
-GeneratedFile render_ts_model_module(std::string_view name, const Schema& schema, bool emit_zod,
-                                     const std::set<std::string>& recursive, const TsNames& names) {
-  const TsSchemaNames& n = names.of(name);
+namespace {
+
+GeneratedFile model_module(std::string_view name, const TsSchemaNames& n, const Schema& schema,
+                           bool emit_zod, bool in_recursive, const TsNames& names) {
   GeneratedFile file{"models/" + n.file_stem + ".ts", {}};
-  const bool inferred =
-      emit_zod && !recursive.contains(std::string(name)) && schema.type_params.empty();
+  const bool inferred = emit_zod && !in_recursive && schema.type_params.empty();
   if (inferred) {
-    file.contents = "import { z } from \"zod\";\nimport { " + n.schema_const +
-                    " } from \"../schemas/" + n.file_stem + ".ts\";\n\nexport type " + n.type_name +
-                    " = z.infer<typeof " + n.schema_const + ">;\n";
+    std::string& out = file.contents;
+    out.reserve(96 + 2 * n.schema_const.size() + n.file_stem.size() + n.type_name.size());
+    out += "import { z } from \"zod\";\nimport { ";
+    out += n.schema_const;
+    out += " } from \"../schemas/";
+    out += n.file_stem;
+    out += ".ts\";\n\nexport type ";
+    out += n.type_name;
+    out += " = z.infer<typeof ";
+    out += n.schema_const;
+    out += ">;\n";
     return file;
   }
   TsType decl = declaration(name, n.type_name, schema, names);
@@ -129,16 +139,29 @@ GeneratedFile render_ts_model_module(std::string_view name, const Schema& schema
   return file;
 }
 
+}  // namespace
+
+GeneratedFile render_ts_model_module(std::string_view name, const Schema& schema, bool emit_zod,
+                                     const std::set<std::string>& recursive, const TsNames& names) {
+  return model_module(name, names.of(name), schema, emit_zod, recursive.contains(std::string(name)),
+                      names);
+}
+
+GeneratedFile render_ts_model_module(std::size_t index, bool emit_zod, const TsNames& names) {
+  const auto& [name, schema] = names.model().schemas.entry(index);
+  return model_module(name, names.at(index), schema, emit_zod, names.is_annotated_at(index), names);
+}
+
 std::string render_models_index(const ApiModel& model, const TsNames& names) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  pairs.reserve(model.schemas.size());
-  for (const auto& [name, schema] : model.schemas) {
-    const TsSchemaNames& n = names.of(name);
-    pairs.emplace_back(n.type_name, n.file_stem);
-  }
-  std::stable_sort(pairs.begin(), pairs.end());
   std::string out;
-  for (const auto& [type, stem] : pairs) out += "export type { " + type + " } from \"./" + stem + ".ts\";\n";
+  // Sorted by type name, then file stem, model order among equals.
+  for (const TsSchemaNames* n : ts_sorted_names(model, names)) {
+    out += "export type { ";
+    out += n->type_name;
+    out += " } from \"./";
+    out += n->file_stem;
+    out += ".ts\";\n";
+  }
   return out;
 }
 

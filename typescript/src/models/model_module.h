@@ -18,6 +18,9 @@ namespace quillmere::ts {
 // `recursive` nor generic; otherwise the type is declared from its kind.
 GeneratedFile render_ts_model_module(std::string_view name, const Schema& schema, bool emit_zod,
                                      const std::set<std::string>& recursive, const TsNames& names);
+// The same for the model's schema at `index`, `recursive` being
+// names.annotated() (zod_recursion_set).
+GeneratedFile render_ts_model_module(std::size_t index, bool emit_zod, const TsNames& names);
 
 // The declaration of a one_of / any_of (separator " | ") or all_of (" & ")
 // schema: every member written, "never" without members.

@@ -1,5 +1,6 @@
 #include "operations/api_module.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -12,6 +13,7 @@ namespace quillmere::ts {
 namespace {
 
 using NameSet = std::set<std::string, std::less<>>;
+using NameViews = std::unordered_set<std::string_view>;
 
 std::string_view method_literal(HttpMethod method) { return http_method_json(method); }
 
@@ -43,83 +45,145 @@ std::string path_argument_name(std::string_view wire_name) {
   return ts_identifier_from(name, "_", "param");
 }
 
-struct MethodText {
-  std::string text;
-  TsImports imports;
-};
+// render_param_access, appended.
+void append_param_access(std::string& out, std::string_view name, std::string_view member) {
+  out += ts_property_key(name);
+  out += ": ";
+  if (typescript::is_ascii_identifier_name(member)) {  // ts_property_key(member) == member
+    out += "params.";
+    out += member;
+  } else {
+    out += "params[";
+    out += ts_property_key(member);
+    out += ']';
+  }
+}
 
-Result<MethodText> render_method(const Operation& op, const TsTagGroup& group,
-                                 std::string_view banner, const TypeScriptOptions& options,
-                                 const TsNames& names, NameSet& defined) {
-  std::string name = QM_TRY(ts_method_name(op, options));
+// The entries of render_request_objects joined with ", ".
+void append_request_objects(std::string& out, const Operation& op, const TsOperationArgs& args) {
+  const std::size_t start = out.size();
+  const auto object = [&](std::string_view label, const std::vector<Parameter>& params,
+                          const std::vector<std::string>& members) {
+    if (out.size() != start) out += ", ";
+    out += label;
+    out += ": { ";
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      if (i) out += ", ";
+      append_param_access(out, params[i].name, members[i]);
+    }
+    out += " }";
+  };
+  if (!op.parameters.query.empty()) object("query", op.parameters.query, args.query);
+  if (!op.parameters.header.empty()) object("headers", op.parameters.header, args.header);
+  if (op.request_body) out += out.size() != start ? ", body" : "body";
+}
+
+
+// One method of the class, appended to `out`, with what it imports added to
+// `imports` in the order of its signature (path, body, query, header
+// parameters, then the result).
+Status render_method(const Operation& op, const TsTagGroup& group, std::string_view banner,
+                           const TypeScriptOptions& options, const TsNames& names,
+                           const TsMethodNames& methods, NameSet& defined, TsImports& imports,
+                           std::string& out) {
+  std::string name = QM_TRY(methods.of(op));
   if (!defined.insert(name).second) {
     return unexpected(CoreError::invalid_config("operation-name collision in api/" + group.file +
                                                 ".ts: " + name + "() defined more than once"));
   }
 
-  TsOperationTypes types = render_operation_types(op, names);
   const NamedRef* validated = validated_schema(op, options, names);
   const TsOperationArgs args = ts_operation_args(op, validated != nullptr);
-  MethodText method;
 
-  std::vector<std::string> parameters;
-  for (std::size_t i = 0; i < types.path.size(); ++i) {
-    parameters.push_back(args.path[i] + ": " + types.path[i].text);
-    ts_imports_merge(method.imports, std::move(types.path[i].imports));
+  std::string parameters;
+  const auto next_parameter = [&] {
+    if (!parameters.empty()) parameters += ", ";
+  };
+  for (std::size_t i = 0; i < op.parameters.path.size(); ++i) {
+    next_parameter();
+    parameters += args.path[i];
+    parameters += ": ";
+    append_ts_type_ref(parameters, imports, op.parameters.path[i].schema, names);
   }
-  if (types.body) {
-    parameters.push_back("body: " + types.body->text);
-    ts_imports_merge(method.imports, std::move(types.body->imports));
+  if (op.request_body) {
+    next_parameter();
+    parameters += "body: ";
+    append_ts_type_ref(parameters, imports, op.request_body->schema, names);
   }
-  if (!types.query.empty() || !types.header.empty()) {
-    std::vector<std::string> members;
+  if (!op.parameters.query.empty() || !op.parameters.header.empty()) {
+    next_parameter();
+    parameters += "params: { ";
     bool any_required = false;
-    const auto add_members = [&](const std::vector<Parameter>& params, std::vector<TsType>& rendered,
+    bool first = true;
+    const auto add_members = [&](const std::vector<Parameter>& params,
                                  const std::vector<std::string>& member_names) {
       for (std::size_t i = 0; i < params.size(); ++i) {
+        if (!first) parameters += "; ";
+        first = false;
         any_required = any_required || params[i].required;
-        members.push_back(ts_property_key(member_names[i]) + (params[i].required ? ": " : "?: ") +
-                          rendered[i].text);
-        ts_imports_merge(method.imports, std::move(rendered[i].imports));
+        parameters += ts_property_key(member_names[i]);
+        parameters += params[i].required ? ": " : "?: ";
+        append_ts_type_ref(parameters, imports, params[i].schema, names);
       }
     };
-    add_members(op.parameters.query, types.query, args.query);
-    add_members(op.parameters.header, types.header, args.header);
-    parameters.push_back("params: { " + join(members, "; ") + " }" + (any_required ? "" : " = {}"));
+    add_members(op.parameters.query, args.query);
+    add_members(op.parameters.header, args.header);
+    parameters += " }";
+    if (!any_required) parameters += " = {}";
   }
 
-  const std::string result = types.result.text;
-  ts_imports_merge(method.imports, std::move(types.result.imports));
-  std::string constant;
+  std::string result;
+  if (op.responses.success.schema)
+    append_ts_type_ref(result, imports, *op.responses.success.schema, names);
+  else
+    result = "void";
+  const std::string* constant = nullptr;
   if (validated) {
     const TsSchemaNames& schema = names.of(validated->name);
-    constant = schema.schema_const;
-    method.imports.schemas[constant] = schema.file_stem;
-    method.imports.uses_parse_response = true;
+    constant = &schema.schema_const;
+    imports.schemas.insert_or_assign(schema.schema_const, schema.file_stem);
+    imports.uses_parse_response = true;
   }
 
-  const std::string path = render_path_template(op, args.path);
-  const std::string request_options = join(render_request_objects(op, args), ", ");
   std::string call = "(\"";
   call += method_literal(op.method);
-  call += "\", " + path;
-  if (!request_options.empty()) call += ", { " + request_options + " }";
+  call += "\", ";
+  call += render_path_template(op, args.path);
+  std::string request_objects;
+  append_request_objects(request_objects, op, args);
+  if (!request_objects.empty()) {
+    call += ", { ";
+    call += request_objects;
+    call += " }";
+  }
   call += ");\n";
 
   // The doc text comes from the document: it must not close the comment.
-  const std::string doc = typescript::block_comment_text(op.summary ? *op.summary : name);
-  std::string& out = method.text;
-  out += "  /**\n   * " + doc + ".\n   *\n   * ";
+  out += "  /**\n   * ";
+  out += typescript::block_comment_text(op.summary ? *op.summary : name);
+  out += ".\n   *\n   * ";
   out += banner;
-  out += "\n   */\n  async " + name + "(" + join(parameters, ", ") + "): Promise<" + result + "> {\n";
-  if (validated) {
-    out += "    const data = await this.client._request<unknown>" + call;
-    out += "    return parseResponse(" + constant + ", data);\n";
+  out += "\n   */\n  async ";
+  out += name;
+  out += '(';
+  out += parameters;
+  out += "): Promise<";
+  out += result;
+  out += "> {\n";
+  if (constant != nullptr) {
+    out += "    const data = await this.client._request<unknown>";
+    out += call;
+    out += "    return parseResponse(";
+    out += *constant;
+    out += ", data);\n";
   } else {
-    out += "    return this.client._request<" + result + ">" + call;
+    out += "    return this.client._request<";
+    out += result;
+    out += '>';
+    out += call;
   }
   out += "  }\n";
-  return method;
+  return {};
 }
 
 }  // namespace
@@ -129,6 +193,14 @@ Result<std::string> ts_method_name(const Operation& op, const TypeScriptOptions&
       QM_TRY(operation_name(op, options.rules, Language::Typescript, options.method_naming));
   if (name == "client" || name == "constructor") return name + "_";
   return ts_identifier_from(name, "_", "operation");
+}
+
+Result<std::string> TsMethodNames::of(const Operation& op) const {
+  const Operation* first = operations_->data();
+  if (&op < first || &op >= first + operations_->size()) return ts_method_name(op, *options_);
+  std::optional<std::string>& name = names_[static_cast<std::size_t>(&op - first)];
+  if (!name) name = QM_TRY(ts_method_name(op, *options_));
+  return *name;
 }
 
 TsOperationTypes render_operation_types(const Operation& op, const TsNames& names) {
@@ -147,37 +219,96 @@ TsOperationTypes render_operation_types(const Operation& op, const TsNames& name
   return types;
 }
 
-NameSet module_type_names(const std::vector<const Operation*>& operations, const TsNames& names) {
-  NameSet out;
-  const auto add = [&](const TsType& type) {
-    for (const auto& [type_name, stem] : type.imports.types) out.insert(type_name);
+namespace {
+
+// The model types a type text imports, without writing the text: every
+// named schema and instance target the reference reaches through inline
+// schemas, as render_ts_type_ref imports them.
+void add_kind_type_names(const TypeKind& kind, const TsNames& names, NameViews& out);
+
+void add_type_names(const TypeRef& ref, const TsNames& names, NameViews& out) {
+  if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
+    out.insert(names.of(named->name).type_name);
+  } else if (const auto* inl = std::get_if<InlineRef>(&ref.v)) {
+    add_kind_type_names(inl->schema->kind, names, out);
+  } else if (const auto* instance = std::get_if<TypeInstance>(&ref.v)) {
+    out.insert(names.of(instance->target).type_name);
+    for (const auto& [param, arg] : instance->args) add_type_names(arg, names, out);
+  }
+}
+
+void add_kind_type_names(const TypeKind& kind, const TsNames& names, NameViews& out) {
+  const auto all = [&](const std::vector<TypeRef>& refs) {
+    for (const TypeRef& r : refs) add_type_names(r, names, out);
   };
+  if (const auto* k = kind.get_if<kind::Array>()) {
+    add_type_names(k->items, names, out);
+  } else if (const auto* k = kind.get_if<kind::Object>()) {
+    for (const auto& [name, property] : k->properties) add_type_names(property.schema, names, out);
+    if (const auto* s = std::get_if<AdditionalProperties::Schema>(&k->additional.v))
+      add_type_names(s->schema, names, out);
+  } else if (const auto* k = kind.get_if<kind::OneOf>()) {
+    all(k->variants);
+  } else if (const auto* k = kind.get_if<kind::AnyOf>()) {
+    all(k->variants);
+  } else if (const auto* k = kind.get_if<kind::AllOf>()) {
+    all(k->parts);
+  } else if (const auto* k = kind.get_if<kind::Alias>()) {
+    add_type_names(k->target, names, out);
+  } else if (const auto* k = kind.get_if<kind::Nullable>()) {
+    add_kind_type_names(*k->inner, names, out);
+  } else if (const auto* k = kind.get_if<kind::Tuple>()) {
+    all(k->items);
+  }
+}
+
+}  // namespace
+
+NameViews module_type_name_views(const std::vector<const Operation*>& operations,
+                                 const TsNames& names) {
+  NameViews out;
   for (const Operation* op : operations) {
-    const TsOperationTypes types = render_operation_types(*op, names);
-    for (const TsType& t : types.path) add(t);
-    if (types.body) add(*types.body);
-    for (const TsType& t : types.query) add(t);
-    for (const TsType& t : types.header) add(t);
-    add(types.result);
+    for (const Parameter& p : op->parameters.path) add_type_names(p.schema, names, out);
+    if (op->request_body) add_type_names(op->request_body->schema, names, out);
+    for (const Parameter& p : op->parameters.query) add_type_names(p.schema, names, out);
+    for (const Parameter& p : op->parameters.header) add_type_names(p.schema, names, out);
+    if (op->responses.success.schema) add_type_names(*op->responses.success.schema, names, out);
   }
   return out;
 }
 
+NameSet module_type_names(const std::vector<const Operation*>& operations, const TsNames& names) {
+  const NameViews views = module_type_name_views(operations, names);
+  return NameSet(views.begin(), views.end());
+}
+
+namespace {
+
+// unique_name among a few taken names, kept in a list: the set unique_name
+// takes is built only when the name is taken.
+std::string unique_among(std::string name, const std::vector<std::string_view>& taken) {
+  if (std::find(taken.begin(), taken.end(), name) == taken.end()) return name;
+  const NameSet set(taken.begin(), taken.end());
+  return unique_name(std::move(name), set);
+}
+
+}  // namespace
+
 TsOperationArgs ts_operation_args(const Operation& op, bool validated) {
   TsOperationArgs args;
   // Names the method's parameter list and body use besides the path
-  // arguments.
-  NameSet taken = {"String", "encodeURIComponent"};
-  if (op.request_body) taken.insert("body");
-  if (!op.parameters.query.empty() || !op.parameters.header.empty()) taken.insert("params");
+  // arguments, then the path arguments themselves.
+  std::vector<std::string_view> taken = {"String", "encodeURIComponent"};
+  if (op.request_body) taken.push_back("body");
+  if (!op.parameters.query.empty() || !op.parameters.header.empty()) taken.push_back("params");
   if (validated) {
-    taken.insert("data");
-    taken.insert("parseResponse");
+    taken.push_back("data");
+    taken.push_back("parseResponse");
   }
+  args.path.reserve(op.parameters.path.size());
   for (const Parameter& p : op.parameters.path) {
-    std::string name = unique_name(path_argument_name(p.name), taken);
-    taken.insert(name);
-    args.path.push_back(std::move(name));
+    args.path.push_back(unique_among(path_argument_name(p.name), taken));
+    taken.push_back(args.path.back());  // args.path has its room reserved: views stay valid
   }
 
   NameSet members;
@@ -238,6 +369,7 @@ std::string render_param_access(std::string_view name, std::string_view member) 
   return out;
 }
 
+
 std::vector<std::string> render_request_objects(const Operation& op, const TsOperationArgs& args) {
   std::vector<std::string> out;
   const auto object = [&](std::string_view label, const std::vector<Parameter>& params,
@@ -255,15 +387,19 @@ std::vector<std::string> render_request_objects(const Operation& op, const TsOpe
 }
 
 Result<GeneratedFile> render_ts_api_module(const TsTagGroup& group, std::string_view banner,
-                                           const TypeScriptOptions& options, const TsNames& names) {
+                                           const TypeScriptOptions& options, const TsNames& names,
+                                           const TsMethodNames* methods) {
+  if (methods == nullptr) {
+    const TsMethodNames own(names.model().operations, options);
+    return render_ts_api_module(group, banner, options, names, &own);
+  }
   NameSet defined;
   TsImports imports;
-  std::string methods;
+  std::string method_texts;
   for (const Operation* op : group.operations) {
-    MethodText method = QM_TRY(render_method(*op, group, banner, options, names, defined));
-    ts_imports_merge(imports, std::move(method.imports));
-    methods += '\n';
-    methods += method.text;
+    method_texts += '\n';
+    QM_TRY_VOID(render_method(*op, group, banner, options, names, *methods, defined, imports,
+                              method_texts));
   }
 
   std::string out = "import type { Client } from \"../client.ts\";";
@@ -277,7 +413,7 @@ Result<GeneratedFile> render_ts_api_module(const TsTagGroup& group, std::string_
   out += "\n\nexport class " + group.class_name +
          " {\n  private readonly client: Client;\n\n  constructor(client: Client) {\n"
          "    this.client = client;\n  }\n";
-  out += methods;
+  out += method_texts;
   out += "}\n";
   return GeneratedFile{"api/" + group.file + ".ts", std::move(out)};
 }
@@ -285,11 +421,16 @@ Result<GeneratedFile> render_ts_api_module(const TsTagGroup& group, std::string_
 Result<std::vector<GeneratedFile>> render_ts_api_modules(const std::vector<TsTagGroup>& groups,
                                                          std::string_view banner,
                                                          const TypeScriptOptions& options,
-                                                         const TsNames& names) {
+                                                         const TsNames& names,
+                                                         const TsMethodNames* methods) {
+  if (methods == nullptr) {
+    const TsMethodNames own(names.model().operations, options);
+    return render_ts_api_modules(groups, banner, options, names, &own);
+  }
   std::vector<GeneratedFile> modules;
   modules.reserve(groups.size());
   for (const TsTagGroup& group : groups) {
-    modules.push_back(QM_TRY(render_ts_api_module(group, banner, options, names)));
+    modules.push_back(QM_TRY(render_ts_api_module(group, banner, options, names, methods)));
   }
   return modules;
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "operations/tag_groups.h"
@@ -27,6 +28,22 @@ namespace quillmere::ts {
 [[nodiscard]] Result<std::string> ts_method_name(const Operation& op,
                                                  const TypeScriptOptions& options);
 
+// The method names of a model's operations, each worked out on first use and
+// kept: the API modules and the signature checks both ask for every one.
+class TsMethodNames {
+ public:
+  TsMethodNames(const std::vector<Operation>& operations, const TypeScriptOptions& options)
+      : operations_(&operations), options_(&options), names_(operations.size()) {}
+
+  // ts_method_name of `op`; an operation outside the vector is named afresh.
+  [[nodiscard]] Result<std::string> of(const Operation& op) const;
+
+ private:
+  const std::vector<Operation>* operations_;
+  const TypeScriptOptions* options_;
+  mutable std::vector<std::optional<std::string>> names_;
+};
+
 // The types of one operation's signature, each with its imports.
 struct TsOperationTypes {
   std::vector<TsType> path;    // one per path parameter, in order
@@ -40,6 +57,9 @@ TsOperationTypes render_operation_types(const Operation& op, const TsNames& name
 // The model type names a module of these operations imports.
 std::set<std::string, std::less<>> module_type_names(const std::vector<const Operation*>& operations,
                                                      const TsNames& names);
+// The same as views of the names `names` holds (valid while it lives).
+std::unordered_set<std::string_view> module_type_name_views(
+    const std::vector<const Operation*>& operations, const TsNames& names);
 
 // The names one method gives what it receives.  A path parameter is the
 // lowerCamelCase of its wire name when that can name a parameter there;
@@ -70,14 +90,17 @@ std::string render_param_access(std::string_view name, std::string_view member);
 
 // "api/{file}.ts" (relative to src/), or the first error: a failing
 // operation-name rule, or two operations of the group with one method name.
+// `methods`, when given, names the operations (made for the same options).
 [[nodiscard]] Result<GeneratedFile> render_ts_api_module(const TsTagGroup& group,
                                                          std::string_view banner,
                                                          const TypeScriptOptions& options,
-                                                         const TsNames& names);
+                                                         const TsNames& names,
+                                                         const TsMethodNames* methods = nullptr);
 
 // The modules of all groups in order, stopping at the first error.
 [[nodiscard]] Result<std::vector<GeneratedFile>> render_ts_api_modules(
     const std::vector<TsTagGroup>& groups, std::string_view banner,
-    const TypeScriptOptions& options, const TsNames& names);
+    const TypeScriptOptions& options, const TsNames& names,
+    const TsMethodNames* methods = nullptr);
 
 }  // namespace quillmere::ts

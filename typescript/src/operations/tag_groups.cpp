@@ -35,7 +35,7 @@ std::string_view group_name_of(const Operation& op) {
 
 std::string ts_identifier_from(std::string_view candidate, std::string_view prefix,
                                std::string_view fallback) {
-  if (typescript::is_identifier_name(candidate)) return std::string(candidate);
+  if (is_ts_identifier_name(candidate)) return std::string(candidate);
   std::string out;
   out.reserve(candidate.size() + prefix.size());
   std::size_t i = 0;
@@ -45,10 +45,10 @@ std::string ts_identifier_from(std::string_view candidate, std::string_view pref
     // A character that may continue an identifier is one that may follow "a".
     std::string probe = "a";
     probe.append(candidate, at, i - at);
-    if (typescript::is_identifier_name(probe)) out.append(candidate, at, i - at);
+    if (is_ts_identifier_name(probe)) out.append(candidate, at, i - at);
   }
   if (out.empty()) return std::string(fallback);
-  if (!typescript::is_identifier_name(out)) out.insert(0, prefix);
+  if (!is_ts_identifier_name(out)) out.insert(0, prefix);
   return out;
 }
 
@@ -62,8 +62,14 @@ std::vector<TsTagGroup> group_operations_by_tag(const std::vector<Operation>& op
                                                 const TsNames& names) {
   std::vector<TsTagGroup> groups;
   std::unordered_map<std::string, std::size_t> by_file;  // lookups only
+  // The group of each tag already met: its file name is worked out once.
+  std::unordered_map<std::string_view, std::size_t> by_name;
   for (const Operation& op : operations) {
     const std::string_view name = group_name_of(op);
+    if (auto known = by_name.find(name); known != by_name.end()) {
+      groups[known->second].operations.push_back(&op);
+      continue;
+    }
     std::string file = ts_tag_file(name);
     auto [it, inserted] = by_file.try_emplace(file, groups.size());
     if (inserted) {
@@ -72,6 +78,7 @@ std::vector<TsTagGroup> group_operations_by_tag(const std::vector<Operation>& op
       group.file = std::move(file);
       groups.push_back(std::move(group));
     }
+    by_name.emplace(name, it->second);
     groups[it->second].operations.push_back(&op);
   }
 
@@ -83,7 +90,7 @@ std::vector<TsTagGroup> group_operations_by_tag(const std::vector<Operation>& op
     fields.insert(group.field);
 
     // The class shares its module with the model types it imports.
-    const NameSet imported = module_type_names(group.operations, names);
+    const auto imported = module_type_name_views(group.operations, names);
     const std::string base = ts_identifier_from(to_upper_camel_case(group.name), "Tag", "Tag") + "Api";
     std::string class_name = base;
     for (std::uint64_t n = 2; imported.contains(class_name) || classes.contains(class_name); ++n) {
@@ -98,8 +105,10 @@ std::vector<TsTagGroup> group_operations_by_tag(const std::vector<Operation>& op
 std::vector<std::string> collect_tags(const std::vector<Operation>& operations) {
   std::vector<std::string> names;
   std::unordered_map<std::string, bool> seen_files;  // lookups only
+  std::unordered_map<std::string_view, bool> seen_names;  // a tag's file is found once
   for (const Operation& op : operations) {
     const std::string_view name = group_name_of(op);
+    if (!seen_names.try_emplace(name, true).second) continue;
     if (seen_files.try_emplace(ts_tag_file(name), true).second) names.emplace_back(name);
   }
   return names;

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "quillmere/core/case.h"
 #include "quillmere/core/examples.h"
@@ -18,13 +19,15 @@ namespace {
 
 
 // Why an example cannot be tested as a value of its type, or "".
-std::string unusable_example(const JsonValue& example, const TypeRef& type, const ApiModel& model,
-                             const TsNames& names) {
+// `fits(zod_output)` is value_fits of the example against the type, with
+// extra keys allowed.
+template <class Fits>
+std::string unusable_example(const JsonValue& example, const TsNames& names, const Fits& fits) {
   // With zod on, the stricter check comes first: a type inferred from a zod
   // schema also holds every property with a default.
   const TsNames* zod_output = names.emit_zod() ? &names : nullptr;
-  if (!value_fits(example, type, model, ExtraKeys::Allowed, zod_output)) {
-    if (zod_output == nullptr || !value_fits(example, type, model, ExtraKeys::Allowed))
+  if (!fits(zod_output)) {
+    if (zod_output == nullptr || !fits(nullptr))
       return "the example built from the spec does not fit the type (a default or example of "
              "another type)";
     return "the example built from the spec lacks a property that the zod schema fills in with "
@@ -61,17 +64,22 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
   std::string header =
       "import { test } from \"node:test\";\nimport assert from \"node:assert/strict\";\n";
   std::string imports, body;
-  std::set<std::string, std::less<>> imported;
-  std::set<std::string, std::less<>> labels;
   ExampleBuilder examples(model);
-  auto import_type = [&](const std::string& type, const std::string& stem) {
-    if (imported.insert(type).second)
-      imports += "import type { " + type + " } from \"../src/models/" + stem + ".ts\";\n";
+  FitCache fit_cache(&names);
+  const auto import_line = [&](const std::string& type, const std::string& stem) {
+    imports += "import type { ";
+    imports += type;
+    imports += " } from \"../src/models/";
+    imports += stem;
+    imports += ".ts\";\n";
   };
+  // Schemas' type names are distinct, so each tested schema adds its import;
+  // the instantiations below look these up.
+  std::vector<const std::string*> schema_imports;
 
-  for (const auto& [name, schema] : model.schemas) {
-    const TsSchemaNames& n = names.of(name);
-    labels.insert(n.type_name);
+  for (std::size_t i = 0; i < model.schemas.size(); ++i) {
+    const auto& [name, schema] = model.schemas.entry(i);
+    const TsSchemaNames& n = names.at(i);
     if (!schema.type_params.empty()) {
       body += "// " + n.type_name + ": generic envelope; round-trip test skipped.\n";
       continue;
@@ -82,13 +90,28 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
       body += "// " + n.type_name + ": example is null; round-trip test skipped.\n";
       continue;
     }
-    if (std::string reason = unusable_example(example, ref, model, names); !reason.empty()) {
+    const auto fits = [&](const TsNames* zod_output) {
+      return value_fits_schema(example, schema, names.is_annotated_at(i), model, ExtraKeys::Allowed,
+                               zod_output, fit_cache);
+    };
+    if (std::string reason = unusable_example(example, names, fits); !reason.empty()) {
       skipped_test(body, n.type_name, reason);
       continue;
     }
-    import_type(n.type_name, n.file_stem);
+    import_line(n.type_name, n.file_stem);
+    schema_imports.push_back(&n.type_name);
     render_ts_roundtrip_test(body, n.type_name, n.type_name, example);
   }
+
+  std::set<std::string, std::less<>> imported;
+  std::set<std::string, std::less<>> labels;
+  if (!model.instantiations.empty()) {
+    for (const std::string* type : schema_imports) imported.insert(*type);
+    for (std::size_t i = 0; i < model.schemas.size(); ++i) labels.insert(names.at(i).type_name);
+  }
+  const auto import_type = [&](const std::string& type, const std::string& stem) {
+    if (imported.insert(type).second) import_line(type, stem);
+  };
 
   for (const auto& [name, ref] : model.instantiations) {
     // An instantiation's label may equal a schema's type name or another
@@ -101,26 +124,43 @@ std::string render_ts_serialization_tests(const ApiModel& model, const TsNames& 
       body += "// " + label + ": example is null; round-trip test skipped.\n";
       continue;
     }
-    if (std::string reason = unusable_example(example, ref, model, names); !reason.empty()) {
+    const auto fits = [&](const TsNames* zod_output) {
+      return value_fits(example, ref, model, ExtraKeys::Allowed, zod_output, fit_cache);
+    };
+    if (std::string reason = unusable_example(example, names, fits); !reason.empty()) {
       skipped_test(body, label, reason);
       continue;
     }
     for (const auto& [type_name, stem] : type.imports.types) import_type(type_name, stem);
     render_ts_roundtrip_test(body, label, type.text, example);
   }
-  return header + imports + body;
+  // The tests move up within their own buffer, which usually has the room.
+  header += imports;
+  body.insert(0, header);
+  return body;
 }
 
 }  // namespace quillmere::ts
 
 namespace quillmere::ts {
 
-Result<std::string> render_ts_signature_checks(const ApiModel&, const std::vector<TsTagGroup>& groups,
-                                               const TypeScriptOptions& options) {
-  std::string imports, body;
+Result<std::string> render_ts_signature_checks(const ApiModel& model,
+                                               const std::vector<TsTagGroup>& groups,
+                                               const TypeScriptOptions& options,
+                                               const TsMethodNames* methods) {
+  if (methods == nullptr) {
+    const TsMethodNames own(model.operations, options);
+    return render_ts_signature_checks(model, groups, options, &own);
+  }
+  std::string imports = "// Compile-time signature checks; validated by tsc --noEmit.\n";
+  std::string body;
   std::set<std::string, std::less<>> functions;
   for (const TsTagGroup& group : groups) {
-    imports += "import type { " + group.class_name + " } from \"../src/api/" + group.file + ".ts\";\n";
+    imports += "import type { ";
+    imports += group.class_name;
+    imports += " } from \"../src/api/";
+    imports += group.file;
+    imports += ".ts\";\n";
     // Group names that differ only in punctuation give one snake_case form.
     const std::string function = unique_name(
         ts_identifier_from("_assert_" + to_snake_case(group.name), "_", "_assert"), functions);
@@ -129,17 +169,24 @@ Result<std::string> render_ts_signature_checks(const ApiModel&, const std::vecto
     std::set<std::string, std::less<>> locals;
     for (const Operation* op : group.operations) {
       // The name the API module gave the method.
-      const std::string name = QM_TRY(ts_method_name(*op, options));
-      const std::string member = typescript::is_identifier_name(name)
+      const std::string name = QM_TRY(methods->of(*op));
+      const std::string member = is_ts_identifier_name(name)
                                      ? "api." + name
                                      : "api[" + typescript::string_literal(name) + "]";
       const std::string local = unique_name(ts_identifier_from("_" + name, "_", "_method"), locals);
       locals.insert(local);
-      body += "  const " + local + ": typeof " + member + " = " + member + ";\n";
+      body += "  const ";
+      body += local;
+      body += ": typeof ";
+      body += member;
+      body += " = ";
+      body += member;
+      body += ";\n";
     }
     body += "}\n";
   }
-  return "// Compile-time signature checks; validated by tsc --noEmit.\n" + imports + body;
+  imports += body;
+  return imports;
 }
 
 std::string render_ts_client_tests(const ApiModel& model, const std::vector<TsTagGroup>& groups) {

@@ -14,6 +14,8 @@
 
 namespace quillmere::ts {
 
+class TsMethodNames;
+
 // The base URL the client tests use: a host under the reserved "test" domain.
 inline constexpr std::string_view kTestBaseUrl = "https://api.quillmere.test";
 
@@ -29,7 +31,8 @@ void render_ts_roundtrip_test(std::string& out, std::string_view label, std::str
 // "tests/signatures.test.ts", or the error of an operation's name.
 [[nodiscard]] Result<std::string> render_ts_signature_checks(const ApiModel& model,
                                                              const std::vector<TsTagGroup>& groups,
-                                                             const TypeScriptOptions& options);
+                                                             const TypeScriptOptions& options,
+                                                             const TsMethodNames* methods = nullptr);
 
 // "tests/client.test.ts".
 std::string render_ts_client_tests(const ApiModel& model, const std::vector<TsTagGroup>& groups);

@@ -8,6 +8,7 @@
 #include <vector>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 #include "quillmere/core/case.h"
 #include "quillmere/core/overloaded.h"
@@ -38,8 +39,8 @@ bool reserved_stem(std::string_view stem) {
 std::string identifier_type_name(std::string_view name) {
   std::string type = to_upper_camel_case(name);
   if (type.empty()) return "Model";
-  if (typescript::is_identifier_name(type)) return type;
-  if (typescript::is_identifier_name("_" + type)) return "_" + type;
+  if (is_ts_identifier_name(type)) return type;
+  if (is_ts_identifier_name("_" + type)) return "_" + type;
   return "Model";
 }
 
@@ -205,35 +206,76 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
   reaches_default_ = std::move(facts.reaches_default);
   annotated_ = recursive_;
   annotated_.insert(facts.oversized.begin(), facts.oversized.end());
-  std::set<std::string, std::less<>> taken_names(kUsedTypeNames.begin(), kUsedTypeNames.end());
-  std::set<std::string, std::less<>> taken_stems;
+  // Views of the names already given (and of the names generated modules
+  // use): into entries_, whose room is reserved up front so that it never
+  // moves while they are in use.
+  using NameSet = std::unordered_set<std::string_view>;
+  NameSet taken_names;
+  NameSet taken_stems;
+  taken_names.reserve(model.schemas.size() * 2 + kUsedTypeNames.size());
+  for (std::string_view used : kUsedTypeNames) taken_names.insert(used);
+  taken_stems.reserve(model.schemas.size());
+  entries_.reserve(model.schemas.size());
   names_.reserve(model.schemas.size());
   for (const auto& [schema_name, schema] : model.schemas) {
     const std::string base = identifier_type_name(schema_name);
     // With zod on, both the type name and its constant name must be free.
-    auto free = [&](const std::string& type) {
-      return !taken_names.contains(type) && (!emit_zod || !taken_names.contains(type + "Schema"));
-    };
     std::string type = base;
-    for (int suffix = 2; !free(type); ++suffix) type = base + std::to_string(suffix);
-    taken_names.insert(type);
-    if (emit_zod) taken_names.insert(type + "Schema");
+    std::string constant = type + "Schema";
+    for (int suffix = 2;
+         taken_names.contains(type) || (emit_zod && taken_names.contains(constant)); ++suffix) {
+      type = base + std::to_string(suffix);
+      constant = type + "Schema";
+    }
 
     const std::string stem_base = base_stem(schema_name);
     std::string stem = stem_base;
     for (int suffix = 2; reserved_stem(stem) || taken_stems.contains(stem); ++suffix)
       stem = stem_base + std::to_string(suffix);
-    taken_stems.insert(stem);
 
-    TsSchemaNames names{type, std::move(stem), type + "Schema"};
-    names_.emplace(schema_name, std::move(names));
+    names_.emplace(std::string_view(schema_name), entries_.size());
+    const TsSchemaNames& given =
+        entries_.emplace_back(Entry{TsSchemaNames{std::move(type), std::move(stem), std::move(constant)}})
+            .names;
+    taken_names.insert(given.type_name);
+    if (emit_zod) taken_names.insert(given.schema_const);
+    taken_stems.insert(given.file_stem);
   }
+  const auto flag = [&](const std::set<std::string>& set, bool Entry::*member) {
+    for (const std::string& name : set)
+      if (auto it = names_.find(name); it != names_.end()) entries_[it->second].*member = true;
+  };
+  flag(recursive_, &Entry::recursive);
+  flag(annotated_, &Entry::annotated);
+  flag(reaches_default_, &Entry::reaches_default);
+}
+
+const TsNames::Entry& TsNames::flags(std::string_view schema_name) const {
+  if (auto it = names_.find(schema_name); it != names_.end()) return entries_[it->second];
+  std::string key(schema_name);
+  if (auto it = unknown_.find(key); it != unknown_.end()) return it->second;
+  return unknown_.emplace(std::move(key), Entry{derived(schema_name)}).first->second;
 }
 
 const TsSchemaNames& TsNames::of(std::string_view schema_name) const {
-  if (auto it = names_.find(schema_name); it != names_.end()) return it->second;
-  if (auto it = unknown_.find(schema_name); it != unknown_.end()) return it->second;
-  return unknown_.emplace(std::string(schema_name), derived(schema_name)).first->second;
+  return flags(schema_name).names;
+}
+
+std::vector<const TsSchemaNames*> ts_sorted_names(const ApiModel& model, const TsNames& names) {
+  std::vector<const TsSchemaNames*> sorted;
+  sorted.reserve(model.schemas.size());
+  const bool own = &names.model() == &model;
+  for (std::size_t i = 0; i < model.schemas.size(); ++i)
+    sorted.push_back(own ? &names.at(i) : &names.of(model.schemas.entry(i).first));
+  std::stable_sort(sorted.begin(), sorted.end(), [](const TsSchemaNames* a, const TsSchemaNames* b) {
+    if (a->type_name != b->type_name) return a->type_name < b->type_name;
+    return a->file_stem < b->file_stem;
+  });
+  return sorted;
+}
+
+bool is_ts_identifier_name(std::string_view name) {
+  return typescript::is_ascii_identifier_name(name) || typescript::is_identifier_name(name);
 }
 
 std::string ts_type_param_name(std::string_view param) { return identifier_type_name(param); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "quillmere/core/model.h"
 
@@ -39,6 +40,15 @@ class TsNames {
   // The names of a schema; a name the model does not hold gets the names
   // derived from it alone.
   const TsSchemaNames& of(std::string_view schema_name) const;
+  // The names of the model's schema at `index` (model order), found without
+  // a lookup by name; so are its flags below.
+  const TsSchemaNames& at(std::size_t index) const { return entries_[index].names; }
+  bool is_annotated_at(std::size_t index) const { return entries_[index].annotated; }
+  // The position of a schema of the model, or OrderedMap<Schema>::npos.
+  std::size_t index_of(std::string_view schema_name) const {
+    const auto it = names_.find(schema_name);
+    return it == names_.end() ? OrderedMap<Schema>::npos : it->second;
+  }
 
   const ApiModel& model() const { return *model_; }
 
@@ -52,23 +62,19 @@ class TsNames {
   // additional-properties schemas, through which a type and a zod schema
   // can refer to themselves just as well.  Byte order.
   const std::set<std::string>& recursive() const { return recursive_; }
-  bool is_recursive(std::string_view schema_name) const {
-    return recursive_.find(std::string(schema_name)) != recursive_.end();
-  }
+  bool is_recursive(std::string_view schema_name) const { return flags(schema_name).recursive; }
 
   // The schemas whose zod constants are annotated with their declared types
   // (and whose model types are declared, not inferred): the recursive ones,
   // and those whose inferred type would grow too long for TypeScript to
   // write out (through the schemas they refer to, each repeated in full).
   const std::set<std::string>& annotated() const { return annotated_; }
-  bool is_annotated(std::string_view schema_name) const {
-    return annotated_.find(std::string(schema_name)) != annotated_.end();
-  }
+  bool is_annotated(std::string_view schema_name) const { return flags(schema_name).annotated; }
 
   // Whether the schema's zod schema, or one it refers to, writes a default,
   // so that its zod input type differs from its output type.
   bool zod_input_differs(std::string_view schema_name) const {
-    return reaches_default_.find(std::string(schema_name)) != reaches_default_.end();
+    return flags(schema_name).reaches_default;
   }
 
  private:
@@ -77,15 +83,29 @@ class TsNames {
   std::set<std::string> recursive_;
   std::set<std::string> reaches_default_;
   std::set<std::string> annotated_;
-  // Looked up by string_view without building a key string.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  // A schema's names with its memberships of the sets above, so that one
+  // lookup answers each question.
+  struct Entry {
+    TsSchemaNames names;
+    bool recursive = false;
+    bool annotated = false;
+    bool reaches_default = false;
   };
-  using NameMap = std::unordered_map<std::string, TsSchemaNames, NameHash, std::equal_to<>>;
-  NameMap names_;
-  mutable NameMap unknown_;
+  // The entry of a schema; one with every flag off for a name the model
+  // does not hold.
+  const Entry& flags(std::string_view schema_name) const;
+  // One entry per schema in model order, and each one's position keyed by
+  // a view of the model's own schema name.  (std::hash of a string view
+  // keeps each key's hash code beside it, so a lookup hashes once.)
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string_view, std::size_t> names_;
+  // Names the model does not hold, with their derived names.
+  mutable std::unordered_map<std::string, Entry> unknown_;
 };
+
+// The names of the model's schemas sorted by type name, then by file stem,
+// schemas with both equal in model order: the order of the index modules.
+std::vector<const TsSchemaNames*> ts_sorted_names(const ApiModel& model, const TsNames& names);
 
 // Generated module file names stay within what file systems allow: a stem
 // longer than this many bytes is cut to a prefix and ends in "-" and the
@@ -94,6 +114,11 @@ class TsNames {
 // result is the same on every run.
 inline constexpr std::size_t kMaxTsFileStemBytes = 120;
 std::string bounded_ts_file_stem(std::string_view stem);
+
+// typescript::is_identifier_name, answered without the Unicode tables for a
+// name of ASCII letters, digits, "_" and "$" (which is one exactly when it
+// does not start with a digit).  Names are tested this way very often.
+bool is_ts_identifier_name(std::string_view name);
 
 // The type name a type parameter P is written as: UpperCamelCase(P), made an
 // identifier as schema type names are.

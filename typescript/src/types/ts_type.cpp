@@ -53,13 +53,11 @@ TsType object_type(const kind::Object& object, const TsNames& names) {
   for (const auto& [name, property] : object.properties) {
     if (!first) out.text += "; ";
     first = false;
-    TsType t = render_ts_type_ref(property.schema, names);
     out.text += ts_property_key(name);
     if (!property.required || (names.emit_zod() && zod_admits_undefined(property.schema, names.model())))
       out.text += '?';
     out.text += ": ";
-    out.text += t.text;
-    ts_imports_merge(out.imports, std::move(t.imports));
+    append_ts_type_ref(out.text, out.imports, property.schema, names);
   }
   if (index) {
     out.text += "; [key: string]: " + index->text;
@@ -113,15 +111,26 @@ TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names) {
             for (const auto& [param, arg] : instance.args) {
               if (!first) out.text += ", ";
               first = false;
-              TsType a = render_ts_type_ref(arg, names);
-              out.text += a.text;
-              ts_imports_merge(out.imports, std::move(a.imports));
+              append_ts_type_ref(out.text, out.imports, arg, names);
             }
             out.text += '>';
             return out;
           },
       },
       ref.v);
+}
+
+void append_ts_type_ref(std::string& out, TsImports& imports, const TypeRef& ref,
+                        const TsNames& names) {
+  if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
+    const TsSchemaNames& n = names.of(named->name);
+    out += n.type_name;
+    imports.types.insert_or_assign(n.type_name, n.file_stem);
+    return;
+  }
+  TsType t = render_ts_type_ref(ref, names);
+  out += t.text;
+  ts_imports_merge(imports, std::move(t.imports));
 }
 
 TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names) {
@@ -165,9 +174,7 @@ TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names) {
             TsType out{"[", {}};
             for (std::size_t i = 0; i < tuple.items.size(); ++i) {
               if (i) out.text += ", ";
-              TsType t = render_ts_type_ref(tuple.items[i], names);
-              out.text += t.text;
-              ts_imports_merge(out.imports, std::move(t.imports));
+              append_ts_type_ref(out.text, out.imports, tuple.items[i], names);
             }
             out.text += ']';
             return out;

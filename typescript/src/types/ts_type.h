@@ -35,6 +35,11 @@ TsImports ts_imports_for_model(std::string type_name, std::string file_stem);
 // arguments the plain name ("Page<>" does not parse; a generic envelope
 // then gets "unknown" for each parameter).
 TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names);
+// The text of render_ts_type_ref appended to `out`, its imports merged into
+// `imports` as ts_imports_merge does (a named reference, the usual case,
+// builds no intermediate type).
+void append_ts_type_ref(std::string& out, TsImports& imports, const TypeRef& ref,
+                        const TsNames& names);
 TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names);
 
 // The value type of an object's index signature: present only when its

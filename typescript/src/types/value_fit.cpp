@@ -1,10 +1,13 @@
 #include "types/value_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/utf8.h"
@@ -58,10 +61,120 @@ std::size_t utf16_length(std::string_view s) {
   return n;
 }
 
+// A map from addresses to small values, open-addressed in one array: a
+// lookup reads one slot or a few neighbours.  Values may move when the map
+// grows, so callers copy what they need before adding more.
+template <class V>
+class AddressMap {
+ public:
+  // The value for `key`, value-initialised (and `inserted`) when new.
+  V& get(const void* key, bool& inserted) {
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    Slot& slot = slots_[find(key)];
+    inserted = slot.key == nullptr;
+    if (inserted) {
+      slot.key = key;
+      ++size_;
+    }
+    return slot.value;
+  }
+
+ private:
+  struct Slot {
+    const void* key = nullptr;
+    V value{};
+  };
+
+  std::size_t find(const void* key) const {
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(key);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = static_cast<std::size_t>(h) & mask;
+    while (slots_[i].key != nullptr && slots_[i].key != key) i = (i + 1) & mask;
+    return i;
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    for (const Slot& slot : old)
+      if (slot.key != nullptr) slots_[find(slot.key)] = slot;
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace
+
+struct FitCache::Tables {
+  // An object's properties sorted as the keys of a JSON object value are,
+  // so that both are walked side by side: `count` entries of `sorted` from
+  // `first`.
+  struct SortedProperty {
+    std::string_view name;
+    const Property* property;
+  };
+  struct Range {
+    std::size_t first = 0;
+    std::size_t count = 0;
+  };
+  std::vector<SortedProperty> sorted_properties;
+  AddressMap<Range> objects;
+  // A named reference's schema (null when the model lacks it) and its
+  // position in the model, kept by the reference's address.
+  struct Target {
+    const Schema* schema = nullptr;
+    std::size_t index = 0;
+  };
+  AddressMap<Target> named;
+  // Finds a schema's position faster than the model's own index does.
+  const TsNames* names = nullptr;
+
+  Range sorted(const kind::Object& object) {
+    bool inserted = false;
+    Range& range = objects.get(&object, inserted);
+    if (inserted) {
+      range.first = sorted_properties.size();
+      range.count = object.properties.size();
+      for (const auto& [name, property] : object.properties)
+        sorted_properties.push_back({name, &property});
+      std::sort(sorted_properties.begin() + static_cast<std::ptrdiff_t>(range.first),
+                sorted_properties.end(),
+                [](const SortedProperty& a, const SortedProperty& b) { return a.name < b.name; });
+    }
+    return range;
+  }
+
+  // (Valid until the next lookup.)
+  const Target& target(const NamedRef& named_ref, const ApiModel& model) {
+    bool inserted = false;
+    Target& target = named.get(&named_ref, inserted);
+    if (!inserted) return target;
+    const std::size_t i = names != nullptr && &names->model() == &model
+                              ? names->index_of(named_ref.name)
+                              : model.schemas.index_of(named_ref.name);
+    if (i != OrderedMap<Schema>::npos) {
+      target.schema = &model.schemas.entry(i).second;
+      target.index = i;
+    }
+    return target;
+  }
+};
+
+FitCache::FitCache(const TsNames* names) : tables_(std::make_unique<Tables>()) {
+  tables_->names = names;
+}
+FitCache::~FitCache() = default;
+
+namespace {
+
 class Checker {
  public:
-  Checker(const ApiModel& model, ExtraKeys extra, const TsNames* zod_output)
-      : model_(model), extra_(extra), zod_output_(zod_output) {}
+  Checker(const ApiModel& model, ExtraKeys extra, const TsNames* zod_output, FitCache::Tables& cache)
+      : model_(model), extra_(extra), zod_output_(zod_output), cache_(cache) {}
 
   // `inferred`: the value is checked against zod's inferred (output) type
   // of the schema the type lies in, where a property with a written default
@@ -71,12 +184,16 @@ class Checker {
     return std::visit(
         Overloaded{
             [&](const NamedRef& named) {
-              const Schema* s = model_.schemas.find(named.name);
+              const FitCache::Tables::Target& target = cache_.target(named, model_);
+              const Schema* s = target.schema;
+              if (s == nullptr) return false;
               // A named type is its own module's: inferred unless declared.
-              return s != nullptr &&
-                     kind(v, s->kind, nullptr, depth + 1,
-                          zod_output_ != nullptr && s->type_params.empty() &&
-                              !zod_output_->is_annotated(named.name));
+              bool named_inferred = false;
+              if (zod_output_ != nullptr && s->type_params.empty())
+                named_inferred = &zod_output_->model() == &model_
+                                     ? !zod_output_->is_annotated_at(target.index)
+                                     : !zod_output_->is_annotated(named.name);
+              return kind(v, s->kind, nullptr, depth + 1, named_inferred);
             },
             [&](const InlineRef& inl) { return kind(v, inl.schema->kind, b, depth + 1, inferred); },
             [&](const TypeInstance& instance) {
@@ -112,6 +229,7 @@ class Checker {
             [&](const kind::String& s) {
               const auto* text = std::get_if<std::string>(&v.v);
               if (text == nullptr) return false;
+              if (!s.constraints.min_length && !s.constraints.max_length) return true;
               const std::size_t length = utf16_length(*text);
               if (s.constraints.min_length && length < *s.constraints.min_length) return false;
               if (s.constraints.max_length && length > *s.constraints.max_length) return false;
@@ -137,7 +255,7 @@ class Checker {
             [&](const kind::AllOf& o) {
               // Each part sees only its own properties; keys of the other
               // parts are not unknown to the intersection.
-              const Checker lenient(model_, ExtraKeys::Allowed, zod_output_);
+              const Checker lenient(model_, ExtraKeys::Allowed, zod_output_, cache_);
               for (const auto& part : o.parts)
                 if (!lenient.ref(v, part, b, depth + 1, inferred)) return false;
               return true;
@@ -168,18 +286,36 @@ class Checker {
               bool inferred) const {
     const auto* members = std::get_if<JsonValue::Object>(&v.v);
     if (members == nullptr) return false;
-    for (const auto& [name, property] : o.properties)
-      if (!members->contains(name) &&
-          (property.required || (inferred && zod_writes_default(property, model_))))
-        return false;
     const auto* additional = std::get_if<AdditionalProperties::Schema>(&o.additional.v);
-    for (const auto& [key, member] : *members) {
-      if (const Property* p = o.properties.find(key)) {
-        if (!ref(member, p->schema, b, depth + 1, inferred)) return false;
-      } else if (additional != nullptr) {
-        if (!ref(member, additional->schema, b, depth + 1, inferred)) return false;
-      } else if (extra_ == ExtraKeys::Refused && !o.properties.empty()) {
-        return false;
+    // Keys and properties in one sorted order, walked side by side: a
+    // property without its key must not be needed, a key with its property
+    // fits its schema, and a key without one is additional or extra.
+    // By position: checking a member may add to the cache's list.
+    const FitCache::Tables::Range properties = cache_.sorted(o);
+    const auto& list = cache_.sorted_properties;
+    auto member = members->begin();
+    std::size_t k = 0;
+    while (member != members->end() || k < properties.count) {
+      const int order = member == members->end() ? 1
+                        : k == properties.count
+                            ? -1
+                            : std::string_view(member->first).compare(list[properties.first + k].name);
+      if (order > 0) {
+        const Property& p = *list[properties.first + k].property;
+        if (p.required || (inferred && zod_writes_default(p, model_))) return false;
+        ++k;
+      } else if (order == 0) {
+        const Property& p = *list[properties.first + k].property;
+        if (!ref(member->second, p.schema, b, depth + 1, inferred)) return false;
+        ++member;
+        ++k;
+      } else {
+        if (additional != nullptr) {
+          if (!ref(member->second, additional->schema, b, depth + 1, inferred)) return false;
+        } else if (extra_ == ExtraKeys::Refused && !o.properties.empty()) {
+          return false;
+        }
+        ++member;
       }
     }
     return true;
@@ -188,6 +324,7 @@ class Checker {
   const ApiModel& model_;
   ExtraKeys extra_;
   const TsNames* zod_output_;
+  FitCache::Tables& cache_;
 };
 
 }  // namespace
@@ -244,14 +381,28 @@ bool literal_can_hold(const JsonValue& value) {
       if (!literal_can_hold(item)) return false;
   } else if (const auto* members = std::get_if<JsonValue::Object>(&value.v)) {
     for (const auto& [key, member] : *members)
-      if (key == "__proto__" || !literal_can_hold(member)) return false;
+      if (std::string_view(key) == "__proto__" || !literal_can_hold(member)) return false;
   }
   return true;
 }
 
 bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
                 ExtraKeys extra_keys, const TsNames* zod_output) {
-  return Checker(model, extra_keys, zod_output).ref(value, type, nullptr, 0, false);
+  FitCache::Tables tables;
+  return Checker(model, extra_keys, zod_output, tables).ref(value, type, nullptr, 0, false);
+}
+
+bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
+                ExtraKeys extra_keys, const TsNames* zod_output, FitCache& cache) {
+  return Checker(model, extra_keys, zod_output, cache.tables()).ref(value, type, nullptr, 0, false);
+}
+
+bool value_fits_schema(const JsonValue& value, const Schema& schema, bool annotated,
+                       const ApiModel& model, ExtraKeys extra_keys, const TsNames* zod_output,
+                       FitCache& cache) {
+  // As Checker::ref does for a named reference at depth 0.
+  const bool inferred = zod_output != nullptr && schema.type_params.empty() && !annotated;
+  return Checker(model, extra_keys, zod_output, cache.tables()).kind(value, schema.kind, nullptr, 1, inferred);
 }
 
 bool zod_writes_default(const Property& property, const ApiModel& model) {

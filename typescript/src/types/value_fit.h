@@ -2,6 +2,8 @@
 // Whether a JSON value from the document (a property default, an example)
 // is a value of a type, so that generated code may use it where the type is
 // expected: as a zod default, or as an example asserted to the type.
+#include <memory>
+
 #include "quillmere/core/model.h"
 
 namespace quillmere::ts {
@@ -26,6 +28,36 @@ enum class ExtraKeys : bool {
 // writes a default for, as zod's output type does.
 bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
                 ExtraKeys extra_keys, const TsNames* zod_output = nullptr);
+
+// What many checks against one model (and one TsNames) can share: each
+// object's properties in key order and each named reference's schema, found
+// once and kept by the node's address.  So every type checked with one cache
+// must be the model's own (no temporary references), and the model must
+// outlive the cache.
+class FitCache {
+ public:
+  // `names`, when given, finds referenced schemas of its own model.
+  explicit FitCache(const TsNames* names = nullptr);
+  ~FitCache();
+  FitCache(const FitCache&) = delete;
+  FitCache& operator=(const FitCache&) = delete;
+
+  struct Tables;
+  Tables& tables() { return *tables_; }
+
+ private:
+  std::unique_ptr<Tables> tables_;
+};
+
+// value_fits against a reference to the model's schema `schema`, whose zod
+// schema is annotated or not as `annotated` says, without a lookup by name.
+bool value_fits_schema(const JsonValue& value, const Schema& schema, bool annotated,
+                       const ApiModel& model, ExtraKeys extra_keys, const TsNames* zod_output,
+                       FitCache& cache);
+
+// value_fits with the lookups kept in `cache`, for checking many values.
+bool value_fits(const JsonValue& value, const TypeRef& type, const ApiModel& model,
+                ExtraKeys extra_keys, const TsNames* zod_output, FitCache& cache);
 
 // Whether the zod schema of an object writes the property's default: the
 // property is not required and its default is a value of its type that a

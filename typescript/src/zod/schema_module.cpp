@@ -92,11 +92,10 @@ std::optional<ZodExpr> discriminated_union(const kind::OneOf& one_of, const TsNa
 
 }  // namespace
 
-GeneratedFile render_zod_schema_module(std::string_view name, const Schema& schema,
-                                       const std::set<std::string>& recursive,
-                                       const TsNames& names) {
-  const TsSchemaNames& n = names.of(name);
-  const bool is_recursive = recursive.contains(std::string(name));
+namespace {
+
+GeneratedFile schema_module(std::string_view name, const TsSchemaNames& n, const Schema& schema,
+                            bool is_recursive, const TsNames& names) {
 
   std::optional<ZodExpr> expr;
   if (const auto* one_of = schema.kind.get_if<kind::OneOf>(); one_of && !is_recursive)
@@ -115,41 +114,66 @@ GeneratedFile render_zod_schema_module(std::string_view name, const Schema& sche
       generics += type + " extends z.ZodTypeAny";
       params += zod_param_name(schema.type_params[i]) + ": " + type;
     }
-    declaration = "export const " + n.schema_const + " = <" + generics + ">(" + params + ") =>\n  " +
-                  expr->text + ";";
+    declaration = "export const " + n.schema_const + " = <" + generics + ">(" + params + ") =>\n  ";
   } else {
+    declaration = "export const " + n.schema_const;
     // The annotation names the input type as well when defaults make it
     // differ from the declared (output) type.
-    std::string annotation;
-    if (is_recursive)
-      annotation = names.zod_input_differs(name)
-                       ? ": z.ZodType<" + n.type_name + ", z.ZodTypeDef, unknown>"
-                       : ": z.ZodType<" + n.type_name + ">";
-    declaration = "export const " + n.schema_const + annotation + " = " + expr->text + ";";
+    if (is_recursive) {
+      declaration += ": z.ZodType<";
+      declaration += n.type_name;
+      declaration += names.zod_input_differs(name) ? ", z.ZodTypeDef, unknown>" : ">";
+    }
+    declaration += " = ";
   }
 
   std::string text = "import { z } from \"zod\";\n";
-  if (is_recursive)
-    text += "\nimport type { " + n.type_name + " } from \"../models/" + n.file_stem + ".ts\";";
+  text.reserve(text.size() + expr->imports.size() * 64 + declaration.size() + expr->text.size() + 8);
+  if (is_recursive) {
+    text += "\nimport type { ";
+    text += n.type_name;
+    text += " } from \"../models/";
+    text += n.file_stem;
+    text += ".ts\";";
+  }
   for (const auto& [constant, stem] : expr->imports) {
     if (constant == n.schema_const) continue;
-    text += "\nimport { " + constant + " } from \"./" + stem + ".ts\";";
+    text += "\nimport { ";
+    text += constant;
+    text += " } from \"./";
+    text += stem;
+    text += ".ts\";";
   }
-  text += "\n" + declaration + "\n";
+  text += '\n';
+  text += declaration;
+  text += expr->text;
+  text += ";\n";
   return GeneratedFile{"schemas/" + n.file_stem + ".ts", std::move(text)};
 }
 
+}  // namespace
+
+GeneratedFile render_zod_schema_module(std::string_view name, const Schema& schema,
+                                       const std::set<std::string>& recursive,
+                                       const TsNames& names) {
+  return schema_module(name, names.of(name), schema, recursive.contains(std::string(name)), names);
+}
+
+GeneratedFile render_zod_schema_module(std::size_t index, const TsNames& names) {
+  const auto& [name, schema] = names.model().schemas.entry(index);
+  return schema_module(name, names.at(index), schema, names.is_annotated_at(index), names);
+}
+
 std::string render_schemas_index(const ApiModel& model, const TsNames& names) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  pairs.reserve(model.schemas.size());
-  for (const auto& [name, schema] : model.schemas) {
-    const TsSchemaNames& n = names.of(name);
-    pairs.emplace_back(n.type_name, n.file_stem);
-  }
-  std::stable_sort(pairs.begin(), pairs.end());
   std::string out;
-  for (const auto& [type, stem] : pairs)
-    out += "export { " + type + "Schema } from \"./" + stem + ".ts\";\n";
+  // Sorted by type name, then file stem, model order among equals.
+  for (const TsSchemaNames* n : ts_sorted_names(model, names)) {
+    out += "export { ";
+    out += n->type_name;
+    out += "Schema } from \"./";
+    out += n->file_stem;
+    out += ".ts\";\n";
+  }
   return out;
 }
 

@@ -15,10 +15,6 @@ namespace quillmere::ts {
 
 namespace {
 
-void merge(std::map<std::string, std::string>& into, std::map<std::string, std::string>& from) {
-  for (auto& [constant, stem] : from) into.try_emplace(constant, std::move(stem));
-}
-
 std::string join(const std::vector<std::string>& parts, std::string_view separator) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -86,182 +82,247 @@ std::string enum_schema(const kind::Enum& e) {
   return union_of(zod_literal(e.variants));
 }
 
-ZodExpr object_schema(const kind::Object& object, const TsNames& names) {
-  ZodExpr out;
+using ZodImports = std::map<std::string, std::string>;
+
+void append_zod_ref(std::string& out, ZodImports& imports, const TypeRef& ref, const TsNames& names);
+void append_zod_schema(std::string& out, ZodImports& imports, const TypeKind& kind,
+                       const TsNames& names);
+void append_zod_schema_ref(std::string& out, ZodImports& imports, const TypeRef& ref,
+                           const TsNames& names);
+
+// Expressions are appended to one text, and the constants they refer to are
+// added to one map in the order they are met; a constant already there keeps
+// its stem.
+
+// zod_object_key, appended.
+void append_zod_object_key(std::string& out, std::string_view name) {
+  if (name == "__proto__") {
+    out += "[\"__proto__\"]";
+  } else if (typescript::is_ascii_identifier_name(name)) {
+    out += name;
+  } else {
+    typescript::append_string_literal(out, name);
+  }
+}
+
+void append_object_schema(std::string& out, ZodImports& imports, const kind::Object& object,
+                          const TsNames& names) {
   const auto* additional = std::get_if<AdditionalProperties::Schema>(&object.additional.v);
   if (object.properties.empty()) {
     if (additional != nullptr) {
-      ZodExpr value = render_zod_ref(additional->schema, names);
-      out.text = "z.record(z.string(), " + value.text + ")";
-      out.imports = std::move(value.imports);
+      out += "z.record(z.string(), ";
+      append_zod_ref(out, imports, additional->schema, names);
+      out += ')';
     } else if (std::holds_alternative<AdditionalProperties::Any>(object.additional.v)) {
       // A free-form object: z.object({}) would strip every key it holds.
-      out.text = "z.record(z.string(), z.unknown())";
+      out += "z.record(z.string(), z.unknown())";
     } else {
-      out.text = "z.object({})";
+      out += "z.object({})";
     }
-    return out;
+    return;
   }
-  std::vector<std::string> entries;
+  out += "z.object({ ";
+  bool first = true;
   for (const auto& [name, property] : object.properties) {
-    ZodExpr value = render_zod_ref(property.schema, names);
-    std::string entry = zod_object_key(name) + ": " + value.text;
+    if (!first) out += ", ";
+    first = false;
+    append_zod_object_key(out, name);
+    out += ": ";
+    append_zod_ref(out, imports, property.schema, names);
     if (!property.required) {
       // A default that is no value of the property's type would not compile
       // (or would fail every parse that needs it), so it is left out.
-      if (zod_writes_default(property, names.model()))
-        entry += ".default(" + render_zod_value(*property.default_value) + ")";
-      else
-        entry += ".optional()";
+      if (zod_writes_default(property, names.model())) {
+        out += ".default(";
+        out += render_zod_value(*property.default_value);
+        out += ')';
+      } else {
+        out += ".optional()";
+      }
     }
-    entries.push_back(std::move(entry));
-    merge(out.imports, value.imports);
   }
-  out.text = "z.object({ " + join(entries, ", ") + " })";
+  out += " })";
   if (additional != nullptr) {
-    ZodExpr value = render_zod_ref(additional->schema, names);
-    out.text += ".catchall(" + value.text + ")";
-    merge(out.imports, value.imports);
+    out += ".catchall(";
+    append_zod_ref(out, imports, additional->schema, names);
+    out += ')';
   }
-  return out;
 }
 
-ZodExpr members_schema(const std::vector<TypeRef>& members, const TsNames& names) {
-  ZodExpr out;
-  std::vector<std::string> texts;
-  for (const auto& member : members) {
-    ZodExpr e = render_zod_ref(member, names);
-    texts.push_back(std::move(e.text));
-    merge(out.imports, e.imports);
+// z.union needs two options at least: none is z.never(), one stands alone.
+void append_members_schema(std::string& out, ZodImports& imports,
+                           const std::vector<TypeRef>& members, const TsNames& names) {
+  if (members.empty()) {
+    out += "z.never()";
+    return;
   }
-  out.text = union_of(texts);
-  return out;
+  if (members.size() == 1) {
+    append_zod_ref(out, imports, members.front(), names);
+    return;
+  }
+  out += "z.union([";
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i) out += ", ";
+    append_zod_ref(out, imports, members[i], names);
+  }
+  out += "])";
 }
 
-}  // namespace
-
-ZodExpr render_zod_ref(const TypeRef& ref, const TsNames& names) {
-  return std::visit(
-      Overloaded{
-          [&](const NamedRef& named) {
-            const TsSchemaNames& n = names.of(named.name);
-            ZodExpr out{"z.lazy(() => " + n.schema_const + ")", {}};
-            out.imports.emplace(n.schema_const, n.file_stem);
-            return out;
-          },
-          [&](const InlineRef& inl) { return render_zod_schema(inl.schema->kind, names); },
-          [&](const TypeInstance& instance) {
-            const TsSchemaNames& n = names.of(instance.target);
-            ZodExpr out;
-            out.imports.emplace(n.schema_const, n.file_stem);
-            std::vector<std::string> args;
-            for (const auto& [param, arg] : instance.args)
-              args.push_back(zod_schema_ref(arg, out.imports, names));
-            if (args.empty()) {
-              // Without arguments: a plain schema is referred to as a named
-              // one; a generic factory gets z.unknown() for each parameter.
-              const Schema* target = names.model().schemas.find(instance.target);
-              if (target == nullptr || target->type_params.empty()) {
-                out.text = "z.lazy(() => " + n.schema_const + ")";
-                return out;
-              }
-              args.assign(target->type_params.size(), "z.unknown()");
-            }
-            out.text = n.schema_const + "(" + join(args, ", ") + ")";
-            return out;
-          },
-      },
-      ref.v);
+void append_lazy(std::string& out, const std::string& constant) {
+  out += "z.lazy(() => ";
+  out += constant;
+  out += ')';
 }
 
-std::string zod_schema_ref(const TypeRef& ref, std::map<std::string, std::string>& imports,
+void append_zod_ref(std::string& out, ZodImports& imports, const TypeRef& ref, const TsNames& names) {
+  if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
+    const TsSchemaNames& n = names.of(named->name);
+    append_lazy(out, n.schema_const);
+    imports.try_emplace(n.schema_const, n.file_stem);
+  } else if (const auto* inl = std::get_if<InlineRef>(&ref.v)) {
+    append_zod_schema(out, imports, inl->schema->kind, names);
+  } else {
+    const auto& instance = std::get<TypeInstance>(ref.v);
+    const TsSchemaNames& n = names.of(instance.target);
+    imports.try_emplace(n.schema_const, n.file_stem);
+    if (instance.args.empty()) {
+      // Without arguments: a plain schema is referred to as a named one; a
+      // generic factory gets z.unknown() for each parameter.
+      const Schema* target = names.model().schemas.find(instance.target);
+      if (target == nullptr || target->type_params.empty()) {
+        append_lazy(out, n.schema_const);
+        return;
+      }
+      out += n.schema_const;
+      out += '(';
+      for (std::size_t i = 0; i < target->type_params.size(); ++i)
+        out += i == 0 ? "z.unknown()" : ", z.unknown()";
+      out += ')';
+      return;
+    }
+    out += n.schema_const;
+    out += '(';
+    bool first = true;
+    for (const auto& [param, arg] : instance.args) {
+      if (!first) out += ", ";
+      first = false;
+      append_zod_schema_ref(out, imports, arg, names);
+    }
+    out += ')';
+  }
+}
+
+void append_zod_schema_ref(std::string& out, ZodImports& imports, const TypeRef& ref,
                            const TsNames& names) {
   if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
     const TsSchemaNames& n = names.of(named->name);
     imports.try_emplace(n.schema_const, n.file_stem);
     // A schema on a reference cycle may be the one being initialised (or
     // one whose module is not evaluated yet): read it only when parsing.
-    if (names.is_recursive(named->name)) return "z.lazy(() => " + n.schema_const + ")";
-    return n.schema_const;
+    if (names.is_recursive(named->name))
+      append_lazy(out, n.schema_const);
+    else
+      out += n.schema_const;
+    return;
   }
-  ZodExpr e = render_zod_ref(ref, names);
-  merge(imports, e.imports);
-  return e.text;
+  append_zod_ref(out, imports, ref, names);
 }
 
-ZodExpr render_zod_schema(const TypeKind& kind, const TsNames& names) {
-  return std::visit(
+void append_count(std::string& out, std::string_view method, std::size_t count) {
+  out += method;
+  out += std::to_string(count);
+  out += ')';
+}
+
+void append_zod_schema(std::string& out, ZodImports& imports, const TypeKind& kind,
+                       const TsNames& names) {
+  std::visit(
       Overloaded{
-          [](const kind::Bool&) { return ZodExpr{"z.boolean()", {}}; },
-          [](const kind::Integer& i) {
-            ZodExpr out{"z.number().int()", {}};
-            render_zod_number_bounds(out.text, i.constraints);
-            return out;
+          [&](const kind::Bool&) { out += "z.boolean()"; },
+          [&](const kind::Integer& i) {
+            out += "z.number().int()";
+            render_zod_number_bounds(out, i.constraints);
           },
-          [](const kind::Number& n) {
-            ZodExpr out{"z.number()", {}};
-            render_zod_number_bounds(out.text, n.constraints);
-            return out;
+          [&](const kind::Number& n) {
+            out += "z.number()";
+            render_zod_number_bounds(out, n.constraints);
           },
-          [](const kind::String& s) {
-            ZodExpr out{"z.string()", {}};
-            if (s.format == StringFormat::DateTime) out.text += ".datetime()";
-            else if (s.format == StringFormat::Email) out.text += ".email()";
-            else if (s.format == StringFormat::Uuid) out.text += ".uuid()";
-            if (s.constraints.min_length) out.text += ".min(" + std::to_string(*s.constraints.min_length) + ")";
-            if (s.constraints.max_length) out.text += ".max(" + std::to_string(*s.constraints.max_length) + ")";
+          [&](const kind::String& s) {
+            out += "z.string()";
+            if (s.format == StringFormat::DateTime) out += ".datetime()";
+            else if (s.format == StringFormat::Email) out += ".email()";
+            else if (s.format == StringFormat::Uuid) out += ".uuid()";
+            if (s.constraints.min_length) append_count(out, ".min(", *s.constraints.min_length);
+            if (s.constraints.max_length) append_count(out, ".max(", *s.constraints.max_length);
             // A pattern of another dialect ("(?i)", \p{L} without the Unicode
             // flag) would not compile, or would throw when the module loads:
             // only patterns JavaScript reads as the spec means them are
             // checked here.
-            if (s.constraints.pattern && typescript::is_portable_regex(*s.constraints.pattern))
-              out.text += ".regex(/" + typescript::regex_literal_body(*s.constraints.pattern) + "/)";
-            return out;
+            if (s.constraints.pattern && typescript::is_portable_regex(*s.constraints.pattern)) {
+              out += ".regex(/";
+              out += typescript::regex_literal_body(*s.constraints.pattern);
+              out += "/)";
+            }
           },
           [&](const kind::Array& a) {
-            ZodExpr out = render_zod_ref(a.items, names);
-            out.text = "z.array(" + out.text + ")";
-            if (a.constraints.min_items) out.text += ".min(" + std::to_string(*a.constraints.min_items) + ")";
-            if (a.constraints.max_items) out.text += ".max(" + std::to_string(*a.constraints.max_items) + ")";
-            return out;
+            out += "z.array(";
+            append_zod_ref(out, imports, a.items, names);
+            out += ')';
+            if (a.constraints.min_items) append_count(out, ".min(", *a.constraints.min_items);
+            if (a.constraints.max_items) append_count(out, ".max(", *a.constraints.max_items);
           },
-          [&](const kind::Object& o) { return object_schema(o, names); },
-          [](const kind::Enum& e) { return ZodExpr{enum_schema(e), {}}; },
-          [&](const kind::OneOf& o) { return members_schema(o.variants, names); },
-          [&](const kind::AnyOf& o) { return members_schema(o.variants, names); },
+          [&](const kind::Object& o) { append_object_schema(out, imports, o, names); },
+          [&](const kind::Enum& e) { out += enum_schema(e); },
+          [&](const kind::OneOf& o) { append_members_schema(out, imports, o.variants, names); },
+          [&](const kind::AnyOf& o) { append_members_schema(out, imports, o.variants, names); },
           [&](const kind::AllOf& o) {
-            ZodExpr out;
             for (std::size_t i = 0; i < o.parts.size(); ++i) {
-              ZodExpr part = render_zod_ref(o.parts[i], names);
-              out.text += i == 0 ? part.text : ".and(" + part.text + ")";
-              merge(out.imports, part.imports);
+              if (i) out += ".and(";
+              append_zod_ref(out, imports, o.parts[i], names);
+              if (i) out += ')';
             }
-            if (o.parts.empty()) out.text = "z.unknown()";
-            return out;
+            if (o.parts.empty()) out += "z.unknown()";
           },
-          [&](const kind::Alias& a) { return render_zod_ref(a.target, names); },
+          [&](const kind::Alias& a) { append_zod_ref(out, imports, a.target, names); },
           [&](const kind::Nullable& n) {
-            ZodExpr out = render_zod_schema(*n.inner, names);
-            out.text += ".nullable()";
-            return out;
+            append_zod_schema(out, imports, *n.inner, names);
+            out += ".nullable()";
           },
-          [](const kind::Any&) { return ZodExpr{"z.unknown()", {}}; },
-          [](const kind::Never&) { return ZodExpr{"z.never()", {}}; },
-          [](const kind::Null&) { return ZodExpr{"z.null()", {}}; },
+          [&](const kind::Any&) { out += "z.unknown()"; },
+          [&](const kind::Never&) { out += "z.never()"; },
+          [&](const kind::Null&) { out += "z.null()"; },
           [&](const kind::Tuple& t) {
-            ZodExpr out;
-            std::vector<std::string> items;
-            for (const auto& item : t.items) {
-              ZodExpr e = render_zod_ref(item, names);
-              items.push_back(std::move(e.text));
-              merge(out.imports, e.imports);
+            out += "z.tuple([";
+            for (std::size_t i = 0; i < t.items.size(); ++i) {
+              if (i) out += ", ";
+              append_zod_ref(out, imports, t.items[i], names);
             }
-            out.text = "z.tuple([" + join(items, ", ") + "])";
-            return out;
+            out += "])";
           },
-          [](const kind::TypeParam& p) { return ZodExpr{zod_param_name(p.name), {}}; },
+          [&](const kind::TypeParam& p) { out += zod_param_name(p.name); },
       },
       kind.v);
+}
+
+}  // namespace
+
+ZodExpr render_zod_ref(const TypeRef& ref, const TsNames& names) {
+  ZodExpr out;
+  append_zod_ref(out.text, out.imports, ref, names);
+  return out;
+}
+
+std::string zod_schema_ref(const TypeRef& ref, std::map<std::string, std::string>& imports,
+                           const TsNames& names) {
+  std::string out;
+  append_zod_schema_ref(out, imports, ref, names);
+  return out;
+}
+
+ZodExpr render_zod_schema(const TypeKind& kind, const TsNames& names) {
+  ZodExpr out;
+  append_zod_schema(out.text, out.imports, kind, names);
+  return out;
 }
 
 void render_zod_number_bounds(std::string& text, const NumericConstraints& c) {

@@ -54,6 +54,9 @@ const std::set<std::string>& zod_recursion_set(const TsNames& names);
 GeneratedFile render_zod_schema_module(std::string_view name, const Schema& schema,
                                        const std::set<std::string>& recursive,
                                        const TsNames& names);
+// The same for the model's schema at `index`, `recursive` being
+// names.annotated() (zod_recursion_set).
+GeneratedFile render_zod_schema_module(std::size_t index, const TsNames& names);
 
 // "schemas/index.ts": one constant re-export per schema, sorted by type name.
 std::string render_schemas_index(const ApiModel& model, const TsNames& names);
