@@ -85,5 +85,20 @@ TEST(SelfTests, ZodFilledDefaultsSkipTheExample) {
   EXPECT_NE(plain.find("test(\"Race round-trips\", () => {"), std::string::npos);
 }
 
+// An object literal may hold a key its type does not declare when it is
+// asserted to the type, but not as an element of an array literal, where
+// tsc reports the key: that example is skipped.
+TEST(SelfTests, ExtraKeysInArrayElementsSkipTheExample) {
+  const ApiModel model = testing::load_spec_file("self_tests_golden/spec.yaml");
+  for (const bool zod : {false, true}) {
+    const std::string tests = render_ts_serialization_tests(model, TsNames(model, zod));
+    EXPECT_NE(tests.find("test(\"Feed round-trips\", () => {"), std::string::npos) << tests;
+    EXPECT_NE(tests.find("test(\"FeedPage round-trips\", { skip: \"the example built from the "
+                         "spec does not fit the type"),
+              std::string::npos)
+        << tests;
+  }
+}
+
 }  // namespace
 }  // namespace quillmere::ts

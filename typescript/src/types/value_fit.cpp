@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -240,8 +241,9 @@ class Checker {
               if (items == nullptr) return false;
               if (a.constraints.min_items && items->size() < *a.constraints.min_items) return false;
               if (a.constraints.max_items && items->size() > *a.constraints.max_items) return false;
+              const Checker& element = in_array_literal();
               for (const auto& item : *items)
-                if (!ref(item, a.items, b, depth + 1, inferred)) return false;
+                if (!element.ref(item, a.items, b, depth + 1, inferred)) return false;
               return true;
             },
             [&](const kind::Object& o) { return object(v, o, b, depth, inferred); },
@@ -268,8 +270,9 @@ class Checker {
             [&](const kind::Tuple& t) {
               const auto* items = std::get_if<JsonValue::Array>(&v.v);
               if (items == nullptr || items->size() != t.items.size()) return false;
+              const Checker& element = in_array_literal();
               for (std::size_t i = 0; i < items->size(); ++i)
-                if (!ref((*items)[i], t.items[i], b, depth + 1, inferred)) return false;
+                if (!element.ref((*items)[i], t.items[i], b, depth + 1, inferred)) return false;
               return true;
             },
             [&](const kind::TypeParam& p) {
@@ -282,6 +285,16 @@ class Checker {
   }
 
  private:
+  // The checker for the elements of an array or tuple. A type assertion
+  // lets an object literal hold keys its type does not declare, but not an
+  // object literal written as an element of an array literal: there
+  // TypeScript reports the unknown key, so elements refuse extra keys.
+  const Checker& in_array_literal() const {
+    if (extra_ == ExtraKeys::Refused) return *this;
+    if (!strict_) strict_ = std::make_unique<Checker>(model_, ExtraKeys::Refused, zod_output_, cache_);
+    return *strict_;
+  }
+
   bool object(const JsonValue& v, const kind::Object& o, const Bindings* b, int depth,
               bool inferred) const {
     const auto* members = std::get_if<JsonValue::Object>(&v.v);
@@ -325,6 +338,7 @@ class Checker {
   ExtraKeys extra_;
   const TsNames* zod_output_;
   FitCache::Tables& cache_;
+  mutable std::unique_ptr<Checker> strict_;
 };
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace quillmere::ts {
 class TsNames;
 
 enum class ExtraKeys : bool {
-  // Keys that no property names are allowed (a type assertion accepts them).
+  // Keys that no property names are allowed (a type assertion accepts them),
+  // except in objects that stand as elements of an array or tuple.
   Allowed,
   // Only additional-properties schemas admit them (an object literal checked
   // against a zod input type, where TypeScript refuses unknown keys).
