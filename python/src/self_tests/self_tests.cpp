@@ -23,34 +23,41 @@ using NameSet = std::set<std::string, std::less<>>;
 std::string test_suffix(std::string_view name, NameSet& taken) {
   std::string out = py_snake_name(name);
   if (!py_is_identifier("test_" + out)) out = "schema";
-  if (taken.contains(out)) out = unique_name(out, taken);
+  const auto [at, added] = taken.insert(out);
+  if (added) return out;
+  out = unique_name(std::move(out), taken);
   taken.insert(out);
   return out;
 }
 
 }  // namespace
 
-std::string render_py_roundtrip_test(std::string_view name, std::string_view type, const JsonValue& example,
-                                     std::string_view skip_reason) {
-  const std::string example_literal = string_literal(json_compact(example));
-  std::string out;
-  out.reserve(example_literal.size() + name.size() + type.size() + skip_reason.size() + 320);
+void append_py_roundtrip_test(std::string& out, std::string& scratch, std::string_view name, std::string_view type,
+                              const JsonValue& example, std::string_view skip_reason) {
+  scratch.clear();
+  append_json_compact(scratch, example);
   out += "\n\n";
   if (!skip_reason.empty()) {
-    out += "@pytest.mark.skip(reason=";
-    out += string_literal(skip_reason);
-    out += ")\n";
+    out += "@pytest.mark.skip(reason=\"";
+    append_string_literal_body(out, skip_reason);
+    out += "\")\n";
   }
   out += "def test_roundtrip_";
   out += name;
   out += "() -> None:\n    adapter = TypeAdapter(";
   out += type;
-  out += ")\n    example = json.loads(";
-  out += example_literal;
-  out += ")\n";
+  out += ")\n    example = json.loads(\"";
+  append_string_literal_body(out, scratch);
+  out += "\")\n";
   out += "    value = adapter.validate_python(example)\n";
   out += "    dumped = adapter.dump_python(value, mode=\"json\", by_alias=True)\n";
   out += "    assert adapter.validate_python(dumped) == value\n";
+}
+
+std::string render_py_roundtrip_test(std::string_view name, std::string_view type, const JsonValue& example,
+                                     std::string_view skip_reason) {
+  std::string out, scratch;
+  append_py_roundtrip_test(out, scratch, name, type, example, skip_reason);
   return out;
 }
 
@@ -67,6 +74,7 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
   bool any_test = false, any_skip = false;
   PyExampleChecks patterns;  // compiled patterns and what else the example checks share
   ExampleBuilder examples(model);
+  std::string scratch;  // each example's JSON text
   // `module` is the class's module when the caller knows it.
   const auto import_class = [&](const std::string& cls, const std::string* module) {
     if (!imported.insert(cls).second) return;
@@ -82,8 +90,8 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
     const JsonValue& example = examples.example_for(ref);
     const auto problem = py_example_problem(ref, example, model, patterns);
     if (problem) any_skip = true;
-    bodies += render_py_roundtrip_test(test_name, type, example,
-                                       problem ? "no valid example: " + *problem : std::string());
+    append_py_roundtrip_test(bodies, scratch, test_name, type, example,
+                             problem ? "no valid example: " + *problem : std::string());
     any_test = true;
   };
   for (std::size_t i = 0; i < model.schemas.size(); ++i) {
