@@ -53,13 +53,18 @@ class Checker {
       : model_(model), patterns_(patterns), shared_(shared) {}
 
   Problem ref(const TypeRef& r, const JsonValue& v, const Bindings& b, std::size_t depth) {
-    if (depth > kMaxDepth || steps_ == 0) return std::nullopt;
+    if (depth > kMaxDepth || steps_ == 0) {
+      ++limit_hits_;
+      return std::nullopt;
+    }
+    if (depth > deepest_) deepest_ = depth;
     --steps_;
     return std::visit(
         Overloaded{
             [&](const NamedRef& n) -> Problem {
               const Schema* s = model_.schemas.find(n.name);
-              return s ? kind(s->kind, v, no_bindings(), depth + 1) : std::nullopt;
+              if (!s) return std::nullopt;
+              return shared_ ? named(*s, v, depth) : kind(s->kind, v, no_bindings(), depth + 1);
             },
             [&](const InlineRef& i) { return kind(i.schema->kind, v, b, depth + 1); },
             [&](const TypeInstance& t) -> Problem {
@@ -72,6 +77,40 @@ class Checker {
 
  private:
   static constexpr std::size_t kMaxDepth = 400;
+  // A schema whose values differ this often from the one kept (a schema on
+  // a cycle, whose examples differ by path) is no longer compared.
+  static constexpr std::size_t kMaxMisses = 8;
+
+  // A named schema's check through the shared record: a value equal to the
+  // kept one, met where the kept walk's depth and steps fit again, has the
+  // kept answer, since the walk depends on nothing else.
+  Problem named(const Schema& s, const JsonValue& v, std::size_t depth) {
+    PyExampleChecks::NamedCheck& kept = shared_->named_check(&s);
+    if (kept.value) {
+      if (kept.misses < kMaxMisses && depth + kept.reach <= kMaxDepth && kept.steps <= steps_) {
+        if (*kept.value == v) {
+          steps_ -= kept.steps;
+          if (depth + kept.reach > deepest_) deepest_ = depth + kept.reach;
+          return kept.problem;
+        }
+        ++kept.misses;
+      }
+      return kind(s.kind, v, no_bindings(), depth + 1);
+    }
+    if (++kept.seen < 2) return kind(s.kind, v, no_bindings(), depth + 1);
+    const std::size_t steps = steps_, hits = limit_hits_, outer_deepest = deepest_;
+    deepest_ = depth;
+    Problem problem = kind(s.kind, v, no_bindings(), depth + 1);
+    const std::size_t reach = deepest_ - depth;
+    if (outer_deepest > deepest_) deepest_ = outer_deepest;
+    if (limit_hits_ == hits) {
+      kept.value = v;
+      kept.problem = problem;
+      kept.steps = steps - steps_;
+      kept.reach = reach;
+    }
+    return problem;
+  }
 
   static bool is_number(const JsonValue& v) {
     return std::holds_alternative<std::uint64_t>(v.v) || std::holds_alternative<std::int64_t>(v.v) ||
@@ -98,7 +137,11 @@ class Checker {
   }
 
   Problem null_value(const TypeKind& k, const Bindings& b, std::size_t depth) {
-    if (depth > kMaxDepth) return std::nullopt;
+    if (depth > kMaxDepth) {
+      ++limit_hits_;
+      return std::nullopt;
+    }
+    if (depth > deepest_) deepest_ = depth;
     const JsonValue null;
     const auto any_variant = [&](const std::vector<TypeRef>& variants) -> Problem {
       for (const auto& variant : variants)
@@ -128,7 +171,11 @@ class Checker {
   }
 
   Problem kind(const TypeKind& k, const JsonValue& v, const Bindings& b, std::size_t depth) {
-    if (depth > kMaxDepth) return std::nullopt;
+    if (depth > kMaxDepth) {
+      ++limit_hits_;
+      return std::nullopt;
+    }
+    if (depth > deepest_) deepest_ = depth;
     if (v.is_null()) return null_value(k, b, depth);
     return std::visit(
         Overloaded{
@@ -257,6 +304,8 @@ class Checker {
   PatternCache& patterns_;
   PyExampleChecks* shared_;
   std::size_t steps_ = 1'000'000;
+  std::size_t limit_hits_ = 0;  // walks cut short by the depth or the steps
+  std::size_t deepest_ = 0;     // the deepest level the walk has entered
 };
 
 }  // namespace

@@ -23,9 +23,25 @@ class PyExampleChecks {
   PatternCache& patterns() { return patterns_; }
   const PropertiesByName& properties_by_name(const kind::Object& object);
 
+  // A named schema's check of one value, kept so that the same value met
+  // under the same schema again is answered without walking it: what the
+  // walk found, the steps it took and how deep it went below the reference.
+  // Kept from the second time a schema is met, for values whose walk ran
+  // into no limit.
+  struct NamedCheck {
+    std::size_t seen = 0;
+    std::size_t misses = 0;
+    std::optional<JsonValue> value;
+    std::optional<std::string> problem;
+    std::size_t steps = 0;
+    std::size_t reach = 0;
+  };
+  NamedCheck& named_check(const Schema* schema) { return named_checks_[schema]; }
+
  private:
   PatternCache patterns_;
   std::unordered_map<const kind::Object*, PropertiesByName> by_object_;
+  std::unordered_map<const Schema*, NamedCheck> named_checks_;
 };
 
 // The reason the example cannot be expected to validate, or nullopt.

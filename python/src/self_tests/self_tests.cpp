@@ -1,13 +1,17 @@
 #include "self_tests/self_tests.h"
 
+#include <charconv>
+#include <cstdint>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "operations/api_module.h"
 #include "quillmere/core/case.h"
 #include "quillmere/core/examples.h"
 #include "quillmere/core/json_text.h"
 #include "quillmere/core/naming.h"
+#include "quillmere/core/overloaded.h"
 #include "quillmere/core/python_syntax.h"
 #include "self_tests/example_check.h"
 #include "types/py_type.h"
@@ -30,12 +34,110 @@ std::string test_suffix(std::string_view name, NameSet& taken) {
   return out;
 }
 
+// A JSON string as it stands inside a Python string literal.  Text that
+// needs no escape either way is copied between escaped quotes; other text is
+// escaped for JSON in `scratch`, and that for the literal.
+void append_json_string_in_literal(std::string& out, std::string& scratch, std::string_view text) {
+  bool plain = true;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x7F || c == '\\' || c == '"') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    out += "\\\"";
+    out += text;
+    out += "\\\"";
+    return;
+  }
+  scratch.clear();
+  append_json_string(scratch, text);
+  append_string_literal_body(out, scratch);
+}
+
+// The inside of string_literal(json_compact(value)), written in one pass.
+// The JSON text outside strings is plain ASCII but for the quotes, and the
+// literal escapes every ASCII byte on its own and every run of other bytes
+// (which lies inside one JSON string) as a whole, so escaping each piece of
+// the text apart gives the same bytes as escaping the text at once.
+void append_json_literal_body(std::string& out, std::string& scratch, const JsonValue& value) {
+  // Iterative over an explicit stack, as the JSON writer is.
+  struct Frame {
+    const JsonValue* value;
+    std::size_t next = 0;
+    JsonValue::Object::const_iterator member{};
+  };
+  auto write_scalar = [&](const JsonValue& v) -> bool {
+    return std::visit(
+        Overloaded{
+            [&](std::nullptr_t) { out += "null"; return true; },
+            [&](bool b) { out += b ? "true" : "false"; return true; },
+            [&](std::uint64_t u) {
+              char buf[24];
+              auto [end, ec] = std::to_chars(buf, buf + sizeof buf, u);
+              (void)ec;
+              out.append(buf, end);
+              return true;
+            },
+            [&](std::int64_t i) {
+              char buf[24];
+              auto [end, ec] = std::to_chars(buf, buf + sizeof buf, i);
+              (void)ec;
+              out.append(buf, end);
+              return true;
+            },
+            [&](double d) { append_float_text(out, d); return true; },
+            [&](const std::string& text) { append_json_string_in_literal(out, scratch, text); return true; },
+            [&](const JsonValue::Array&) { return false; },
+            [&](const JsonValue::Object&) { return false; },
+        },
+        v.v);
+  };
+  std::vector<Frame> stack;
+  auto open = [&](const JsonValue& v) {
+    if (write_scalar(v)) return;
+    if (auto* obj = std::get_if<JsonValue::Object>(&v.v)) {
+      out += '{';
+      stack.push_back(Frame{&v, 0, obj->begin()});
+    } else {
+      out += '[';
+      stack.push_back(Frame{&v, 0, {}});
+    }
+  };
+  open(value);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (auto* arr = std::get_if<JsonValue::Array>(&top.value->v)) {
+      if (top.next == arr->size()) {
+        out += ']';
+        stack.pop_back();
+        continue;
+      }
+      if (top.next > 0) out += ',';
+      const JsonValue& element = (*arr)[top.next++];
+      open(element);  // may invalidate `top`
+    } else {
+      const auto& obj = std::get<JsonValue::Object>(top.value->v);
+      if (top.member == obj.end()) {
+        out += '}';
+        stack.pop_back();
+        continue;
+      }
+      if (top.next++ > 0) out += ',';
+      const auto& [key, member] = *top.member++;
+      append_json_string_in_literal(out, scratch, key);
+      out += ':';
+      open(member);  // may invalidate `top`
+    }
+  }
+}
+
 }  // namespace
 
 void append_py_roundtrip_test(std::string& out, std::string& scratch, std::string_view name, std::string_view type,
                               const JsonValue& example, std::string_view skip_reason) {
-  scratch.clear();
-  append_json_compact(scratch, example);
   out += "\n\n";
   if (!skip_reason.empty()) {
     out += "@pytest.mark.skip(reason=\"";
@@ -47,7 +149,7 @@ void append_py_roundtrip_test(std::string& out, std::string& scratch, std::strin
   out += "() -> None:\n    adapter = TypeAdapter(";
   out += type;
   out += ")\n    example = json.loads(\"";
-  append_string_literal_body(out, scratch);
+  append_json_literal_body(out, scratch, example);
   out += "\")\n";
   out += "    value = adapter.validate_python(example)\n";
   out += "    dumped = adapter.dump_python(value, mode=\"json\", by_alias=True)\n";
