@@ -165,6 +165,12 @@ TEST(PySelfTests, RoundTripExampleIsTheLiteralOfItsJson) {
   const JsonValue cases[] = {
       JsonValue(nullptr),
       JsonValue("plain"),
+      JsonValue("a plain text of some length ~ with every printable byte: !#$%&'()*+,-./09:;<=>?@AZ[]^_`az{|}"),
+      JsonValue(std::string("sixteen bytes ok\x7f then more plain text")),
+      JsonValue(std::string("eight by\"es, then a quote")),
+      JsonValue(std::string("0123456789abcdef\x1f")),
+      JsonValue(std::string("0123456789abcde\\")),
+      JsonValue(std::string("0123456789abcdef\xc3\xa9")),
       JsonValue(std::string("q\"b\\s/\t\n\r\b\f\x01\x7f{}")),
       JsonValue(std::string("caf\xc3\xa9 \xe2\x80\xa8 \xc2\x85 \xff\xfe end")),
       JsonValue(Array{1, -2, 1.5, true, false, JsonValue(nullptr), "x\"y"}),

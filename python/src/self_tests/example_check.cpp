@@ -62,9 +62,10 @@ class Checker {
     return std::visit(
         Overloaded{
             [&](const NamedRef& n) -> Problem {
-              const Schema* s = model_.schemas.find(n.name);
-              if (!s) return std::nullopt;
-              return shared_ ? named(*s, v, depth) : kind(s->kind, v, no_bindings(), depth + 1);
+              const std::size_t index = model_.schemas.index_of(n.name);
+              if (index == OrderedMap<Schema>::npos) return std::nullopt;
+              const Schema& s = model_.schemas.entry(index).second;
+              return shared_ ? named(s, index, v, depth) : kind(s.kind, v, no_bindings(), depth + 1);
             },
             [&](const InlineRef& i) { return kind(i.schema->kind, v, b, depth + 1); },
             [&](const TypeInstance& t) -> Problem {
@@ -84,8 +85,8 @@ class Checker {
   // A named schema's check through the shared record: a value equal to the
   // kept one, met where the kept walk's depth and steps fit again, has the
   // kept answer, since the walk depends on nothing else.
-  Problem named(const Schema& s, const JsonValue& v, std::size_t depth) {
-    PyExampleChecks::NamedCheck& kept = shared_->named_check(&s);
+  Problem named(const Schema& s, std::size_t index, const JsonValue& v, std::size_t depth) {
+    PyExampleChecks::NamedCheck& kept = shared_->named_check(index, model_.schemas.size());
     if (kept.value) {
       if (kept.misses < kMaxMisses && depth + kept.reach <= kMaxDepth && kept.steps <= steps_) {
         if (*kept.value == v) {

@@ -36,12 +36,16 @@ class PyExampleChecks {
     std::size_t steps = 0;
     std::size_t reach = 0;
   };
-  NamedCheck& named_check(const Schema* schema) { return named_checks_[schema]; }
+  // By the schema's position in a model of `count` schemas.
+  NamedCheck& named_check(std::size_t index, std::size_t count) {
+    if (named_checks_.size() < count) named_checks_.resize(count);
+    return named_checks_[index];
+  }
 
  private:
   PatternCache patterns_;
   std::unordered_map<const kind::Object*, PropertiesByName> by_object_;
-  std::unordered_map<const Schema*, NamedCheck> named_checks_;
+  std::vector<NamedCheck> named_checks_;
 };
 
 // The reason the example cannot be expected to validate, or nullopt.

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "operations/api_module.h"
@@ -34,19 +36,33 @@ std::string test_suffix(std::string_view name, NameSet& taken) {
   return out;
 }
 
+// Whether JSON and the literal both keep `text` as it is: printable ASCII
+// but backslash and double quote.  Eight bytes at a time.
+bool plain_in_both(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  const auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
+    if ((word & kHigh) | below_space | has_zero(word ^ (kOnes * 0x7F)) | has_zero(word ^ (kOnes * '"')) |
+        has_zero(word ^ (kOnes * '\\')))
+      return false;
+  }
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c >= 0x7F || c == '\\' || c == '"') return false;
+  }
+  return true;
+}
+
 // A JSON string as it stands inside a Python string literal.  Text that
 // needs no escape either way is copied between escaped quotes; other text is
 // escaped for JSON in `scratch`, and that for the literal.
 void append_json_string_in_literal(std::string& out, std::string& scratch, std::string_view text) {
-  bool plain = true;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c >= 0x7F || c == '\\' || c == '"') {
-      plain = false;
-      break;
-    }
-  }
-  if (plain) {
+  if (plain_in_both(text)) {
     out += "\\\"";
     out += text;
     out += "\\\"";
@@ -171,7 +187,9 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
                                       const PyModelNames& names) {
   const std::string& pkg = options.package_name;
   std::string import_lines, bodies;
-  NameSet imported, test_names;
+  std::unordered_set<std::string> imported;
+  imported.reserve(model.schemas.size());
+  NameSet test_names;
   PyImports other_imports;
   bool any_test = false, any_skip = false;
   PyExampleChecks patterns;  // compiled patterns and what else the example checks share
