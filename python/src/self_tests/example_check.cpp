@@ -230,18 +230,17 @@ class Checker {
               // walking the properties alongside.
               const PyExampleChecks::PropertiesByName& by_name = shared_->properties_by_name(o);
               auto member_at = members->begin();
-              for (const auto& [name, p] : by_name) {
-                if (!p->required) continue;
+              for (const std::string_view name : by_name.required) {
                 int order = 1;
                 while (member_at != members->end() && (order = key_order(member_at->first, name)) < 0) ++member_at;
                 if (member_at == members->end() || order != 0)
                   return "the example lacks a required property";
               }
-              auto next = by_name.begin();
+              auto next = by_name.all.begin();
               for (const auto& [key, member] : *members) {
                 int order = 1;
-                while (next != by_name.end() && (order = key_order(next->first, key)) < 0) ++next;
-                const Property* p = next != by_name.end() && order == 0 ? next->second : nullptr;
+                while (next != by_name.all.end() && (order = key_order(next->first, key)) < 0) ++next;
+                const Property* p = next != by_name.all.end() && order == 0 ? next->second : nullptr;
                 if (p) {
                   if (auto problem = ref(p->schema, member, b, depth + 1)) return problem;
                 } else if (extra) {
@@ -328,10 +327,12 @@ std::optional<std::string> py_example_problem(const TypeRef& ref, const JsonValu
 const PyExampleChecks::PropertiesByName& PyExampleChecks::properties_by_name(const kind::Object& object) {
   auto [it, inserted] = by_object_.try_emplace(&object);
   if (inserted) {
-    PropertiesByName& by_name = it->second;
-    by_name.reserve(object.properties.size());
-    for (const auto& [name, property] : object.properties) by_name.emplace_back(name, &property);
-    std::sort(by_name.begin(), by_name.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto& all = it->second.all;
+    all.reserve(object.properties.size());
+    for (const auto& [name, property] : object.properties) all.emplace_back(name, &property);
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, property] : all)
+      if (property->required) it->second.required.push_back(name);
   }
   return it->second;
 }

@@ -19,7 +19,10 @@ namespace quillmere::python {
 // members (a map in key order) are matched against in one pass.
 class PyExampleChecks {
  public:
-  using PropertiesByName = std::vector<std::pair<std::string_view, const Property*>>;
+  struct PropertiesByName {
+    std::vector<std::pair<std::string_view, const Property*>> all;
+    std::vector<std::string_view> required;  // the required ones' names
+  };
   PatternCache& patterns() { return patterns_; }
   const PropertiesByName& properties_by_name(const kind::Object& object);
 

@@ -63,9 +63,9 @@ bool plain_in_both(std::string_view text) {
 // escaped for JSON in `scratch`, and that for the literal.
 void append_json_string_in_literal(std::string& out, std::string& scratch, std::string_view text) {
   if (plain_in_both(text)) {
-    out += "\\\"";
+    out.append("\\\"", 2);
     out += text;
-    out += "\\\"";
+    out.append("\\\"", 2);
     return;
   }
   scratch.clear();
