@@ -24,16 +24,27 @@ namespace {
 
 using NameSet = std::set<std::string, std::less<>>;
 
+using TakenNames = std::unordered_set<std::string>;
+
+// Whether `text` is made of ASCII letters, digits and "_" only: "test_"
+// before it is an identifier.
+bool plain_suffix(std::string_view text) {
+  for (const char c : text)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
 // The test-name suffix of a name: its snake_case, kept to identifier
-// characters in the form Python reads them, made unique in the file.
-std::string test_suffix(std::string_view name, NameSet& taken) {
+// characters in the form Python reads them, made unique in the file (a
+// taken one gets the first of 2, 3, ... appended that is free).
+std::string test_suffix(std::string_view name, TakenNames& taken) {
   std::string out = py_snake_name(name);
-  if (!py_is_identifier("test_" + out)) out = "schema";
-  const auto [at, added] = taken.insert(out);
-  if (added) return out;
-  out = unique_name(std::move(out), taken);
-  taken.insert(out);
-  return out;
+  if (!plain_suffix(out) && !py_is_identifier("test_" + out)) out = "schema";
+  if (taken.insert(out).second) return out;
+  for (std::uint64_t n = 2;; ++n) {
+    std::string candidate = out + std::to_string(n);
+    if (taken.insert(candidate).second) return candidate;
+  }
 }
 
 // Whether JSON and the literal both keep `text` as it is: printable ASCII
@@ -189,7 +200,7 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
   std::string import_lines, bodies;
   std::unordered_set<std::string> imported;
   imported.reserve(model.schemas.size());
-  NameSet test_names;
+  TakenNames test_names;
   PyImports other_imports;
   bool any_test = false, any_skip = false;
   PyExampleChecks patterns;  // compiled patterns and what else the example checks share
@@ -266,7 +277,8 @@ Result<std::string> render_py_signature_tests(const ApiModel& model, const Pytho
     for (std::size_t i = 0; i < g.operations.size(); ++i) group_of.emplace(g.operations[i], std::pair{&g, i});
   std::string imports = "import inspect\n";
   std::string bodies;
-  NameSet seen_groups, test_names;
+  NameSet seen_groups;
+  TakenNames test_names;
   PyOperationNames scratch;
   for (const Operation& op : model.operations) {
     const auto [group_ptr, index] = group_of.at(&op);
