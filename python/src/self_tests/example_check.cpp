@@ -38,12 +38,13 @@ Problem format_problem(PatternCache& patterns, const std::optional<StringFormat>
   return "the example is no valid value of its string format";
 }
 
-// The byte order of two keys, as std::string orders them; keys that differ
-// in their first byte are told apart without a call.
+// The byte order of two keys, as std::string orders them (only the sign
+// counts), compared in place: keys are short, and most differ early.
 int key_order(std::string_view a, std::string_view b) {
-  if (!a.empty() && !b.empty() && a.front() != b.front())
-    return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front()) ? -1 : 1;
-  return a.compare(b);
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 // A walk bounded in depth and in steps: what it cannot reach it accepts.
