@@ -9,6 +9,7 @@
 #include "models/package.h"
 #include "models_support.h"
 #include "quillmere/core/json_text.h"
+#include "quillmere/core/python_syntax.h"
 #include "self_tests/example_check.h"
 
 namespace quillmere::python {
@@ -115,6 +116,71 @@ TEST(PySelfTests, ObjectExampleProblemsFollowMemberOrder) {
     PatternCache patterns;
     EXPECT_EQ(py_example_problem(TypeRef::named(c.schema), c.example, model, patterns), c.problem);
     EXPECT_EQ(py_example_problem(TypeRef::named(c.schema), c.example, model, shared), c.problem);
+  }
+}
+
+// A schema met again under the same value has the answer of its first walk;
+// under another value it is walked again.
+TEST(PySelfTests, RepeatedNamedValuesKeepTheirProblem) {
+  const ApiModel model = test::load_spec(
+      "openapi: 3.0.3\n"
+      "info: {title: t, version: '1'}\n"
+      "paths: {}\n"
+      "components:\n"
+      "  schemas:\n"
+      "    Inner:\n"
+      "      type: object\n"
+      "      required: [v]\n"
+      "      properties:\n"
+      "        v: {type: integer, maximum: 5}\n"
+      "    Outer:\n"
+      "      type: object\n"
+      "      required: [x, y]\n"
+      "      properties:\n"
+      "        x: {$ref: '#/components/schemas/Inner'}\n"
+      "        y: {$ref: '#/components/schemas/Inner'}\n");
+  using Object = JsonValue::Object;
+  const JsonValue good = Object{{"v", 1}}, bad = Object{{"v", 9}};
+  const std::string bounds = "the example is outside the numeric bounds";
+  const struct {
+    JsonValue example;
+    std::optional<std::string> problem;
+  } cases[] = {
+      {Object{{"x", good}, {"y", bad}}, bounds},  {Object{{"x", bad}, {"y", good}}, bounds},
+      {Object{{"x", good}, {"y", good}}, std::nullopt}, {Object{{"x", bad}, {"y", bad}}, bounds},
+      {Object{{"x", good}, {"y", good}}, std::nullopt}, {Object{{"x", good}, {"y", 1}}, std::string("the example is not an object")},
+  };
+  PyExampleChecks shared;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(json_compact(c.example));
+    EXPECT_EQ(py_example_problem(TypeRef::named("Outer"), c.example, model, shared), c.problem);
+  }
+}
+
+// Example text goes into the test as string_literal(json_compact(example)):
+// quotes, backslashes, controls, DEL, non-ASCII and ill-formed UTF-8 alike.
+TEST(PySelfTests, RoundTripExampleIsTheLiteralOfItsJson) {
+  using Object = JsonValue::Object;
+  using Array = JsonValue::Array;
+  const JsonValue cases[] = {
+      JsonValue(nullptr),
+      JsonValue("plain"),
+      JsonValue("a plain text of some length ~ with every printable byte: !#$%&'()*+,-./09:;<=>?@AZ[]^_`az{|}"),
+      JsonValue(std::string("sixteen bytes ok\x7f then more plain text")),
+      JsonValue(std::string("eight by\"es, then a quote")),
+      JsonValue(std::string("0123456789abcdef\x1f")),
+      JsonValue(std::string("0123456789abcde\\")),
+      JsonValue(std::string("0123456789abcdef\xc3\xa9")),
+      JsonValue(std::string("q\"b\\s/\t\n\r\b\f\x01\x7f{}")),
+      JsonValue(std::string("caf\xc3\xa9 \xe2\x80\xa8 \xc2\x85 \xff\xfe end")),
+      JsonValue(Array{1, -2, 1.5, true, false, JsonValue(nullptr), "x\"y"}),
+      JsonValue(Object{{"k\"ey", Object{{"\xc3\xa9", Array{"a\\b", Object{}}}}}, {"plain", "v"}, {"z", Array{}}}),
+  };
+  for (const auto& example : cases) {
+    SCOPED_TRACE(json_compact(example));
+    const std::string test = render_py_roundtrip_test("t", "T", example);
+    EXPECT_NE(test.find("example = json.loads(" + string_literal(json_compact(example)) + ")\n"), std::string::npos)
+        << test;
   }
 }
 

@@ -304,9 +304,9 @@ JsonValue object_example(const kind::Object& o, ExampleContext& cx, const Bindin
   JsonValue::Object members;
   for (const auto& [name, property] : o.properties) {
     if (property.required || is_single_value_enum(property.schema, cx.model)) {
-      members.insert_or_assign(name, example_for_ref(property.schema, cx, bindings));
+      members.insert_or_assign(members.end(), name, example_for_ref(property.schema, cx, bindings));
     } else if (property.default_value) {
-      members.insert_or_assign(name, *property.default_value);
+      members.insert_or_assign(members.end(), name, *property.default_value);
     }
   }
   return JsonValue(std::move(members));

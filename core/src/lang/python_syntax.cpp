@@ -194,6 +194,8 @@ std::string string_literal_body(std::string_view text, bool f_string) {
   return out;
 }
 
+void append_string_literal_body(std::string& out, std::string_view text) { append_literal_body(out, text, false); }
+
 std::string string_literal(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);

@@ -38,12 +38,13 @@ Problem format_problem(PatternCache& patterns, const std::optional<StringFormat>
   return "the example is no valid value of its string format";
 }
 
-// The byte order of two keys, as std::string orders them; keys that differ
-// in their first byte are told apart without a call.
+// The byte order of two keys, as std::string orders them (only the sign
+// counts), compared in place: keys are short, and most differ early.
 int key_order(std::string_view a, std::string_view b) {
-  if (!a.empty() && !b.empty() && a.front() != b.front())
-    return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front()) ? -1 : 1;
-  return a.compare(b);
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 // A walk bounded in depth and in steps: what it cannot reach it accepts.
@@ -53,13 +54,19 @@ class Checker {
       : model_(model), patterns_(patterns), shared_(shared) {}
 
   Problem ref(const TypeRef& r, const JsonValue& v, const Bindings& b, std::size_t depth) {
-    if (depth > kMaxDepth || steps_ == 0) return std::nullopt;
+    if (depth > kMaxDepth || steps_ == 0) {
+      ++limit_hits_;
+      return std::nullopt;
+    }
+    if (depth > deepest_) deepest_ = depth;
     --steps_;
     return std::visit(
         Overloaded{
             [&](const NamedRef& n) -> Problem {
-              const Schema* s = model_.schemas.find(n.name);
-              return s ? kind(s->kind, v, no_bindings(), depth + 1) : std::nullopt;
+              const std::size_t index = model_.schemas.index_of(n.name);
+              if (index == OrderedMap<Schema>::npos) return std::nullopt;
+              const Schema& s = model_.schemas.entry(index).second;
+              return shared_ ? named(s, index, v, depth) : kind(s.kind, v, no_bindings(), depth + 1);
             },
             [&](const InlineRef& i) { return kind(i.schema->kind, v, b, depth + 1); },
             [&](const TypeInstance& t) -> Problem {
@@ -72,6 +79,40 @@ class Checker {
 
  private:
   static constexpr std::size_t kMaxDepth = 400;
+  // A schema whose values differ this often from the one kept (a schema on
+  // a cycle, whose examples differ by path) is no longer compared.
+  static constexpr std::size_t kMaxMisses = 8;
+
+  // A named schema's check through the shared record: a value equal to the
+  // kept one, met where the kept walk's depth and steps fit again, has the
+  // kept answer, since the walk depends on nothing else.
+  Problem named(const Schema& s, std::size_t index, const JsonValue& v, std::size_t depth) {
+    PyExampleChecks::NamedCheck& kept = shared_->named_check(index, model_.schemas.size());
+    if (kept.value) {
+      if (kept.misses < kMaxMisses && depth + kept.reach <= kMaxDepth && kept.steps <= steps_) {
+        if (*kept.value == v) {
+          steps_ -= kept.steps;
+          if (depth + kept.reach > deepest_) deepest_ = depth + kept.reach;
+          return kept.problem;
+        }
+        ++kept.misses;
+      }
+      return kind(s.kind, v, no_bindings(), depth + 1);
+    }
+    if (++kept.seen < 2) return kind(s.kind, v, no_bindings(), depth + 1);
+    const std::size_t steps = steps_, hits = limit_hits_, outer_deepest = deepest_;
+    deepest_ = depth;
+    Problem problem = kind(s.kind, v, no_bindings(), depth + 1);
+    const std::size_t reach = deepest_ - depth;
+    if (outer_deepest > deepest_) deepest_ = outer_deepest;
+    if (limit_hits_ == hits) {
+      kept.value = v;
+      kept.problem = problem;
+      kept.steps = steps - steps_;
+      kept.reach = reach;
+    }
+    return problem;
+  }
 
   static bool is_number(const JsonValue& v) {
     return std::holds_alternative<std::uint64_t>(v.v) || std::holds_alternative<std::int64_t>(v.v) ||
@@ -98,7 +139,11 @@ class Checker {
   }
 
   Problem null_value(const TypeKind& k, const Bindings& b, std::size_t depth) {
-    if (depth > kMaxDepth) return std::nullopt;
+    if (depth > kMaxDepth) {
+      ++limit_hits_;
+      return std::nullopt;
+    }
+    if (depth > deepest_) deepest_ = depth;
     const JsonValue null;
     const auto any_variant = [&](const std::vector<TypeRef>& variants) -> Problem {
       for (const auto& variant : variants)
@@ -128,7 +173,11 @@ class Checker {
   }
 
   Problem kind(const TypeKind& k, const JsonValue& v, const Bindings& b, std::size_t depth) {
-    if (depth > kMaxDepth) return std::nullopt;
+    if (depth > kMaxDepth) {
+      ++limit_hits_;
+      return std::nullopt;
+    }
+    if (depth > deepest_) deepest_ = depth;
     if (v.is_null()) return null_value(k, b, depth);
     return std::visit(
         Overloaded{
@@ -182,18 +231,17 @@ class Checker {
               // walking the properties alongside.
               const PyExampleChecks::PropertiesByName& by_name = shared_->properties_by_name(o);
               auto member_at = members->begin();
-              for (const auto& [name, p] : by_name) {
-                if (!p->required) continue;
+              for (const std::string_view name : by_name.required) {
                 int order = 1;
                 while (member_at != members->end() && (order = key_order(member_at->first, name)) < 0) ++member_at;
                 if (member_at == members->end() || order != 0)
                   return "the example lacks a required property";
               }
-              auto next = by_name.begin();
+              auto next = by_name.all.begin();
               for (const auto& [key, member] : *members) {
                 int order = 1;
-                while (next != by_name.end() && (order = key_order(next->first, key)) < 0) ++next;
-                const Property* p = next != by_name.end() && order == 0 ? next->second : nullptr;
+                while (next != by_name.all.end() && (order = key_order(next->first, key)) < 0) ++next;
+                const Property* p = next != by_name.all.end() && order == 0 ? next->second : nullptr;
                 if (p) {
                   if (auto problem = ref(p->schema, member, b, depth + 1)) return problem;
                 } else if (extra) {
@@ -257,6 +305,8 @@ class Checker {
   PatternCache& patterns_;
   PyExampleChecks* shared_;
   std::size_t steps_ = 1'000'000;
+  std::size_t limit_hits_ = 0;  // walks cut short by the depth or the steps
+  std::size_t deepest_ = 0;     // the deepest level the walk has entered
 };
 
 }  // namespace
@@ -278,10 +328,12 @@ std::optional<std::string> py_example_problem(const TypeRef& ref, const JsonValu
 const PyExampleChecks::PropertiesByName& PyExampleChecks::properties_by_name(const kind::Object& object) {
   auto [it, inserted] = by_object_.try_emplace(&object);
   if (inserted) {
-    PropertiesByName& by_name = it->second;
-    by_name.reserve(object.properties.size());
-    for (const auto& [name, property] : object.properties) by_name.emplace_back(name, &property);
-    std::sort(by_name.begin(), by_name.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto& all = it->second.all;
+    all.reserve(object.properties.size());
+    for (const auto& [name, property] : object.properties) all.emplace_back(name, &property);
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, property] : all)
+      if (property->required) it->second.required.push_back(name);
   }
   return it->second;
 }

@@ -1,13 +1,19 @@
 #include "self_tests/self_tests.h"
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "operations/api_module.h"
 #include "quillmere/core/case.h"
 #include "quillmere/core/examples.h"
 #include "quillmere/core/json_text.h"
 #include "quillmere/core/naming.h"
+#include "quillmere/core/overloaded.h"
 #include "quillmere/core/python_syntax.h"
 #include "self_tests/example_check.h"
 #include "types/py_type.h"
@@ -18,39 +24,169 @@ namespace {
 
 using NameSet = std::set<std::string, std::less<>>;
 
+using TakenNames = std::unordered_set<std::string>;
+
+// Whether `text` is made of ASCII letters, digits and "_" only: "test_"
+// before it is an identifier.
+bool plain_suffix(std::string_view text) {
+  for (const char c : text)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
 // The test-name suffix of a name: its snake_case, kept to identifier
-// characters in the form Python reads them, made unique in the file.
-std::string test_suffix(std::string_view name, NameSet& taken) {
+// characters in the form Python reads them, made unique in the file (a
+// taken one gets the first of 2, 3, ... appended that is free).
+std::string test_suffix(std::string_view name, TakenNames& taken) {
   std::string out = py_snake_name(name);
-  if (!py_is_identifier("test_" + out)) out = "schema";
-  if (taken.contains(out)) out = unique_name(out, taken);
-  taken.insert(out);
-  return out;
+  if (!plain_suffix(out) && !py_is_identifier("test_" + out)) out = "schema";
+  if (taken.insert(out).second) return out;
+  for (std::uint64_t n = 2;; ++n) {
+    std::string candidate = out + std::to_string(n);
+    if (taken.insert(candidate).second) return candidate;
+  }
+}
+
+// Whether JSON and the literal both keep `text` as it is: printable ASCII
+// but backslash and double quote.  Eight bytes at a time.
+bool plain_in_both(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  const auto has_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
+    if ((word & kHigh) | below_space | has_zero(word ^ (kOnes * 0x7F)) | has_zero(word ^ (kOnes * '"')) |
+        has_zero(word ^ (kOnes * '\\')))
+      return false;
+  }
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c >= 0x7F || c == '\\' || c == '"') return false;
+  }
+  return true;
+}
+
+// A JSON string as it stands inside a Python string literal.  Text that
+// needs no escape either way is copied between escaped quotes; other text is
+// escaped for JSON in `scratch`, and that for the literal.
+void append_json_string_in_literal(std::string& out, std::string& scratch, std::string_view text) {
+  if (plain_in_both(text)) {
+    out.append("\\\"", 2);
+    out += text;
+    out.append("\\\"", 2);
+    return;
+  }
+  scratch.clear();
+  append_json_string(scratch, text);
+  append_string_literal_body(out, scratch);
+}
+
+// The inside of string_literal(json_compact(value)), written in one pass.
+// The JSON text outside strings is plain ASCII but for the quotes, and the
+// literal escapes every ASCII byte on its own and every run of other bytes
+// (which lies inside one JSON string) as a whole, so escaping each piece of
+// the text apart gives the same bytes as escaping the text at once.
+void append_json_literal_body(std::string& out, std::string& scratch, const JsonValue& value) {
+  // Iterative over an explicit stack, as the JSON writer is.
+  struct Frame {
+    const JsonValue* value;
+    std::size_t next = 0;
+    JsonValue::Object::const_iterator member{};
+  };
+  auto write_scalar = [&](const JsonValue& v) -> bool {
+    return std::visit(
+        Overloaded{
+            [&](std::nullptr_t) { out += "null"; return true; },
+            [&](bool b) { out += b ? "true" : "false"; return true; },
+            [&](std::uint64_t u) {
+              char buf[24];
+              auto [end, ec] = std::to_chars(buf, buf + sizeof buf, u);
+              (void)ec;
+              out.append(buf, end);
+              return true;
+            },
+            [&](std::int64_t i) {
+              char buf[24];
+              auto [end, ec] = std::to_chars(buf, buf + sizeof buf, i);
+              (void)ec;
+              out.append(buf, end);
+              return true;
+            },
+            [&](double d) { append_float_text(out, d); return true; },
+            [&](const std::string& text) { append_json_string_in_literal(out, scratch, text); return true; },
+            [&](const JsonValue::Array&) { return false; },
+            [&](const JsonValue::Object&) { return false; },
+        },
+        v.v);
+  };
+  std::vector<Frame> stack;
+  auto open = [&](const JsonValue& v) {
+    if (write_scalar(v)) return;
+    if (auto* obj = std::get_if<JsonValue::Object>(&v.v)) {
+      out += '{';
+      stack.push_back(Frame{&v, 0, obj->begin()});
+    } else {
+      out += '[';
+      stack.push_back(Frame{&v, 0, {}});
+    }
+  };
+  open(value);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (auto* arr = std::get_if<JsonValue::Array>(&top.value->v)) {
+      if (top.next == arr->size()) {
+        out += ']';
+        stack.pop_back();
+        continue;
+      }
+      if (top.next > 0) out += ',';
+      const JsonValue& element = (*arr)[top.next++];
+      open(element);  // may invalidate `top`
+    } else {
+      const auto& obj = std::get<JsonValue::Object>(top.value->v);
+      if (top.member == obj.end()) {
+        out += '}';
+        stack.pop_back();
+        continue;
+      }
+      if (top.next++ > 0) out += ',';
+      const auto& [key, member] = *top.member++;
+      append_json_string_in_literal(out, scratch, key);
+      out += ':';
+      open(member);  // may invalidate `top`
+    }
+  }
 }
 
 }  // namespace
 
-std::string render_py_roundtrip_test(std::string_view name, std::string_view type, const JsonValue& example,
-                                     std::string_view skip_reason) {
-  const std::string example_literal = string_literal(json_compact(example));
-  std::string out;
-  out.reserve(example_literal.size() + name.size() + type.size() + skip_reason.size() + 320);
+void append_py_roundtrip_test(std::string& out, std::string& scratch, std::string_view name, std::string_view type,
+                              const JsonValue& example, std::string_view skip_reason) {
   out += "\n\n";
   if (!skip_reason.empty()) {
-    out += "@pytest.mark.skip(reason=";
-    out += string_literal(skip_reason);
-    out += ")\n";
+    out += "@pytest.mark.skip(reason=\"";
+    append_string_literal_body(out, skip_reason);
+    out += "\")\n";
   }
   out += "def test_roundtrip_";
   out += name;
   out += "() -> None:\n    adapter = TypeAdapter(";
   out += type;
-  out += ")\n    example = json.loads(";
-  out += example_literal;
-  out += ")\n";
+  out += ")\n    example = json.loads(\"";
+  append_json_literal_body(out, scratch, example);
+  out += "\")\n";
   out += "    value = adapter.validate_python(example)\n";
   out += "    dumped = adapter.dump_python(value, mode=\"json\", by_alias=True)\n";
   out += "    assert adapter.validate_python(dumped) == value\n";
+}
+
+std::string render_py_roundtrip_test(std::string_view name, std::string_view type, const JsonValue& example,
+                                     std::string_view skip_reason) {
+  std::string out, scratch;
+  append_py_roundtrip_test(out, scratch, name, type, example, skip_reason);
   return out;
 }
 
@@ -62,11 +198,14 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
                                       const PyModelNames& names) {
   const std::string& pkg = options.package_name;
   std::string import_lines, bodies;
-  NameSet imported, test_names;
+  std::unordered_set<std::string> imported;
+  imported.reserve(model.schemas.size());
+  TakenNames test_names;
   PyImports other_imports;
   bool any_test = false, any_skip = false;
   PyExampleChecks patterns;  // compiled patterns and what else the example checks share
   ExampleBuilder examples(model);
+  std::string scratch;  // each example's JSON text
   // `module` is the class's module when the caller knows it.
   const auto import_class = [&](const std::string& cls, const std::string* module) {
     if (!imported.insert(cls).second) return;
@@ -82,8 +221,8 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
     const JsonValue& example = examples.example_for(ref);
     const auto problem = py_example_problem(ref, example, model, patterns);
     if (problem) any_skip = true;
-    bodies += render_py_roundtrip_test(test_name, type, example,
-                                       problem ? "no valid example: " + *problem : std::string());
+    append_py_roundtrip_test(bodies, scratch, test_name, type, example,
+                             problem ? "no valid example: " + *problem : std::string());
     any_test = true;
   };
   for (std::size_t i = 0; i < model.schemas.size(); ++i) {
@@ -138,7 +277,8 @@ Result<std::string> render_py_signature_tests(const ApiModel& model, const Pytho
     for (std::size_t i = 0; i < g.operations.size(); ++i) group_of.emplace(g.operations[i], std::pair{&g, i});
   std::string imports = "import inspect\n";
   std::string bodies;
-  NameSet seen_groups, test_names;
+  NameSet seen_groups;
+  TakenNames test_names;
   PyOperationNames scratch;
   for (const Operation& op : model.operations) {
     const auto [group_ptr, index] = group_of.at(&op);

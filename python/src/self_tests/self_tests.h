@@ -23,6 +23,9 @@ std::string render_py_roundtrip_tests(const ApiModel& model, const PythonOptions
 // One test function; `skip_reason` marks it skipped with that reason.
 std::string render_py_roundtrip_test(std::string_view name, std::string_view type, const JsonValue& example,
                                      std::string_view skip_reason = {});
+// The same test appended to `out`; `scratch` is working space.
+void append_py_roundtrip_test(std::string& out, std::string& scratch, std::string_view name, std::string_view type,
+                              const JsonValue& example, std::string_view skip_reason = {});
 // tests/test_operation_signatures.py, or the error of operation_name.
 [[nodiscard]] Result<std::string> render_py_signature_tests(const ApiModel& model, const PythonOptions& options);
 [[nodiscard]] Result<std::string> render_py_signature_tests(const ApiModel& model, const PythonOptions& options,

@@ -37,6 +37,8 @@ std::string string_literal(std::string_view text);
 // The inside of string_literal(text), without the quotes.  With `f_string`,
 // "{" and "}" are doubled as well, for literal text inside an f"..." string.
 std::string string_literal_body(std::string_view text, bool f_string = false);
+// string_literal_body(text) appended to `out`.
+void append_string_literal_body(std::string& out, std::string_view text);
 
 // A literal whose value is the regular expression `pattern`, character for
 // character (so "\b" stays a word boundary rather than a backspace).  A
