@@ -182,6 +182,13 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 void append_json_compact(std::string& out, const JsonValue& value) {
+  append_json_compact(
+      out, value, [](std::string& o, std::string_view text, void*) { append_json_string(o, text); },
+      nullptr);
+}
+
+void append_json_compact(std::string& out, const JsonValue& value, JsonStringWriter write_string,
+                         void* context) {
   // Iterative over an explicit stack: a deeply nested value must not be able
   // to exhaust the call stack.
   struct Frame {
@@ -189,7 +196,7 @@ void append_json_compact(std::string& out, const JsonValue& value) {
     std::size_t next = 0;  // next element or member to write
     JsonValue::Object::const_iterator member{};
   };
-  auto write_scalar = [&out](const JsonValue& v) -> bool {
+  auto write_scalar = [&](const JsonValue& v) -> bool {
     return std::visit(
         Overloaded{
             [&](std::nullptr_t) { out += "null"; return true; },
@@ -209,7 +216,7 @@ void append_json_compact(std::string& out, const JsonValue& value) {
               return true;
             },
             [&](double d) { append_float_text(out, d); return true; },
-            [&](const std::string& s) { append_json_string(out, s); return true; },
+            [&](const std::string& s) { write_string(out, s, context); return true; },
             [&](const JsonValue::Array&) { return false; },
             [&](const JsonValue::Object&) { return false; },
         },
@@ -248,7 +255,7 @@ void append_json_compact(std::string& out, const JsonValue& value) {
       }
       if (top.next++ > 0) out += ',';
       const auto& [key, member] = *top.member++;
-      append_json_string(out, key);
+      write_string(out, key, context);
       out += ':';
       open(member);  // may invalidate `top`
     }

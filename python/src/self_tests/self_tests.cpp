@@ -1,6 +1,5 @@
 #include "self_tests/self_tests.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -13,7 +12,6 @@
 #include "quillmere/core/examples.h"
 #include "quillmere/core/json_text.h"
 #include "quillmere/core/naming.h"
-#include "quillmere/core/overloaded.h"
 #include "quillmere/core/python_syntax.h"
 #include "self_tests/example_check.h"
 #include "types/py_type.h"
@@ -90,75 +88,12 @@ void append_json_string_in_literal(std::string& out, std::string& scratch, std::
 // (which lies inside one JSON string) as a whole, so escaping each piece of
 // the text apart gives the same bytes as escaping the text at once.
 void append_json_literal_body(std::string& out, std::string& scratch, const JsonValue& value) {
-  // Iterative over an explicit stack, as the JSON writer is.
-  struct Frame {
-    const JsonValue* value;
-    std::size_t next = 0;
-    JsonValue::Object::const_iterator member{};
-  };
-  auto write_scalar = [&](const JsonValue& v) -> bool {
-    return std::visit(
-        Overloaded{
-            [&](std::nullptr_t) { out += "null"; return true; },
-            [&](bool b) { out += b ? "true" : "false"; return true; },
-            [&](std::uint64_t u) {
-              char buf[24];
-              auto [end, ec] = std::to_chars(buf, buf + sizeof buf, u);
-              (void)ec;
-              out.append(buf, end);
-              return true;
-            },
-            [&](std::int64_t i) {
-              char buf[24];
-              auto [end, ec] = std::to_chars(buf, buf + sizeof buf, i);
-              (void)ec;
-              out.append(buf, end);
-              return true;
-            },
-            [&](double d) { append_float_text(out, d); return true; },
-            [&](const std::string& text) { append_json_string_in_literal(out, scratch, text); return true; },
-            [&](const JsonValue::Array&) { return false; },
-            [&](const JsonValue::Object&) { return false; },
-        },
-        v.v);
-  };
-  std::vector<Frame> stack;
-  auto open = [&](const JsonValue& v) {
-    if (write_scalar(v)) return;
-    if (auto* obj = std::get_if<JsonValue::Object>(&v.v)) {
-      out += '{';
-      stack.push_back(Frame{&v, 0, obj->begin()});
-    } else {
-      out += '[';
-      stack.push_back(Frame{&v, 0, {}});
-    }
-  };
-  open(value);
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (auto* arr = std::get_if<JsonValue::Array>(&top.value->v)) {
-      if (top.next == arr->size()) {
-        out += ']';
-        stack.pop_back();
-        continue;
-      }
-      if (top.next > 0) out += ',';
-      const JsonValue& element = (*arr)[top.next++];
-      open(element);  // may invalidate `top`
-    } else {
-      const auto& obj = std::get<JsonValue::Object>(top.value->v);
-      if (top.member == obj.end()) {
-        out += '}';
-        stack.pop_back();
-        continue;
-      }
-      if (top.next++ > 0) out += ',';
-      const auto& [key, member] = *top.member++;
-      append_json_string_in_literal(out, scratch, key);
-      out += ':';
-      open(member);  // may invalidate `top`
-    }
-  }
+  append_json_compact(
+      out, value,
+      [](std::string& o, std::string_view text, void* context) {
+        append_json_string_in_literal(o, *static_cast<std::string*>(context), text);
+      },
+      &scratch);
 }
 
 }  // namespace

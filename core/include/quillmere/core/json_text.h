@@ -29,6 +29,13 @@ void append_json_string(std::string& out, std::string_view text);
 
 // Compact JSON of a value: no blanks, object members in key order.
 void append_json_compact(std::string& out, const JsonValue& value);
+// The same text with every string (member keys and string values) written
+// by `write_string(out, text, context)` in place of append_json_string: for
+// a caller that embeds the JSON text in text of its own, escaping each
+// string for both at once.
+using JsonStringWriter = void (*)(std::string& out, std::string_view text, void* context);
+void append_json_compact(std::string& out, const JsonValue& value, JsonStringWriter write_string,
+                         void* context);
 std::string json_compact(const JsonValue& value);
 
 }  // namespace quillmere
