@@ -23,17 +23,7 @@ class ScratchDir : public test_support::ScratchDir {
   ScratchDir() : test_support::ScratchDir("quillmere-config") { fs::create_directory(path() / ".git"); }
 };
 
-// Runs in `dir` for its lifetime, then returns to the previous directory.
-class InDir {
- public:
-  explicit InDir(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
-  ~InDir() { fs::current_path(previous_); }
-  InDir(const InDir&) = delete;
-  InDir& operator=(const InDir&) = delete;
-
- private:
-  fs::path previous_;
-};
+using test_support::InDir;
 
 inline void write_file(const fs::path& path, std::string_view text) {
   fs::create_directories(path.parent_path());

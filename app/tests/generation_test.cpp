@@ -24,17 +24,7 @@ DocumentValue parse(const std::string& text) {
   return document.has_value() ? std::move(document).value() : DocumentValue{};
 }
 
-// Runs in `dir` for its lifetime.
-class InDir {
- public:
-  explicit InDir(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
-  ~InDir() { fs::current_path(previous_); }
-  InDir(const InDir&) = delete;
-  InDir& operator=(const InDir&) = delete;
-
- private:
-  fs::path previous_;
-};
+using test_support::InDir;
 
 TEST(DefaultPackageName, FromTitleOrClient) {
   struct Case {

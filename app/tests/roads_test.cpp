@@ -14,12 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "config/load.h"
+#include "config_fixture.h"
 #include "lib/config_hash.h"
 #include "lib/generation.h"
 #include "lib/targets.h"
 #include "quillmere/core/load.h"
 #include "support/run_binary.h"
-#include "support/scratch_dir.h"
 
 namespace quillmere {
 namespace {
@@ -43,32 +43,13 @@ constexpr const char* kSpec =
 constexpr const char* kNoConfigHash =
     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
-void put(const fs::path& path, const std::string& text) {
-  if (path.has_parent_path()) fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
-std::string text_of(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
+using testing::InDir;
+using testing::read_file;
+using testing::write_file;
 // A scratch directory that upward discovery never leaves.
-class Project : public test_support::ScratchDir {
- public:
-  Project() : test_support::ScratchDir("quillmere-roads") { fs::create_directory(path() / ".git"); }
-};
-
-class InDir {
- public:
-  explicit InDir(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
-  ~InDir() { fs::current_path(previous_); }
-  InDir(const InDir&) = delete;
-  InDir& operator=(const InDir&) = delete;
-
- private:
-  fs::path previous_;
-};
+using Project = testing::ScratchDir;
 
 // Generation steps that record what they were asked and return fixed files
 // (or a fixed error), with the spec hash of the real model loading.
@@ -129,7 +110,7 @@ std::string error_text(const Captured& c) {
 
 TEST(PythonRoad, WritesReportsAndRecordsTheManifest) {
   const Project project;
-  put(project / "spec.yaml", kSpec);
+  write_file(project / "spec.yaml", kSpec);
   const InDir in(project.path());
   Fakes fakes;
   const Generators generators = fakes.generators();
@@ -145,8 +126,8 @@ TEST(PythonRoad, WritesReportsAndRecordsTheManifest) {
   ASSERT_EQ(fakes.python_calls.size(), 1u);
   EXPECT_EQ(fakes.python_calls[0], single_spec_python_options("pet_store"));
   EXPECT_TRUE(fakes.typescript_calls.empty());
-  EXPECT_EQ(text_of(project / "out/pkg/a.py"), "class A: ...\n");
-  const std::string manifest = text_of(project / "out/.quillmere-manifest.json");
+  EXPECT_EQ(read_file(project / "out/pkg/a.py"), "class A: ...\n");
+  const std::string manifest = read_file(project / "out/.quillmere-manifest.json");
   EXPECT_NE(manifest.find(std::string("\"config_sha256\": \"") + kNoConfigHash + "\""),
             std::string::npos)
       << manifest;
@@ -159,7 +140,7 @@ TEST(PythonRoad, WritesReportsAndRecordsTheManifest) {
   EXPECT_EQ(run.out, "0 written, 0 deleted, 0 blocked, 2 unchanged\n");
 
   // A hand edit blocks the target; the JSON status says so, the file stays.
-  put(project / "out/pkg/a.py", "edited\n");
+  write_file(project / "out/pkg/a.py", "edited\n");
   fakes.python_files[0].contents = "changed\n";
   args.json = true;
   run = capture([&] { return run_python(args, generators); });
@@ -168,8 +149,8 @@ TEST(PythonRoad, WritesReportsAndRecordsTheManifest) {
   EXPECT_EQ(run.out,
             "{\"blocked\":[\"pkg/a.py\"],\"changed\":[\"pkg/__init__.py\"],\"deleted\":[],"
             "\"errors\":[],\"status\":\"blocked\",\"warnings\":[]}\n");
-  EXPECT_EQ(text_of(project / "out/pkg/a.py"), "edited\n");
-  EXPECT_EQ(text_of(project / "out/pkg/__init__.py"), "from .a import A\n");
+  EXPECT_EQ(read_file(project / "out/pkg/a.py"), "edited\n");
+  EXPECT_EQ(read_file(project / "out/pkg/__init__.py"), "from .a import A\n");
 
   // A dry run with --force plans the overwrite and a delete, touching nothing.
   fakes.python_files.pop_back();
@@ -179,18 +160,18 @@ TEST(PythonRoad, WritesReportsAndRecordsTheManifest) {
   EXPECT_EQ(run.out,
             "  + would write pkg/__init__.py\n  - would delete pkg/a.py\n1 written, 1 deleted, 0 "
             "blocked, 0 unchanged\n");
-  EXPECT_EQ(text_of(project / "out/pkg/a.py"), "edited\n");
+  EXPECT_EQ(read_file(project / "out/pkg/a.py"), "edited\n");
 
   args.dry_run = false;
   run = capture([&] { return run_python(args, generators); });
   ASSERT_TRUE(run.result.has_value()) << error_text(run);
   EXPECT_FALSE(fs::exists(project / "out/pkg/a.py"));
-  EXPECT_EQ(text_of(project / "out/pkg/__init__.py"), "changed\n");
+  EXPECT_EQ(read_file(project / "out/pkg/__init__.py"), "changed\n");
 }
 
 TEST(TypescriptRoad, KebabCaseNameAndTypescriptManifest) {
   const Project project;
-  put(project / "spec.yaml", kSpec);
+  write_file(project / "spec.yaml", kSpec);
   const InDir in(project.path());
   Fakes fakes;
   const Generators generators = fakes.generators();
@@ -203,7 +184,7 @@ TEST(TypescriptRoad, KebabCaseNameAndTypescriptManifest) {
   EXPECT_EQ(fakes.typescript_calls[0], single_spec_typescript_options("pet-store"));
   EXPECT_TRUE(fakes.python_calls.empty());
   EXPECT_EQ(run.out, "  + write src/index.ts\n1 written, 0 deleted, 0 blocked, 0 unchanged\n");
-  const std::string manifest = text_of(project / "ts/.quillmere-manifest.json");
+  const std::string manifest = read_file(project / "ts/.quillmere-manifest.json");
   EXPECT_NE(manifest.find("\"language\": \"typescript\""), std::string::npos);
   EXPECT_NE(manifest.find(kNoConfigHash), std::string::npos);
 
@@ -217,9 +198,9 @@ TEST(TypescriptRoad, KebabCaseNameAndTypescriptManifest) {
 
 TEST(SingleSpecRoads, FailuresWriteAndPrintNothing) {
   const Project project;
-  put(project / "spec.yaml", kSpec);
-  put(project / "out/spec.yaml", kSpec);
-  put(project / "bad.yaml", "openapi: [3.1.0\n");
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "out/spec.yaml", kSpec);
+  write_file(project / "bad.yaml", "openapi: [3.1.0\n");
   const InDir in(project.path());
 
   struct Case {
@@ -290,8 +271,8 @@ constexpr const char* kBothTargets =
 
 TEST(Generate, BothTargetsOneMergedReportAndTheConfigurationHash) {
   const Project project;
-  put(project / "spec.yaml", kSpec);
-  put(project / "quillmere.toml", kBothTargets);
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "quillmere.toml", kBothTargets);
   Fakes fakes;
   const Generators generators = fakes.generators();
   const fs::path config = project / "quillmere.toml";
@@ -322,7 +303,7 @@ TEST(Generate, BothTargetsOneMergedReportAndTheConfigurationHash) {
   // own language.
   const std::string hash = config_hash(loaded.config);
   for (const auto& [dir, language] : {std::pair{py, "python"}, std::pair{ts, "typescript"}}) {
-    const std::string manifest = text_of(fs::path(dir) / ".quillmere-manifest.json");
+    const std::string manifest = read_file(fs::path(dir) / ".quillmere-manifest.json");
     EXPECT_NE(manifest.find("\"config_sha256\": \"" + hash + "\""), std::string::npos) << manifest;
     EXPECT_NE(manifest.find(std::string("\"language\": \"") + language + "\""), std::string::npos);
     EXPECT_NE(manifest.find("\"spec_sha256\": \"" + fakes.spec_hashes[0] + "\""),
@@ -342,8 +323,8 @@ TEST(Generate, BothTargetsOneMergedReportAndTheConfigurationHash) {
 
 TEST(Generate, OneTargetUsesItsDirectoryAndOutputOverride) {
   const Project project;
-  put(project / "spec.yaml", kSpec);
-  put(project / "sub/quillmere.toml",
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "sub/quillmere.toml",
       "input = \"../spec.yaml\"\n[typescript]\noutput = \"web\"\npackage_name = \"w\"\n");
   const InDir in(project.path());
   Fakes fakes;
@@ -357,7 +338,7 @@ TEST(Generate, OneTargetUsesItsDirectoryAndOutputOverride) {
   EXPECT_TRUE(fs::exists(project / "sub/web/src/index.ts"));
 
   // --output and --input are used as written, not joined to "sub".
-  put(project / "other.yaml", kSpec);
+  write_file(project / "other.yaml", kSpec);
   GenerateArgs args = generate_args("sub/quillmere.toml");
   args.output = "elsewhere";
   args.input = "other.yaml";
@@ -395,7 +376,7 @@ TEST(Generate, RefusedBeforeAnySpecIsLoaded) {
     for (const bool dry_run : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (dry_run ? " (dry run)" : ""));
       const Project project;
-      put(project / "quillmere.toml", c.config);
+      write_file(project / "quillmere.toml", c.config);
       Fakes fakes;
       const Generators generators = fakes.generators();
       GenerateArgs args = generate_args(project / "quillmere.toml");
@@ -428,9 +409,9 @@ TEST(Generate, RefusedBeforeAnySpecIsLoaded) {
 
 TEST(Generate, BlockedPythonDoesNotStopTypescript) {
   const Project project;
-  put(project / "spec.yaml", kSpec);
-  put(project / "quillmere.toml", kBothTargets);
-  put(project / "gen/py/pkg/a.py", "hand-written\n");
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "quillmere.toml", kBothTargets);
+  write_file(project / "gen/py/pkg/a.py", "hand-written\n");
   Fakes fakes;
   const Generators generators = fakes.generators();
 
@@ -444,7 +425,7 @@ TEST(Generate, BlockedPythonDoesNotStopTypescript) {
   EXPECT_EQ(run.result->written,
             (std::vector<std::string>{py + "/pkg/__init__.py", ts + "/src/index.ts"}));
   EXPECT_FALSE(fs::exists(project / "gen/py/pkg/__init__.py"));
-  EXPECT_EQ(text_of(project / "gen/py/pkg/a.py"), "hand-written\n");
+  EXPECT_EQ(read_file(project / "gen/py/pkg/a.py"), "hand-written\n");
   EXPECT_TRUE(fs::exists(project / "gen/ts/src/index.ts"));
   EXPECT_NE(run.out.find("  ! " + py + "/pkg/a.py (hand-edited; needs --force)\n"),
             std::string::npos);
@@ -452,10 +433,10 @@ TEST(Generate, BlockedPythonDoesNotStopTypescript) {
 
 TEST(Generate, SecondTargetFailureKeepsTheFirstAndPrintsNoReport) {
   const Project project;
-  put(project / "spec.yaml", kSpec);
+  write_file(project / "spec.yaml", kSpec);
   // The input command serves the spec once, then fails: it runs once per
   // target.
-  put(project / "quillmere.toml",
+  write_file(project / "quillmere.toml",
       "[input]\ntype = \"command\"\n"
       "command = [\"sh\", \"-c\", \"if [ -e served ]; then echo gone >&2; exit 4; fi; "
       "touch served; cat spec.yaml\"]\n"
@@ -480,8 +461,8 @@ TEST(Generate, SecondTargetFailureKeepsTheFirstAndPrintsNoReport) {
 
 TEST(Generate, FeedbackCheckUsesTheJoinedPathsOrTheOverride) {
   const Project project;
-  put(project / "gen/spec.yaml", kSpec);
-  put(project / "quillmere.toml",
+  write_file(project / "gen/spec.yaml", kSpec);
+  write_file(project / "quillmere.toml",
       "input = { type = \"file\", path = \"gen/spec.yaml\" }\n"
       "[python]\noutput = \"gen\"\npackage_name = \"p\"\n");
   const InDir in(project.path());
@@ -498,7 +479,7 @@ TEST(Generate, FeedbackCheckUsesTheJoinedPathsOrTheOverride) {
   EXPECT_TRUE(fakes.python_calls.empty());
 
   // --input overrides both the check and the load.
-  put(project / "spec.yaml", kSpec);
+  write_file(project / "spec.yaml", kSpec);
   GenerateArgs args = generate_args("quillmere.toml");
   args.input = "spec.yaml";
   run = capture([&] { return generate_targets(args, generators); });
@@ -512,8 +493,8 @@ constexpr const char* kRecordOutput =
 
 TEST(Generate, HooksRunPerTargetAndTheirMessagesNameTheTarget) {
   const Project project;
-  put(project / "spec.yaml", kSpec);
-  put(project / "quillmere.toml",
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "quillmere.toml",
       std::string("input = \"spec.yaml\"\n") + "[python]\noutput = \"py\"\npackage_name = \"p\"\n" +
           "post_emit_hook = " + kRemoveA + "\n" +
           "[typescript]\noutput = \"ts\"\npackage_name = \"t\"\npost_emit_hook = " + kRecordOutput +
@@ -541,10 +522,10 @@ TEST(Generate, HooksRunPerTargetAndTheirMessagesNameTheTarget) {
   EXPECT_NE(run.err.find("  warning: post-emit hook removed py/pkg/a.py; dropped from manifest\n"),
             std::string::npos);
   EXPECT_NE(run.out.find("  + write py/pkg/a.py\n"), std::string::npos);
-  EXPECT_EQ(text_of(project / "ts-hook.txt"), (project / "ts").string());
+  EXPECT_EQ(read_file(project / "ts-hook.txt"), (project / "ts").string());
 
   // A failing hook keeps its text and says whose it is.
-  put(project / "quillmere.toml",
+  write_file(project / "quillmere.toml",
       "input = \"spec.yaml\"\n[python]\noutput = \"py\"\npackage_name = \"p\"\n"
       "[typescript]\noutput = \"ts\"\npackage_name = \"t\"\n"
       "post_emit_hook = [\"sh\", \"-c\", \"exit 3\"]\n");
@@ -554,7 +535,7 @@ TEST(Generate, HooksRunPerTargetAndTheirMessagesNameTheTarget) {
             "input command \"sh -c exit 3\" failed with exit code: 3: (typescript target)");
   EXPECT_EQ(run.result.error().exit_code(), 1);
 
-  put(project / "quillmere.toml",
+  write_file(project / "quillmere.toml",
       "input = \"spec.yaml\"\n[python]\noutput = \"py\"\npackage_name = \"p\"\n"
       "post_emit_hook = []\n[typescript]\noutput = \"ts\"\npackage_name = \"t\"\n");
   run = capture([&] { return generate_targets(generate_args("quillmere.toml"), generators); });
@@ -562,7 +543,7 @@ TEST(Generate, HooksRunPerTargetAndTheirMessagesNameTheTarget) {
   EXPECT_EQ(run.result.error().display(),
             "invalid configuration: post_emit_hook is empty (python target)");
 
-  put(project / "quillmere.toml",
+  write_file(project / "quillmere.toml",
       "input = \"spec.yaml\"\n[python]\noutput = \"py\"\npackage_name = \"p\"\n"
       "post_emit_hook = [\"{output}/no-such-hook\"]\n"
       "[typescript]\noutput = \"ts\"\npackage_name = \"t\"\n");
@@ -577,8 +558,8 @@ TEST(Generate, HooksRunPerTargetAndTheirMessagesNameTheTarget) {
 
 TEST(Generate, OneTargetKeepsTheHookMessagesAsTheWriterGivesThem) {
   const Project project;
-  put(project / "spec.yaml", kSpec);
-  put(project / "quillmere.toml",
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "quillmere.toml",
       std::string("input = \"spec.yaml\"\n[python]\noutput = \"py\"\npackage_name = \"p\"\n") +
           "post_emit_hook = " + kRemoveA + "\n");
   const InDir in(project.path());
@@ -589,7 +570,7 @@ TEST(Generate, OneTargetKeepsTheHookMessagesAsTheWriterGivesThem) {
   EXPECT_EQ(run.result->warnings,
             std::vector<std::string>{"post-emit hook removed pkg/a.py; dropped from manifest"});
 
-  put(project / "quillmere.toml",
+  write_file(project / "quillmere.toml",
       "input = \"spec.yaml\"\n[python]\noutput = \"py\"\npackage_name = \"p\"\n"
       "post_emit_hook = [\"sh\", \"-c\", \"exit 3\"]\n");
   run = capture([&] { return generate_targets(generate_args("quillmere.toml"), generators); });
@@ -601,8 +582,8 @@ TEST(Generate, OneTargetKeepsTheHookMessagesAsTheWriterGivesThem) {
 
 TEST(RoadsEndToEnd, ErrorsBeforeEmittingAndTheirExitCodes) {
   const Project project;
-  put(project / "spec.yaml", kSpec);
-  put(project / "out/spec.yaml", kSpec);
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "out/spec.yaml", kSpec);
   const std::string cwd = project.path().string();
   for (const char* command : {"python", "typescript"}) {
     SCOPED_TRACE(command);
@@ -631,7 +612,7 @@ TEST(RoadsEndToEnd, ErrorsBeforeEmittingAndTheirExitCodes) {
   EXPECT_EQ(run.err,
             "error: invalid configuration: no quillmere config found (quillmere.toml, "
             "pyproject.toml [tool.quillmere], or package.json \"quillmere\")\n");
-  put(project / "quillmere.toml",
+  write_file(project / "quillmere.toml",
       "input = \"spec.yaml\"\n[python]\noutput = \"gen\"\npackage_name = \"p\"\n"
       "[typescript]\noutput = \"gen/\"\npackage_name = \"t\"\n");
   run = run_quillmere({"generate", "--dry-run"}, cwd);

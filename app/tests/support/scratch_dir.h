@@ -33,4 +33,18 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// Runs in `dir` for its lifetime, then returns to the previous directory.
+class InDir {
+ public:
+  explicit InDir(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDir() { std::filesystem::current_path(previous_); }
+  InDir(const InDir&) = delete;
+  InDir& operator=(const InDir&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 }  // namespace quillmere::test_support
