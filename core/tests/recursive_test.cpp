@@ -1,7 +1,9 @@
 #include "quillmere/core/recursive.h"
+#include "quillmere/core/references.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -162,6 +164,53 @@ TEST(RecursiveSchemas, LongChainsStayLinearAndShallow) {
   EXPECT_TRUE(got.count("C0"));
   EXPECT_TRUE(got.count("C49999"));
   EXPECT_FALSE(got.count("T0"));
+}
+
+// What each rule follows: required and optional properties (an optional
+// inline one only when optional properties are followed), additional
+// properties, instance targets and arguments, variants; never mappings.
+TEST(CollectReferences, Rules) {
+  kind::Object o;
+  Property required;
+  required.required = true;
+  required.schema = named("Req");
+  o.properties.insert_or_assign("req", std::move(required));
+  Property optional_named;
+  optional_named.schema = named("OptNamed");
+  o.properties.insert_or_assign("opt_named", std::move(optional_named));
+  Property optional_inline;
+  kind::Array items;
+  items.items = named("OptInline");
+  optional_inline.schema = inl(k(std::move(items)));
+  o.properties.insert_or_assign("opt_inline", std::move(optional_inline));
+  o.additional.v = AdditionalProperties::Schema{named("Extra")};
+  kind::OneOf variants;
+  variants.variants.push_back(named("Variant"));
+  Discriminator discriminator;
+  discriminator.property_name = "kind";
+  discriminator.mapping.insert_or_assign("x", "Mapped");
+  variants.discriminator = std::move(discriminator);
+  Property choice;
+  choice.required = true;
+  choice.schema = inl(k(std::move(variants)));
+  o.properties.insert_or_assign("choice", std::move(choice));
+  const TypeKind kind = k(std::move(o));
+
+  struct Case {
+    ReferenceRules rules;
+    std::vector<std::string_view> expected;  // sorted
+  };
+  const Case cases[] = {
+      {{}, {"OptInline", "OptNamed", "Req", "Variant"}},
+      {{.additional_properties = true}, {"Extra", "OptInline", "OptNamed", "Req", "Variant"}},
+      {{.optional_properties = false}, {"OptNamed", "Req", "Variant"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string_view> got;
+    collect_references(kind, c.rules, got);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 }  // namespace

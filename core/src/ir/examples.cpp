@@ -3,6 +3,7 @@
 // a fixed depth of references, so a long chain of schemas that each require
 // the next one cannot exhaust the stack.
 #include "quillmere/core/examples.h"
+#include "quillmere/core/references.h"
 
 #include <algorithm>
 #include <cmath>
@@ -462,58 +463,10 @@ JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings
       ref.v);
 }
 
-// Every schema name a kind mentions where the walk above may follow it: not
+// Every schema name a type mentions where the walk above may follow it: not
 // in additional properties, discriminator mappings, nor optional properties
 // other than named ones (which may be one-value enums).
-void mentioned_names(const TypeKind& kind, std::vector<std::string_view>& out);
-
-void mentioned_names(const TypeRef& ref, std::vector<std::string_view>& out) {
-  std::visit(Overloaded{
-                 [&](const NamedRef& named) { out.push_back(named.name); },
-                 [&](const InlineRef& inl) { mentioned_names(inl.schema->kind, out); },
-                 [&](const TypeInstance& instance) {
-                   out.push_back(instance.target);
-                   for (const auto& [param, arg] : instance.args) mentioned_names(arg, out);
-                 },
-             },
-             ref.v);
-}
-
-void mentioned_names(const TypeKind& kind, std::vector<std::string_view>& out) {
-  auto all = [&](const std::vector<TypeRef>& refs) {
-    for (const auto& r : refs) mentioned_names(r, out);
-  };
-  std::visit(Overloaded{
-                 [&](const kind::Array& k) { mentioned_names(k.items, out); },
-                 [&](const kind::Object& k) {
-                   // An optional property is followed only when it is a
-                   // one-value enum: an inline one refers to nothing.
-                   for (const auto& [name, property] : k.properties) {
-                     if (property.required) {
-                       mentioned_names(property.schema, out);
-                     } else if (const auto* named = std::get_if<NamedRef>(&property.schema.v)) {
-                       out.push_back(named->name);
-                     }
-                   }
-                 },
-                 [&](const kind::OneOf& k) { all(k.variants); },
-                 [&](const kind::AnyOf& k) { all(k.variants); },
-                 [&](const kind::AllOf& k) { all(k.parts); },
-                 [&](const kind::Alias& k) { mentioned_names(k.target, out); },
-                 [&](const kind::Nullable& k) { mentioned_names(*k.inner, out); },
-                 [&](const kind::Tuple& k) { all(k.items); },
-                 [&](const kind::Enum& k) { mentioned_names(*k.base, out); },
-                 [&](const kind::Bool&) {},
-                 [&](const kind::Integer&) {},
-                 [&](const kind::Number&) {},
-                 [&](const kind::String&) {},
-                 [&](const kind::Any&) {},
-                 [&](const kind::Never&) {},
-                 [&](const kind::Null&) {},
-                 [&](const kind::TypeParam&) {},
-             },
-             kind.v);
-}
+constexpr ReferenceRules kExampleWalk{.additional_properties = false, .optional_properties = false};
 
 // The schemas (by position) whose examples are worth sharing: those on no
 // cycle of references that some other schema or an instantiation mentions
@@ -525,7 +478,7 @@ std::vector<char> shareable_schemas(const ApiModel& model) {
   std::vector<std::string_view> names;
   for (std::size_t i = 0; i < n; ++i) {
     names.clear();
-    mentioned_names(model.schemas.entry(i).second.kind, names);
+    collect_references(model.schemas.entry(i).second.kind, kExampleWalk, names);
     for (std::string_view name : names) {
       const std::size_t j = model.schemas.index_of(name);
       if (j == OrderedMap<Schema>::npos) continue;
@@ -535,7 +488,7 @@ std::vector<char> shareable_schemas(const ApiModel& model) {
   }
   for (const auto& [name, ref] : model.instantiations) {
     names.clear();
-    mentioned_names(ref, names);
+    collect_references(ref, kExampleWalk, names);
     for (std::string_view mentioned : names)
       if (const std::size_t j = model.schemas.index_of(mentioned); j != OrderedMap<Schema>::npos) used[j] = 1;
   }

@@ -3,64 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "quillmere/core/overloaded.h"
+#include "quillmere/core/references.h"
 #include "quillmere/core/strong_components.h"
 
 namespace quillmere::python {
 
-namespace {
-
-// Every schema name a kind refers to: named references, instance targets
-// and arguments, through inline schemas and additional properties.
-void referenced_schemas(const TypeKind& root, std::vector<std::string_view>& out) {
-  std::vector<const TypeKind*> kinds{&root};
-  std::vector<const TypeRef*> refs;
-  while (!kinds.empty() || !refs.empty()) {
-    if (!refs.empty()) {
-      const TypeRef* r = refs.back();
-      refs.pop_back();
-      std::visit(Overloaded{
-                     [&](const NamedRef& n) { out.push_back(n.name); },
-                     [&](const InlineRef& i) { kinds.push_back(&i.schema->kind); },
-                     [&](const TypeInstance& t) {
-                       out.push_back(t.target);
-                       for (const auto& [name, arg] : t.args) refs.push_back(&arg);
-                     },
-                 },
-                 r->v);
-      continue;
-    }
-    const TypeKind* k = kinds.back();
-    kinds.pop_back();
-    std::visit(Overloaded{
-                   [&](const kind::Array& a) { refs.push_back(&a.items); },
-                   [&](const kind::Object& o) {
-                     for (const auto& [name, p] : o.properties) refs.push_back(&p.schema);
-                     if (const auto* s = std::get_if<AdditionalProperties::Schema>(&o.additional.v))
-                       refs.push_back(&s->schema);
-                   },
-                   [&](const kind::Enum& e) { kinds.push_back(e.base.get()); },
-                   [&](const kind::OneOf& o) {
-                     for (const auto& v : o.variants) refs.push_back(&v);
-                   },
-                   [&](const kind::AnyOf& o) {
-                     for (const auto& v : o.variants) refs.push_back(&v);
-                   },
-                   [&](const kind::AllOf& o) {
-                     for (const auto& v : o.parts) refs.push_back(&v);
-                   },
-                   [&](const kind::Alias& a) { refs.push_back(&a.target); },
-                   [&](const kind::Nullable& n) { kinds.push_back(n.inner.get()); },
-                   [&](const kind::Tuple& t) {
-                     for (const auto& v : t.items) refs.push_back(&v);
-                   },
-                   [](const auto&) {},
-               },
-               k->v);
-  }
-}
-
-}  // namespace
 
 std::set<std::string, std::less<>> py_recursive_schemas(const ApiModel& model) {
   const std::size_t n = model.schemas.size();
@@ -69,7 +16,7 @@ std::set<std::string, std::less<>> py_recursive_schemas(const ApiModel& model) {
   std::vector<std::string_view> names;
   for (std::size_t i = 0; i < n; ++i) {
     names.clear();
-    referenced_schemas(model.schemas.entry(i).second.kind, names);
+    collect_references(model.schemas.entry(i).second.kind, {.additional_properties = true}, names);
     for (auto name : names) {
       const std::size_t j = model.schemas.index_of(name);
       if (j == OrderedMap<Schema>::npos) continue;
