@@ -72,6 +72,24 @@ std::string_view prefix(std::string_view rel, const std::vector<std::string_view
 
 bool missing_errno(int e) { return e == ENOENT || e == ENOTDIR; }
 
+// SHA-256 of everything read from `fd`, through one fixed buffer: whatever
+// stands at a generated or recorded path, however large, is hashed in
+// bounded memory.
+Expected<std::string, files::OsError> hash_stream(int fd) {
+  Sha256Hasher hasher;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      hasher.update(std::string_view(buffer, static_cast<std::size_t>(n)));
+    } else if (n == 0) {
+      return hasher.hex();
+    } else if (errno != EINTR) {
+      return unexpected(files::OsError{errno});
+    }
+  }
+}
+
 }  // namespace
 
 DirHandles::Reached DirHandles::reach(std::string_view rel, const std::vector<std::string_view>& parts,
@@ -381,9 +399,9 @@ DiskFile OutputDir::hash_file(std::string_view rel, DirHandles& handles) const {
   }
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {DiskFile::State::Unreadable, {}};
-  auto bytes = files::read_all(fd.get());
-  if (!bytes) return {DiskFile::State::Unreadable, {}};
-  return {DiskFile::State::Present, sha256_hex(*bytes)};
+  auto hash = hash_stream(fd.get());
+  if (!hash) return {DiskFile::State::Unreadable, {}};
+  return {DiskFile::State::Present, std::move(hash).value()};
 }
 
 Status OutputDir::atomic_write(std::string_view rel, std::string_view bytes) const {
