@@ -18,7 +18,9 @@
 #include "lib/config_hash.h"
 #include "lib/generation.h"
 #include "lib/targets.h"
+#include "quillmere/core/case.h"
 #include "quillmere/core/load.h"
+#include "quillmere/core/yaml.h"
 #include "support/run_binary.h"
 
 namespace quillmere {
@@ -579,6 +581,35 @@ TEST(Generate, OneTargetKeepsTheHookMessagesAsTheWriterGivesThem) {
 }
 
 // ------------------------------------------------------ the built program ---
+
+// A title far longer than a file name may be still gives a package on the
+// default road of both languages, into an empty directory, and a rerun
+// finds every file its own.
+TEST(RoadsEndToEnd, LongTitleOnTheDefaultRoad) {
+  const Project project;
+  std::string title;
+  while (title.size() < 319) title += "Extremely ";
+  title.resize(319);
+  std::string spec = kSpec;
+  spec.replace(spec.find("Pet Store"), 9, title);
+  write_file(project / "spec.yaml", spec);
+  const std::string cwd = project.path().string();
+  const std::string name = default_package_name(std::nullopt, parse_document(spec).value(),
+                                                 to_snake_case, '_');
+  ASSERT_LE(name.size(), kMaxTitlePackageNameBytes);
+  for (const char* command : {"python", "typescript"}) {
+    SCOPED_TRACE(command);
+    BinaryRun run = run_quillmere({command, "-i", "spec.yaml", "-o", command}, cwd);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find(" written, 0 deleted, 0 blocked, 0 unchanged\n"), std::string::npos)
+        << run.out;
+    run = run_quillmere({command, "-i", "spec.yaml", "-o", command}, cwd);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("0 written, 0 deleted, 0 blocked, ", 0), 0u) << run.out;
+  }
+  EXPECT_TRUE(fs::exists(project / "python" / name / "__init__.py"));
+}
 
 TEST(RoadsEndToEnd, ErrorsBeforeEmittingAndTheirExitCodes) {
   const Project project;

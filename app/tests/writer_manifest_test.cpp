@@ -272,7 +272,9 @@ TEST(WriterHashFile, TellsMissingFromUnreadable) {
   EXPECT_EQ(dir.hash_file("f.txt").sha256, sha256_hex("abc"));
   EXPECT_EQ(dir.hash_file("nope.txt").state, S::Missing);
   EXPECT_EQ(dir.hash_file("no/such/dir.txt").state, S::Missing);
-  EXPECT_EQ(dir.hash_file("plain/under-a-file").state, S::Missing);
+  EXPECT_EQ(dir.hash_file("plain/under-a-file").state, S::Impossible);
+  EXPECT_EQ(dir.hash_file("plain/under-a-file").at, "plain");
+  EXPECT_EQ(dir.hash_file("d/" + std::string(300, 'n')).state, S::Impossible);
   EXPECT_EQ(dir.hash_file("d").state, S::Unreadable);
   const OutputDir absent = OutputDir::open_existing(tmp / "absent");
   EXPECT_EQ(absent.hash_file("f.txt").state, S::Missing);

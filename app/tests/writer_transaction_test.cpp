@@ -259,6 +259,66 @@ TEST(WriterTransaction, ForcedWriteOverADirectoryFailsAndKeepsTheManifestTrue) {
   EXPECT_THAT(outcome.written, ElementsAre("a.py", "b.py", "c.py"));
 }
 
+// Where no file can exist there is nothing to have been edited by hand: such
+// a generated path is not blocked but refused, forced or not and in a dry
+// run too, with the I/O error that names it, before anything is written.
+// A recorded path of that kind counts as gone.
+TEST(WriterTransaction, PathsWhereNothingCanExistAreRefusedBeforeWriting) {
+  const std::string huge(300, 'x');
+  const std::string long_stem(250, 'y');  // fits; its temporary sibling does not
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string at;  // the name the error gives, below the output directory
+    int error;
+  };
+  const Case cases[] = {
+      {"directory name too long", "pkg/" + huge + "/m.py", "pkg/" + huge, ENAMETOOLONG},
+      {"file name too long", "pkg/" + huge + ".py", "pkg/" + huge + ".py", ENAMETOOLONG},
+      {"temporary name too long", "pkg/" + long_stem + ".py",
+       "pkg/" + long_stem + ".quillmere-tmp", ENAMETOOLONG},
+      {"a file where a directory must be", "pkg/models/pet.py", "pkg/models", ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir tmp;
+    const fs::path out = tmp / "out";
+    write_ok(out, {{"a.py", "a = 1\n"}, {"pkg/models", "not a directory\n"}});
+    const auto before = tree(out);
+    const std::string manifest = manifest_of(out);
+    const std::vector<GeneratedFile> files = {
+        {"a.py", "a = 2\n"}, {"pkg/models", "not a directory\n"}, {c.path, "x\n"}};
+    const std::string expected = CoreError::io_errno((out / c.at).string(), c.error).display();
+    for (const WriteOptions& options :
+         {WriteOptions{}, WriteOptions{.force = true}, WriteOptions{.dry_run = true}}) {
+      auto result = write(out, files, options);
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().display(), expected);
+      EXPECT_EQ(result.error().exit_code(), 3);
+      EXPECT_EQ(tree(out), before);
+      EXPECT_EQ(manifest_of(out), manifest);
+      EXPECT_EQ(file_text(out / "a.py"), "a = 1\n");
+    }
+    // A dry run into a directory that does not exist yet says the same.
+    if (c.error == ENAMETOOLONG) {
+      auto result = write(tmp / "absent", files, {.dry_run = true});
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().display(),
+                CoreError::io_errno((tmp / "absent" / c.at).string(), c.error).display());
+    }
+  }
+
+  ScratchDir tmp;
+  const fs::path out = tmp / "out";
+  put_file(out / "pkg/models", "a file of the user's\n");
+  put_file(out / ".quillmere-manifest.json",
+           manifest_text({{"pkg/" + huge, sha256_hex("x")}, {"pkg/models/old.py", sha256_hex("x")}},
+                         kSource, kTime, Language::Python));
+  const Outcome outcome = write_ok(out, {{"a.py", "a\n"}});
+  EXPECT_EQ(outcome, (Outcome{{"a.py"}, {}, {}, {}, {}}));
+  EXPECT_EQ(recorded(out), (FileHashes{{"a.py", sha256_hex("a\n")}}));
+}
+
 TEST(WriterTransaction, LaterEntryOfARepeatedPathWins) {
   ScratchDir tmp;
   write_ok(tmp.path(), {{"a.py", "first\n"}, {"a.py", "second\n"}});

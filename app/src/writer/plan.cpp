@@ -1,6 +1,8 @@
 #include "writer/plan.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 
 #include "writer/output_dir.h"
 #include "writer/relative_path.h"
@@ -12,6 +14,27 @@ std::string outside_entry_warning(std::string_view path) {
          " is not a relative path inside the output directory; left alone";
 }
 
+namespace {
+
+// The first name of a generated path, its temporary sibling's included, that
+// is longer than `limit`; none when all fit.
+std::optional<ImpossiblePath> overlong_name(std::string_view path, std::size_t limit) {
+  const auto parts = path_components(path);
+  std::size_t end = 0;
+  for (const std::string_view part : parts) {
+    end += part.size();
+    if (part.size() > limit) return ImpossiblePath{std::string(path.substr(0, end)), ENAMETOOLONG};
+    ++end;
+  }
+  const std::string temp = temporary_name(parts.back());
+  if (temp.size() <= limit) return std::nullopt;
+  std::string at(path.substr(0, path.size() - parts.back().size()));
+  at += temp;
+  return ImpossiblePath{std::move(at), ENAMETOOLONG};
+}
+
+}  // namespace
+
 WritePlan plan_changes(const OutputDir& dir, const FileHashes& fresh, const FileHashes& old,
                        bool force) {
   WritePlan plan;
@@ -19,21 +42,25 @@ WritePlan plan_changes(const OutputDir& dir, const FileHashes& fresh, const File
   DirHandles handles(dir);
   for (const auto& [path, fresh_hash] : fresh) {
     const DiskFile disk = dir.hash_file(path, handles);
-    if (disk.state == DiskFile::State::Present && disk.sha256 == fresh_hash) {
-      outcome.unchanged.push_back(path);
+    if (disk.state == DiskFile::State::Impossible) {
+      plan.impossible.push_back({disk.at, disk.error});
       continue;
     }
-    if (disk.state == DiskFile::State::Missing) {
-      plan.to_write.push_back(path);
+    if (disk.state == DiskFile::State::Present && disk.sha256 == fresh_hash) {
+      outcome.unchanged.push_back(path);
       continue;
     }
     const auto recorded = old.find(path);
     const bool as_recorded = disk.state == DiskFile::State::Present && recorded != old.end() &&
                              recorded->second == disk.sha256;
-    if (as_recorded || force) {
-      plan.to_write.push_back(path);
-    } else {
+    if (disk.state != DiskFile::State::Missing && !as_recorded && !force) {
       outcome.blocked.push_back(path);
+    } else if (auto overlong = overlong_name(path, dir.name_limit())) {
+      // Caught here too when the output directory does not exist yet (a dry
+      // run), or when only the temporary sibling's name is too long.
+      plan.impossible.push_back(std::move(*overlong));
+    } else {
+      plan.to_write.push_back(path);
     }
   }
   for (const auto& [path, recorded_hash] : old) {
@@ -48,7 +75,9 @@ WritePlan plan_changes(const OutputDir& dir, const FileHashes& fresh, const File
       continue;
     }
     const DiskFile disk = dir.hash_file(path, handles);
-    if (disk.state == DiskFile::State::Missing) continue;
+    if (disk.state == DiskFile::State::Missing || disk.state == DiskFile::State::Impossible) {
+      continue;
+    }
     const bool as_recorded =
         disk.state == DiskFile::State::Present && disk.sha256 == recorded_hash;
     if (as_recorded || force) {

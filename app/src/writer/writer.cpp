@@ -65,6 +65,10 @@ void record_progress(const OutputDir& dir, FileHashes recorded, const Progress& 
   (void)write_manifest(dir, recorded, source, generated_at, language);
 }
 
+CoreError impossible_path_error(const OutputDir& dir, const ImpossiblePath& path) {
+  return CoreError::io_errno(dir.join(path.at).string(), path.error);
+}
+
 }  // namespace
 
 std::string lock_timeout_message(std::string_view lock_path, std::chrono::milliseconds limit) {
@@ -100,13 +104,18 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
 
   if (dry_run) {
     const OutputDir dir = OutputDir::open_existing(output_dir);
-    return plan_changes(dir, fresh, read_manifest(dir), force).outcome;
+    WritePlan plan = plan_changes(dir, fresh, read_manifest(dir), force);
+    if (!plan.impossible.empty()) return impossible_path_error(dir, plan.impossible.front());
+    return std::move(plan.outcome);
   }
 
   const OutputDir dir = QM_TRY(OutputDir::create(output_dir));
   const UniqueFd lock = QM_TRY(take_lock(dir, lock_wait));
   const FileHashes old = read_manifest(dir);
   WritePlan plan = plan_changes(dir, fresh, old, force);
+  // A file that cannot exist is no hand edit: the whole write is refused
+  // before anything is touched, with the error its write would have met.
+  if (!plan.impossible.empty()) return impossible_path_error(dir, plan.impossible.front());
   if (!plan.outcome.blocked.empty()) return std::move(plan.outcome);
 
   Progress progress;

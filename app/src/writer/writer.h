@@ -33,6 +33,9 @@ struct LockWait {
 // and a Message error names the path.  A dry run only plans.  A real write
 // takes the lock (by default a 30 s deadline, an attempt every 100 ms), plans again under
 // it and, when a file is blocked, returns the plan without touching anything.
+// A generated path where no file can exist (a name too long for the file
+// system, or a file standing where a directory must be) fails either kind
+// of call with the Io error naming it, before anything is written.
 // Otherwise it writes, deletes, prunes emptied directories, runs the hook and
 // writes the manifest.  When a write, delete or the hook fails, the manifest
 // is still brought up to date for what this call did before the error is
