@@ -153,6 +153,13 @@ TEST(PythonRoad, WritesReportsAndRecordsTheManifest) {
             "\"errors\":[],\"status\":\"blocked\",\"warnings\":[]}\n");
   EXPECT_EQ(read_file(project / "out/pkg/a.py"), "edited\n");
   EXPECT_EQ(read_file(project / "out/pkg/__init__.py"), "from .a import A\n");
+  // The text report of that refusal claims no write.
+  args.json = false;
+  run = capture([&] { return run_python(args, generators); });
+  ASSERT_TRUE(run.result.has_value()) << error_text(run);
+  EXPECT_EQ(run.out,
+            "  + would write pkg/__init__.py\n  ! pkg/a.py (hand-edited; needs --force)\n"
+            "1 written, 0 deleted, 1 blocked, 0 unchanged\n");
 
   // A dry run with --force plans the overwrite and a delete, touching nothing.
   fakes.python_files.pop_back();
@@ -423,14 +430,17 @@ TEST(Generate, BlockedPythonDoesNotStopTypescript) {
   const std::string py = (project / "gen/py").string();
   const std::string ts = (project / "gen/ts").string();
   EXPECT_EQ(run.result->blocked, std::vector<std::string>{py + "/pkg/a.py"});
-  // The Python plan is still listed; nothing of it was written.
+  // The Python plan is still listed; nothing of it was written, and the
+  // report says so, while the TypeScript target was written.
   EXPECT_EQ(run.result->written,
             (std::vector<std::string>{py + "/pkg/__init__.py", ts + "/src/index.ts"}));
   EXPECT_FALSE(fs::exists(project / "gen/py/pkg/__init__.py"));
   EXPECT_EQ(read_file(project / "gen/py/pkg/a.py"), "hand-written\n");
   EXPECT_TRUE(fs::exists(project / "gen/ts/src/index.ts"));
-  EXPECT_NE(run.out.find("  ! " + py + "/pkg/a.py (hand-edited; needs --force)\n"),
-            std::string::npos);
+  EXPECT_EQ(run.out, "  + would write " + py + "/pkg/__init__.py\n  + write " + ts +
+                         "/src/index.ts\n  ! " + py +
+                         "/pkg/a.py (hand-edited; needs --force)\n2 written, 0 deleted, 1 blocked, "
+                         "0 unchanged\n");
 }
 
 TEST(Generate, SecondTargetFailureKeepsTheFirstAndPrintsNoReport) {

@@ -80,7 +80,8 @@ struct RunContext {
   std::optional<fs::path> feedback_input;
   std::string config_sha256;
   bool two_targets = false;
-  Outcome merged;
+  // Each target's outcome, its paths prefixed as reported, in run order.
+  std::vector<Outcome> targets;
 };
 
 fs::path target_output(const RunContext& run, const std::string& configured) {
@@ -113,7 +114,7 @@ Status produce_target(RunContext& run, const Options& options, const std::string
   }
   Outcome outcome = std::move(written).value();
   if (run.two_targets) prefix_hook_warnings(outcome, report_dir_text(output_dir));
-  merge_outcome(run.merged, std::move(outcome), output_dir);
+  merge_outcome(run.targets.emplace_back(), std::move(outcome), output_dir);
   return Ok{};
 }
 
@@ -238,8 +239,8 @@ Result<Outcome> generate_targets(const GenerateArgs& args, const Generators& gen
                                config.typescript->post_emit_hook, Language::Typescript,
                                generators.typescript));
   }
-  QM_TRY_VOID(print_report(run.merged, args.json, args.dry_run));
-  return std::move(run.merged);
+  QM_TRY_VOID(print_report(run.targets, args.json, args.dry_run));
+  return merged_outcome(run.targets);
 }
 
 Result<Outcome> run_generate(const GenerateArgs& args) {
