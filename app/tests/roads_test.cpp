@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "config/load.h"
+#include "json/json_value.h"
 #include "config_fixture.h"
 #include "lib/config_hash.h"
 #include "lib/generation.h"
@@ -591,6 +592,35 @@ TEST(Generate, OneTargetKeepsTheHookMessagesAsTheWriterGivesThem) {
 }
 
 // ------------------------------------------------------ the built program ---
+
+// With --json standard output carries the status object and nothing else:
+// what a post-emit hook prints goes to standard error.  Without --json the
+// hook's output stays on standard output, between the generator's lines.
+TEST(RoadsEndToEnd, HookOutputStaysOutOfTheJsonStatus) {
+  const Project project;
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "quillmere.toml",
+             "input = \"spec.yaml\"\n[python]\noutput = \"py\"\npackage_name = \"pets\"\n"
+             "emit_self_tests = false\n"
+             "post_emit_hook = [\"sh\", \"-c\", \"echo formatted; echo '{\\\"not\\\": 1}'; "
+             "echo progress >&2\"]\n");
+  const std::string cwd = project.path().string();
+  BinaryRun run = run_quillmere({"generate", "--json"}, cwd);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto status = json::parse_value(run.out);
+  ASSERT_TRUE(status.has_value()) << status.error().message << "\n" << run.out;
+  const json::Value::Object* object = status->as_object();
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->at("status"), json::Value{std::string("ok")});
+  EXPECT_FALSE(object->at("changed").as_array()->empty());
+  EXPECT_EQ(run.err, "formatted\n{\"not\": 1}\nprogress\n");
+
+  run = run_quillmere({"generate"}, cwd);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("formatted\n{\"not\": 1}\n0 written, 0 deleted, 0 blocked, ", 0), 0u)
+      << run.out;
+  EXPECT_EQ(run.err, "progress\n");
+}
 
 // A title far longer than a file name may be still gives a package on the
 // default road of both languages, into an empty directory, and a rerun

@@ -100,8 +100,11 @@ Status produce_target(RunContext& run, const Options& options, const std::string
   DocumentValue document =
       QM_TRY(load_spec_source(run.loaded.config, run.loaded.config_dir, run.args.input));
   const GeneratedClient client = QM_TRY(generate(std::move(document), options));
-  const std::optional<PostEmitHook> hook =
+  std::optional<PostEmitHook> hook =
       select_post_emit_hook(run.args.no_post_emit_hook, hook_argv, run.loaded.config_dir);
+  // With --json our standard output is one JSON object: what the hook
+  // prints goes to standard error.
+  if (hook) hook->output_to_stderr = run.args.json;
   const ManifestSource source{client.spec_sha256, run.config_sha256};
   auto written = write_outputs(output_dir, client.files, source, timestamp_now(), run.args.force,
                                run.args.dry_run, hook, language);
