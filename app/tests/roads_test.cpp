@@ -444,6 +444,47 @@ TEST(Generate, BlockedPythonDoesNotStopTypescript) {
                          "0 unchanged\n");
 }
 
+// A target pointed at the other language's client is refused before any
+// target is written, and the single-spec roads refuse the same way.
+TEST(Generate, OtherLanguagesDirectoryIsRefusedBeforeAnyWrite) {
+  const Project project;
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "quillmere.toml", kBothTargets);
+  const InDir in(project.path());
+  Fakes fakes;
+  const Generators generators = fakes.generators();
+  Captured run =
+      capture([&] { return run_python(PythonArgs{"spec.yaml", "gen/ts", std::nullopt}, generators); });
+  ASSERT_TRUE(run.result.has_value()) << error_text(run);
+
+  run = capture([&] { return generate_targets(generate_args("quillmere.toml"), generators); });
+  ASSERT_FALSE(run.result.has_value());
+  // A bare configuration file name: the output directory reads as configured.
+  EXPECT_EQ(run.result.error().display(),
+            "invalid configuration: output directory gen/ts"
+            " holds a python client; refusing to write a typescript client there, which "
+                "would delete its python files (use --force to replace it)");
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(fs::exists(project / "gen/py"));
+  EXPECT_TRUE(fs::exists(project / "gen/ts/pkg/a.py"));
+
+  run = capture([&] {
+    return run_typescript(TypescriptArgs{"spec.yaml", "gen/ts", std::nullopt}, generators);
+  });
+  ASSERT_FALSE(run.result.has_value());
+  EXPECT_EQ(run.result.error().exit_code(), 2);
+  EXPECT_NE(run.result.error().display().find("output directory gen/ts holds a python client"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(project / "gen/ts/src"));
+
+  GenerateArgs forced = generate_args("quillmere.toml");
+  forced.force = true;
+  run = capture([&] { return generate_targets(forced, generators); });
+  ASSERT_TRUE(run.result.has_value()) << error_text(run);
+  EXPECT_FALSE(fs::exists(project / "gen/ts/pkg/a.py"));
+  EXPECT_TRUE(fs::exists(project / "gen/ts/src/index.ts"));
+}
+
 TEST(Generate, SecondTargetFailureKeepsTheFirstAndPrintsNoReport) {
   const Project project;
   write_file(project / "spec.yaml", kSpec);

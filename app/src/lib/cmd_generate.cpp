@@ -230,6 +230,16 @@ Result<Outcome> generate_targets(const GenerateArgs& args, const Generators& gen
     QM_TRY_VOID(check_separate_outputs(target_output(run, config.python->output),
                                        target_output(run, config.typescript->output)));
   }
+  // A target aimed at the other language's client is refused before any
+  // target is written (the writer checks again under its lock).
+  if (config.python) {
+    QM_TRY_VOID(check_output_language(target_output(run, config.python->output), Language::Python,
+                                      args.force));
+  }
+  if (config.typescript) {
+    QM_TRY_VOID(check_output_language(target_output(run, config.typescript->output),
+                                      Language::Typescript, args.force));
+  }
 
   if (config.python) {
     const PythonOptions options = QM_TRY(python_target_options(config));

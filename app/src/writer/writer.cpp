@@ -8,7 +8,10 @@
 #include <string_view>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "quillmere/core/sha256.h"
+#include "quillmere/core/utf8.h"
 #include "writer/output_dir.h"
 #include "writer/plan.h"
 #include "writer/relative_path.h"
@@ -69,6 +72,17 @@ CoreError impossible_path_error(const OutputDir& dir, const ImpossiblePath& path
   return CoreError::io_errno(dir.join(path.at).string(), path.error);
 }
 
+// A write over the client of the other language would delete every file of
+// it as no longer generated: refused unless forced.  A manifest that cannot
+// be read or parsed counts as none here as everywhere: the plan then blocks
+// every differing file at a generated path and deletes nothing.
+Status check_language(const std::optional<ManifestRecord>& manifest,
+                      const std::filesystem::path& output_dir, Language language, bool force) {
+  if (force || !manifest || manifest->language == language) return Ok{};
+  return CoreError::invalid_config(
+      language_mismatch_message(utf8::lossy(output_dir.string()), manifest->language, language));
+}
+
 }  // namespace
 
 std::string lock_timeout_message(std::string_view lock_path, std::chrono::milliseconds limit) {
@@ -76,6 +90,21 @@ std::string lock_timeout_message(std::string_view lock_path, std::chrono::millis
   const std::string amount =
       count % 1000 == 0 ? std::to_string(count / 1000) + "s" : std::to_string(count) + "ms";
   return "timed out after " + amount + " waiting for the lock at " + std::string(lock_path);
+}
+
+std::string language_mismatch_message(std::string_view output_dir, Language recorded,
+                                      Language language) {
+  return fmt::format(
+      "output directory {} holds a {} client; refusing to write a {} client there, which would "
+      "delete its {} files (use --force to replace it)",
+      output_dir, language_text(recorded), language_text(language), language_text(recorded));
+}
+
+Status check_output_language(const std::filesystem::path& output_dir, Language language,
+                             bool force) {
+  if (force) return Ok{};
+  const OutputDir dir = OutputDir::open_existing(output_dir);
+  return check_language(read_manifest_record(dir), output_dir, language, force);
 }
 
 std::string refused_path_message(std::string_view path) {
@@ -104,14 +133,18 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
 
   if (dry_run) {
     const OutputDir dir = OutputDir::open_existing(output_dir);
-    WritePlan plan = plan_changes(dir, fresh, read_manifest(dir), force);
+    std::optional<ManifestRecord> manifest = read_manifest_record(dir);
+    QM_TRY_VOID(check_language(manifest, output_dir, language, force));
+    WritePlan plan = plan_changes(dir, fresh, manifest ? manifest->files : FileHashes{}, force);
     if (!plan.impossible.empty()) return impossible_path_error(dir, plan.impossible.front());
     return std::move(plan.outcome);
   }
 
   const OutputDir dir = QM_TRY(OutputDir::create(output_dir));
   const UniqueFd lock = QM_TRY(take_lock(dir, lock_wait));
-  const FileHashes old = read_manifest(dir);
+  std::optional<ManifestRecord> manifest = read_manifest_record(dir);
+  QM_TRY_VOID(check_language(manifest, output_dir, language, force));
+  const FileHashes old = manifest ? std::move(manifest->files) : FileHashes{};
   WritePlan plan = plan_changes(dir, fresh, old, force);
   // A file that cannot exist is no hand edit: the whole write is refused
   // before anything is touched, with the error its write would have met.

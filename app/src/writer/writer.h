@@ -33,6 +33,8 @@ struct LockWait {
 // and a Message error names the path.  A dry run only plans.  A real write
 // takes the lock (by default a 30 s deadline, an attempt every 100 ms), plans again under
 // it and, when a file is blocked, returns the plan without touching anything.
+// A directory whose manifest records the other language is refused unless
+// forced (see check_output_language), in a dry run too.
 // A generated path where no file can exist (a name too long for the file
 // system, or a file standing where a directory must be) fails either kind
 // of call with the Io error naming it, before anything is written.
@@ -47,6 +49,16 @@ struct LockWait {
                                             bool force, bool dry_run,
                                             const std::optional<PostEmitHook>& hook,
                                             Language language, const LockWait& lock_wait = {});
+
+// Refuses, unless forced, to write a client for `language` over an output
+// directory whose manifest records the other language: InvalidConfig with
+// language_mismatch_message.  write_outputs makes the same check under the
+// lock; `generate` calls this for every target before writing any.
+[[nodiscard]] Status check_output_language(const std::filesystem::path& output_dir,
+                                           Language language, bool force);
+
+std::string language_mismatch_message(std::string_view output_dir, Language recorded,
+                                      Language language);
 
 // "timed out after 30s waiting for the lock at {lock_path}", the limit in
 // whole seconds, or in milliseconds when it is not a whole number of them.
