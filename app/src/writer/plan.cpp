@@ -36,7 +36,14 @@ std::optional<ImpossiblePath> overlong_name(std::string_view path, std::size_t l
 }  // namespace
 
 WritePlan plan_changes(const OutputDir& dir, const FileHashes& fresh, const FileHashes& old,
-                       bool force) {
+                       const PendingHashes& pending, bool force) {
+  // Whether the file on disk is one the generator left at `path`.
+  const auto generators = [&](const std::string& path, const DiskFile& disk) {
+    if (disk.state != DiskFile::State::Present) return false;
+    const auto recorded = old.find(path);
+    return (recorded != old.end() && recorded->second == disk.sha256) ||
+           is_pending(pending, path, disk.sha256);
+  };
   WritePlan plan;
   Outcome& outcome = plan.outcome;
   DirHandles handles(dir);
@@ -50,10 +57,7 @@ WritePlan plan_changes(const OutputDir& dir, const FileHashes& fresh, const File
       outcome.unchanged.push_back(path);
       continue;
     }
-    const auto recorded = old.find(path);
-    const bool as_recorded = disk.state == DiskFile::State::Present && recorded != old.end() &&
-                             recorded->second == disk.sha256;
-    if (disk.state != DiskFile::State::Missing && !as_recorded && !force) {
+    if (disk.state != DiskFile::State::Missing && !generators(path, disk) && !force) {
       outcome.blocked.push_back(path);
     } else if (auto overlong = overlong_name(path, dir.name_limit())) {
       // Caught here too when the output directory does not exist yet (a dry
@@ -78,17 +82,27 @@ WritePlan plan_changes(const OutputDir& dir, const FileHashes& fresh, const File
     if (disk.state == DiskFile::State::Missing || disk.state == DiskFile::State::Impossible) {
       continue;
     }
-    const bool as_recorded =
-        disk.state == DiskFile::State::Present && disk.sha256 == recorded_hash;
-    if (as_recorded || force) {
+    if (generators(path, disk) || force) {
       plan.to_delete.push_back(path);
     } else {
       outcome.blocked.push_back(path);
     }
   }
-  // Both passes walk byte-ordered maps, so every list but `blocked` (which
-  // merges the two passes) is already sorted.
+  // Paths only a write cut short knew of: its own files go, anything else
+  // there is left alone (with force too: it was never recorded).
+  bool pending_deletes = false;
+  for (const auto& [path, hashes] : pending) {
+    if (fresh.count(path) != 0 || old.count(path) != 0) continue;
+    const DiskFile disk = dir.hash_file(path, handles);
+    if (generators(path, disk)) {
+      plan.to_delete.push_back(path);
+      pending_deletes = true;
+    }
+  }
+  // The passes walk byte-ordered maps, so `to_write` and `unchanged` are
+  // sorted already; `blocked` and `to_delete` merge two passes each.
   std::sort(outcome.blocked.begin(), outcome.blocked.end());
+  if (pending_deletes) std::sort(plan.to_delete.begin(), plan.to_delete.end());
   outcome.written = plan.to_write;
   outcome.deleted = plan.to_delete;
   return plan;

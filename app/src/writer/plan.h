@@ -6,6 +6,7 @@
 
 #include "writer/manifest.h"
 #include "writer/outcome.h"
+#include "writer/pending.h"
 
 namespace quillmere {
 
@@ -38,8 +39,14 @@ struct WritePlan {
 // directory must be) is never blocked: a generated one goes to `impossible`,
 // a recorded one counts as missing.  Old entries that are not plain relative paths are left
 // alone, each with a warning.  Reads the disk, writes nothing.
+//
+// `pending` holds the hashes of writes cut short since the old manifest was
+// written (see pending.h): a file whose hash equals one of them for its
+// path counts as recorded, like one that equals the old manifest's hash.
+// A path found only there that is no longer generated is deleted when its
+// file holds such a hash, and otherwise left alone: it was never recorded.
 WritePlan plan_changes(const OutputDir& dir, const FileHashes& fresh, const FileHashes& old,
-                       bool force);
+                       const PendingHashes& pending, bool force);
 
 // "manifest entry {path} is not a relative path inside the output directory;
 // left alone", the path in double quotes with escapes.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <set>
 #include <string_view>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "quillmere/core/sha256.h"
 #include "quillmere/core/utf8.h"
 #include "writer/output_dir.h"
+#include "writer/pending.h"
 #include "writer/plan.h"
 #include "writer/relative_path.h"
 
@@ -83,6 +85,25 @@ Status check_language(const std::optional<ManifestRecord>& manifest,
       language_mismatch_message(utf8::lossy(output_dir.string()), manifest->language, language));
 }
 
+// Once a write is complete: removes the temporary siblings that writes cut
+// short may have left, exactly the names this writer gives them (those of
+// the paths in their record, of the manifest and of the record), never one
+// that is itself a generated or recorded path; then the directories that
+// leaves empty.
+void remove_leftovers(const OutputDir& dir, const PendingHashes& left,
+                      const std::map<std::string_view, std::string_view>& generated,
+                      const FileHashes& old) {
+  std::set<std::string> temporaries = {temporary_path(kManifestName),
+                                       temporary_path(kPendingName)};
+  for (const auto& [path, hashes] : left) temporaries.insert(temporary_path(path));
+  for (const std::string& temp : temporaries) {
+    if (generated.count(temp) != 0 || old.count(temp) != 0 || left.count(temp) != 0) continue;
+    const DiskFile disk = dir.hash_file(temp);
+    if (disk.state != DiskFile::State::Present) continue;  // nothing, or no plain file
+    if (dir.remove_file(temp).has_value()) dir.prune_above(temp);
+  }
+}
+
 }  // namespace
 
 std::string lock_timeout_message(std::string_view lock_path, std::chrono::milliseconds limit) {
@@ -135,7 +156,8 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
     const OutputDir dir = OutputDir::open_existing(output_dir);
     std::optional<ManifestRecord> manifest = read_manifest_record(dir);
     QM_TRY_VOID(check_language(manifest, output_dir, language, force));
-    WritePlan plan = plan_changes(dir, fresh, manifest ? manifest->files : FileHashes{}, force);
+    WritePlan plan = plan_changes(dir, fresh, manifest ? manifest->files : FileHashes{},
+                                  read_pending(dir), force);
     if (!plan.impossible.empty()) return impossible_path_error(dir, plan.impossible.front());
     return std::move(plan.outcome);
   }
@@ -145,7 +167,10 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
   std::optional<ManifestRecord> manifest = read_manifest_record(dir);
   QM_TRY_VOID(check_language(manifest, output_dir, language, force));
   const FileHashes old = manifest ? std::move(manifest->files) : FileHashes{};
-  WritePlan plan = plan_changes(dir, fresh, old, force);
+  // What earlier writes cut short left behind, and what this one adds.
+  const PendingHashes left = read_pending(dir);
+  PendingHashes pending = left;
+  WritePlan plan = plan_changes(dir, fresh, old, left, force);
   // A file that cannot exist is no hand edit: the whole write is refused
   // before anything is touched, with the error its write would have met.
   if (!plan.impossible.empty()) return impossible_path_error(dir, plan.impossible.front());
@@ -157,6 +182,18 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
     record_progress(dir, old, progress, source, generated_at, language);
     return error;
   };
+
+  // Before the first file is replaced, the hashes it is about to get are on
+  // disk: from then until the manifest is written, a crash at any point
+  // leaves every file either as the manifest or as this record has it.
+  bool pending_written = false;
+  if (!plan.to_write.empty()) {
+    FileHashes about_to_write;
+    for (const std::string& path : plan.to_write) about_to_write.emplace(path, fresh.at(path));
+    add_pending(pending, about_to_write);
+    QM_TRY_VOID(write_pending(dir, pending));
+    pending_written = true;
+  }
 
   // The files are replaced together so that the flushes that make them
   // durable are shared rather than paid per file; each is still replaced
@@ -174,14 +211,26 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
     dir.prune_above(path);
   }
 
-  FileHashes record = std::move(fresh);
+  FileHashes record = fresh;
   if (hook) {
     if (auto ran = run_post_emit_hook(*hook, output_dir); !ran) return fail(std::move(ran).error());
     Rehashed rehashed = rehash_after_hook(dir, record);
     record = std::move(rehashed.files);
     for (std::string& w : rehashed.warnings) plan.outcome.warnings.push_back(std::move(w));
+    // The files as the hook left them join the record before the manifest.
+    FileHashes reformatted;
+    for (const auto& [path, hash] : record) {
+      if (hash != fresh.at(path) && !is_pending(pending, path, hash)) reformatted.emplace(path, hash);
+    }
+    if (!reformatted.empty()) {
+      add_pending(pending, reformatted);
+      if (auto noted = write_pending(dir, pending); !noted) return fail(std::move(noted).error());
+      pending_written = true;
+    }
   }
   QM_TRY_VOID(write_manifest(dir, record, source, generated_at, language));
+  remove_leftovers(dir, left, contents, old);
+  if (pending_written || !left.empty()) remove_pending(dir);
   return std::move(plan.outcome);
 }
 
