@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "writer/output_dir.h"
+#include "writer/pending.h"
 #include "writer/relative_path.h"
 #include "writer_test_support.h"
 
@@ -101,6 +102,43 @@ TEST(WriterManifest, TextEscapesPathsAndReadsBack) {
   const std::string empty = manifest_text({}, kSource, kTime, Language::Typescript);
   EXPECT_TRUE(empty.ends_with("  \"language\": \"typescript\",\n  \"files\": []\n}"));
   EXPECT_EQ(parse_manifest(empty), FileHashes{});
+}
+
+// The pending record reads back as written, several hashes of a path
+// included; a record cut short or otherwise damaged counts for nothing, and
+// entries that name no plain relative path are dropped.
+TEST(WriterPending, TextReadsBackAndDamagedRecordsCountForNothing) {
+  const PendingHashes pending = {{"a.py", {kH1, kH2}}, {"dir/q\"uote.py", {kH2}}};
+  const std::string text = pending_text(pending);
+  EXPECT_EQ(text,
+            "{\n  \"files\": [\n"
+            "    {\"path\": \"a.py\", \"sha256\": \"" + kH1 + "\"},\n"
+            "    {\"path\": \"a.py\", \"sha256\": \"" + kH2 + "\"},\n"
+            "    {\"path\": \"dir/q\\\"uote.py\", \"sha256\": \"" + kH2 + "\"}\n  ]\n}\n");
+  EXPECT_EQ(parse_pending(text), pending);
+  EXPECT_EQ(parse_pending(pending_text({})), PendingHashes{});
+  EXPECT_TRUE(is_pending(pending, "a.py", kH2));
+  EXPECT_FALSE(is_pending(pending, "a.py", std::string(64, 'c')));
+  EXPECT_FALSE(is_pending(pending, "b.py", kH1));
+
+  for (const std::string& bad : {
+           text.substr(0, text.size() / 2),
+           std::string(""),
+           std::string("{}"),
+           std::string("{\"files\": []} x"),
+           std::string("{\"files\": [], \"files\": []}"),
+           std::string("{\"files\": [], \"other\": 1}"),
+           std::string("{\"files\": [[\"a.py\", \"h\"]]}"),
+           std::string("{\"files\": [{\"path\": \"a.py\"}]}"),
+           std::string("{\"files\": [{\"path\": \"a.py\", \"sha256\": 1}]}"),
+           std::string("{\"files\": [{\"path\": \"a.py\", \"sha256\": \"h\", \"x\": \"\"}]}"),
+       }) {
+    EXPECT_EQ(parse_pending(bad), std::nullopt) << bad;
+  }
+  EXPECT_EQ(parse_pending("{\"files\": [{\"path\": \"../x\", \"sha256\": \"h\"}, "
+                          "{\"path\": \".quillmere-manifest.json\", \"sha256\": \"h\"}, "
+                          "{\"sha256\": \"h\", \"path\": \"ok.py\"}]}"),
+            (PendingHashes{{"ok.py", {"h"}}}));
 }
 
 TEST(WriterTimestamp, TextAndParsing) {

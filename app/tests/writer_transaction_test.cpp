@@ -440,7 +440,8 @@ TEST(WriterContainment, BadManifestEntriesAreLeftAlone) {
 // not replace them, and a manifest entry naming them (the lock file is empty,
 // so its hash is easy to record) never deletes them.
 TEST(WriterContainment, ManifestAndLockFileAreReserved) {
-  for (const std::string name : {".quillmere-manifest.json", ".quillmere-manifest.json.lock"}) {
+  for (const std::string name : {".quillmere-manifest.json", ".quillmere-manifest.json.lock",
+                                  ".quillmere-manifest.json.pending"}) {
     ScratchDir tmp;
     auto result = write(tmp / "out", {{name, "x"}});
     ASSERT_FALSE(result);
