@@ -43,13 +43,13 @@ bool is_pending(const PendingHashes& pending, std::string_view path, std::string
   return it != pending.end() && std::find(it->second.begin(), it->second.end(), hash) != it->second.end();
 }
 
-void add_pending(PendingHashes& pending, const FileHashes& hashes) {
-  for (const auto& [path, hash] : hashes) {
-    if (is_pending(pending, path, hash)) continue;
-    auto it = pending.find(path);
-    if (it == pending.end()) it = pending.emplace(path, std::vector<std::string>{}).first;
-    it->second.push_back(hash);
-  }
+bool add_pending(PendingHashes& pending, std::string_view path, std::string_view hash) {
+  auto it = pending.find(path);
+  if (it == pending.end()) it = pending.emplace(std::string(path), std::vector<std::string>{}).first;
+  std::vector<std::string>& hashes = it->second;
+  if (std::find(hashes.begin(), hashes.end(), hash) != hashes.end()) return false;
+  hashes.emplace_back(hash);
+  return true;
 }
 
 std::string pending_text(const PendingHashes& pending) {
@@ -90,8 +90,7 @@ std::optional<PendingHashes> parse_pending(std::string_view text) {
       std::string hash;
       if (!read_entry(r, path, hash)) return std::nullopt;
       if (!is_contained_path(path) || is_reserved_path(path)) continue;
-      auto& hashes = pending[path];
-      if (std::find(hashes.begin(), hashes.end(), hash) == hashes.end()) hashes.push_back(hash);
+      add_pending(pending, path, hash);
     }
   }
   if (!has_files || !r.finish()) return std::nullopt;

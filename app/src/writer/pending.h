@@ -30,8 +30,8 @@ using PendingHashes = std::map<std::string, std::vector<std::string>, std::less<
 // Whether `hash` is recorded for `path`.
 bool is_pending(const PendingHashes& pending, std::string_view path, std::string_view hash);
 
-// Adds the pairs of `hashes` that are not yet recorded.
-void add_pending(PendingHashes& pending, const FileHashes& hashes);
+// Records `hash` for `path`; false when it was recorded already.
+bool add_pending(PendingHashes& pending, std::string_view path, std::string_view hash);
 
 // The record's bytes: an object whose "files" member lists one
 // {"path", "sha256"} object per pair, a line each.

@@ -188,9 +188,7 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
   // leaves every file either as the manifest or as this record has it.
   bool pending_written = false;
   if (!plan.to_write.empty()) {
-    FileHashes about_to_write;
-    for (const std::string& path : plan.to_write) about_to_write.emplace(path, fresh.at(path));
-    add_pending(pending, about_to_write);
+    for (const std::string& path : plan.to_write) add_pending(pending, path, fresh.at(path));
     QM_TRY_VOID(write_pending(dir, pending));
     pending_written = true;
   }
@@ -211,22 +209,21 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
     dir.prune_above(path);
   }
 
-  FileHashes record = fresh;
+  FileHashes record = std::move(fresh);
   if (hook) {
     if (auto ran = run_post_emit_hook(*hook, output_dir); !ran) return fail(std::move(ran).error());
     Rehashed rehashed = rehash_after_hook(dir, record);
-    record = std::move(rehashed.files);
-    for (std::string& w : rehashed.warnings) plan.outcome.warnings.push_back(std::move(w));
     // The files as the hook left them join the record before the manifest.
-    FileHashes reformatted;
-    for (const auto& [path, hash] : record) {
-      if (hash != fresh.at(path) && !is_pending(pending, path, hash)) reformatted.emplace(path, hash);
+    bool reformatted = false;
+    for (const auto& [path, hash] : rehashed.files) {
+      if (hash != record.at(path)) reformatted = add_pending(pending, path, hash) || reformatted;
     }
-    if (!reformatted.empty()) {
-      add_pending(pending, reformatted);
+    if (reformatted) {
       if (auto noted = write_pending(dir, pending); !noted) return fail(std::move(noted).error());
       pending_written = true;
     }
+    record = std::move(rehashed.files);
+    for (std::string& w : rehashed.warnings) plan.outcome.warnings.push_back(std::move(w));
   }
   QM_TRY_VOID(write_manifest(dir, record, source, generated_at, language));
   remove_leftovers(dir, left, contents, old);

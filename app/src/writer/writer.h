@@ -39,7 +39,12 @@ struct LockWait {
 // system, or a file standing where a directory must be) fails either kind
 // of call with the Io error naming it, before anything is written.
 // Otherwise it writes, deletes, prunes emptied directories, runs the hook and
-// writes the manifest.  When a write, delete or the hook fails, the manifest
+// writes the manifest.  Before it replaces its first file it makes the
+// hashes it is about to leave durable in the pending record (pending.h), so
+// that the next write takes the files of one cut short at any point for the
+// generator's own; once the manifest is written it removes that record and
+// the temporary siblings that writes cut short left.  When a write, delete
+// or the hook fails, the manifest
 // is still brought up to date for what this call did before the error is
 // returned, so the generator's own files are never later taken for
 // hand-edited ones.
