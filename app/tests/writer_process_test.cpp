@@ -181,7 +181,9 @@ TEST(WriterProcesses, KilledProgramThenAnotherSpec) {
   ScratchDir tmp;
   const std::string cwd = tmp.path().string();
   constexpr int kSchemas = 300;
-  for (int v = 0; v < 3; ++v) put_file(tmp / ("v" + std::to_string(v) + ".yaml"), many_schemas_spec(kSchemas, v));
+  for (int v = 0; v < 3; ++v) {
+    put_file(tmp / ("v" + std::to_string(v) + ".yaml"), many_schemas_spec(kSchemas, v));
+  }
   const auto run = [&](int version, const char* out) {
     return run_quillmere({"python", "-i", "v" + std::to_string(version) + ".yaml", "-o", out}, cwd);
   };

@@ -24,16 +24,16 @@ void append_string_array(std::string& out, const std::vector<std::string>& items
 std::vector<ReportLine> report_lines(std::span<const Outcome> targets, bool dry_run) {
   std::vector<ReportLine> lines;
   const auto would = [dry_run](const Outcome& target) {
-    return dry_run || !target.blocked.empty() ? "would " : "";
+    return std::string(dry_run || !target.blocked.empty() ? "would " : "");
   };
   for (const Outcome& target : targets) {
     for (const auto& path : target.written) {
-      lines.push_back({ReportStream::Out, "  + " + std::string(would(target)) + "write " + path + "\n"});
+      lines.push_back({ReportStream::Out, "  + " + would(target) + "write " + path + "\n"});
     }
   }
   for (const Outcome& target : targets) {
     for (const auto& path : target.deleted) {
-      lines.push_back({ReportStream::Out, "  - " + std::string(would(target)) + "delete " + path + "\n"});
+      lines.push_back({ReportStream::Out, "  - " + would(target) + "delete " + path + "\n"});
     }
   }
   std::size_t counts[4] = {};
@@ -51,8 +51,9 @@ std::vector<ReportLine> report_lines(std::span<const Outcome> targets, bool dry_
       lines.push_back({ReportStream::Err, "  warning: " + warning + "\n"});
     }
   }
-  lines.push_back({ReportStream::Out, fmt::format("{} written, {} deleted, {} blocked, {} unchanged\n",
-                                                  counts[0], counts[1], counts[2], counts[3])});
+  lines.push_back({ReportStream::Out,
+                   fmt::format("{} written, {} deleted, {} blocked, {} unchanged\n", counts[0],
+                               counts[1], counts[2], counts[3])});
   return lines;
 }
 

@@ -40,12 +40,13 @@ bool read_entry(json::Reader& r, std::string& path, std::string& hash) {
 
 bool is_pending(const PendingHashes& pending, std::string_view path, std::string_view hash) {
   const auto it = pending.find(path);
-  return it != pending.end() && std::find(it->second.begin(), it->second.end(), hash) != it->second.end();
+  if (it == pending.end()) return false;
+  return std::find(it->second.begin(), it->second.end(), hash) != it->second.end();
 }
 
 bool add_pending(PendingHashes& pending, std::string_view path, std::string_view hash) {
   auto it = pending.find(path);
-  if (it == pending.end()) it = pending.emplace(std::string(path), std::vector<std::string>{}).first;
+  if (it == pending.end()) it = pending.try_emplace(std::string(path)).first;
   std::vector<std::string>& hashes = it->second;
   if (std::find(hashes.begin(), hashes.end(), hash) != hashes.end()) return false;
   hashes.emplace_back(hash);
