@@ -125,7 +125,10 @@ TEST(WriterCrash, NextWriteTakesOverAfterAKillAtEveryStep) {
       ASSERT_TRUE(text.has_value()) << path;
     }
 
+    // A dry run plans what the write then does.
+    const Outcome planned = write_ok(out, kNext, {.dry_run = true});
     const Outcome outcome = write_ok(out, kNext);
+    EXPECT_EQ(planned, outcome);
     EXPECT_THAT(outcome.blocked, IsEmpty());
     EXPECT_THAT(outcome.written, ElementsAre("change.py", "keep.py", "other.py"));
     EXPECT_EQ(files_below(out), expected_tree(kNext));  // no temporary file, no record
