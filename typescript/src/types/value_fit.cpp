@@ -265,9 +265,10 @@ class Checker {
               // to the intersection too (a discriminator's tag that no
               // variant declares).
               if (extra_ == ExtraKeys::Refused) {
-                if (const auto* members = std::get_if<JsonValue::Object>(&v.v))
+                const auto* members = std::get_if<JsonValue::Object>(&v.v);
+                if (members != nullptr && !members->empty() && !has_open_part(o))
                   for (const auto& [key, member] : *members)
-                    if (!declares_property(k, key, model_) && !has_open_part(o)) return false;
+                    if (!declares_property(k, key, model_)) return false;
               }
               return true;
             },
@@ -304,22 +305,33 @@ class Checker {
     return *strict_;
   }
 
-  // Whether a part of the intersection takes keys it does not name: an
-  // object without properties, or with a schema for additional ones, or a
-  // part that is no object.
+  // Whether a part of the intersection, or of an intersection or alias it
+  // names, takes keys it does not name: an object without properties or
+  // with a schema for additional ones, or a part that is no object.
   bool has_open_part(const kind::AllOf& all_of) const {
-    for (const auto& part : all_of.parts) {
+    std::vector<const TypeRef*> pending;
+    for (const auto& part : all_of.parts) pending.push_back(&part);
+    std::vector<const Schema*> entered;
+    while (!pending.empty()) {
+      const TypeRef* part = pending.back();
+      pending.pop_back();
       const TypeKind* kind = nullptr;
-      if (const auto* named = std::get_if<NamedRef>(&part.v)) {
+      if (const auto* named = std::get_if<NamedRef>(&part->v)) {
         const Schema* s = model_.schemas.find(named->name);
+        if (s != nullptr && std::find(entered.begin(), entered.end(), s) != entered.end()) continue;
+        if (s != nullptr) entered.push_back(s);
         kind = s ? &s->kind : nullptr;
-      } else if (const auto* inl = std::get_if<InlineRef>(&part.v)) {
+      } else if (const auto* inl = std::get_if<InlineRef>(&part->v)) {
         kind = &inl->schema->kind;
       }
       if (kind == nullptr) return true;
       if (const auto* o = kind->get_if<kind::Object>()) {
         if (o->properties.empty() || std::holds_alternative<AdditionalProperties::Schema>(o->additional.v)) return true;
-      } else if (!kind->get_if<kind::AllOf>()) {
+      } else if (const auto* inner = kind->get_if<kind::AllOf>()) {
+        for (const auto& p : inner->parts) pending.push_back(&p);
+      } else if (const auto* alias = kind->get_if<kind::Alias>()) {
+        pending.push_back(&alias->target);
+      } else {
         return true;
       }
     }
