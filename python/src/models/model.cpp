@@ -44,9 +44,23 @@ void referenced_names(std::string_view text, std::vector<std::string_view>& out)
   }
 }
 
-// Field names Pydantic refuses on a model.
+// Field names Pydantic refuses on a model, or warns about because they hide
+// an attribute of BaseModel (a warning fails the import under -W error, and
+// type checkers report the clash).
 bool is_pydantic_protected(std::string_view name) {
-  return name == "model_config" || name.starts_with("model_validate") || name.starts_with("model_dump");
+  static constexpr std::string_view kBaseModelAttributes[] = {
+      "construct",         "copy",           "dict",
+      "from_orm",          "json",           "model_computed_fields",
+      "model_config",      "model_construct", "model_copy",
+      "model_extra",       "model_fields",   "model_fields_set",
+      "model_json_schema", "model_parametrized_name", "model_post_init",
+      "model_rebuild",     "parse_file",     "parse_obj",
+      "parse_raw",         "schema",         "schema_json",
+      "update_forward_refs", "validate",
+  };
+  if (name.starts_with("model_validate") || name.starts_with("model_dump")) return true;
+  return std::find(std::begin(kBaseModelAttributes), std::end(kBaseModelAttributes), name) !=
+         std::end(kBaseModelAttributes);
 }
 
 std::string rtrim(std::string text) {
@@ -61,6 +75,11 @@ struct FieldPlan {
   std::optional<std::string> default_text;
   bool optional_none = false;
   std::vector<std::string> constraints;
+  // The pattern as written after the other constraints; `pattern_source` is
+  // the document's pattern, which stays unchecked (and is named in a comment)
+  // when no engine takes it.
+  const std::string* pattern_source = nullptr;
+  std::optional<std::string> pattern;
   bool python_re = false;
   bool alias = false;
   std::string renamed;  // the Python name when `alias`
@@ -150,12 +169,13 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
       if (s->constraints.min_length) f.constraints.push_back("min_length=" + std::to_string(*s->constraints.min_length));
       if (s->constraints.max_length) f.constraints.push_back("max_length=" + std::to_string(*s->constraints.max_length));
       if (s->constraints.pattern && !is_bytes) {
-        const std::string& pattern = *s->constraints.pattern;
-        f.python_re = pattern_needs_python_re(pattern);
-        // A pattern neither engine compiles would stop the module from
-        // importing; the field goes without it.
-        if (f.python_re && pattern_python_re_refuses(pattern)) f.python_re = false;
-        else f.constraints.push_back("pattern=" + regex_literal(pattern));
+        f.pattern_source = &*s->constraints.pattern;
+        // A pattern its engine refuses would stop the module from
+        // importing: such a field goes without it.
+        if (auto choice = choose_pattern(*f.pattern_source)) {
+          f.pattern = std::move(choice->pattern);
+          f.python_re = choice->python_re;
+        }
       }
     }
     if (const auto* a = k.get_if<kind::Array>()) {
@@ -224,11 +244,16 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
 
 // "    {name}: {type}..." and a line break.
 void append_py_field(std::string& out, const FieldPlan& f, PyImports& imports) {
+  if (f.pattern_source && !f.pattern) {
+    out += "    # pattern left out (no regex engine of Pydantic takes it): ";
+    out += comment_text(*f.pattern_source);
+    out += '\n';
+  }
   out += "    ";
   out += f.name();
   out += ": ";
   out += f.type;
-  if (!f.alias && f.constraints.empty()) {
+  if (!f.alias && f.constraints.empty() && !f.pattern) {
     if (f.default_text) {
       out += " = ";
       out += *f.default_text;
@@ -251,6 +276,7 @@ void append_py_field(std::string& out, const FieldPlan& f, PyImports& imports) {
   else if (f.optional_none) arg("default=None");
   if (f.alias) arg("alias=", string_literal(f.wire));
   for (const auto& c : f.constraints) arg(c);
+  if (f.pattern) arg("pattern=", regex_literal(*f.pattern));
   out += ")\n";
 }
 
@@ -559,6 +585,11 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
   name_fields(fields, extra_annotation);
   bool python_re = false;
   for (const auto& f : fields) python_re = python_re || f.python_re;
+  // The engine is the class's: with Python's `re`, every pattern of the
+  // class must be one it takes.
+  if (python_re)
+    for (auto& f : fields)
+      if (f.pattern && !f.python_re) f.pattern = python_re_pattern(*f.pattern_source);
 
   // The class line and its configuration, then the body: the extra-field
   // annotation and the fields.
