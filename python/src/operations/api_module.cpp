@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "quillmere/core/case.h"
+#include "quillmere/core/file_name.h"
 #include "quillmere/core/naming.h"
 #include "quillmere/core/python_syntax.h"
 
@@ -170,7 +171,8 @@ PyParamNames param_names(const Operation& op, const PyModelNames& model_names, P
 }  // namespace
 
 std::string py_api_module_name(std::string_view group) {
-  return py_identifier_from(py_snake_name(group), "tag");
+  // The module's file name must fit the file system, as model modules' do.
+  return bounded_file_stem(py_identifier_from(py_snake_name(group), "tag"), '_');
 }
 
 std::string py_api_class_name(std::string_view group) {
