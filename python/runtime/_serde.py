@@ -2,7 +2,7 @@ from __future__ import annotations
 
 import json
 from collections.abc import Mapping
-from typing import Any, TypeVar
+from typing import Any, TypeVar, cast
 
 from pydantic import BaseModel, TypeAdapter
 
@@ -40,7 +40,8 @@ def wire_text(value: Any) -> str:
     8601, UUIDs as text, lists joined with commas.
     """
     if isinstance(value, (list, tuple)):
-        return ",".join(wire_text(item) for item in value if item is not None)
+        items = cast("list[Any] | tuple[Any, ...]", value)
+        return ",".join(wire_text(item) for item in items if item is not None)
     if type(value) not in (str, int, float, bool):
         value = encode(value)
     if value is True:
@@ -67,7 +68,8 @@ def query_pairs(name: str, value: Any) -> list[tuple[str, str]]:
     if value is None:
         return []
     if isinstance(value, (list, tuple)):
-        return [(name, _query_text(item)) for item in value if item is not None]
+        items = cast("list[Any] | tuple[Any, ...]", value)
+        return [(name, _query_text(item)) for item in items if item is not None]
     if isinstance(value, (BaseModel, Mapping)):
         fields = encode(value)
         return [(str(key), _query_text(item)) for key, item in fields.items() if item is not None]

@@ -63,7 +63,7 @@ class Client:
                 response = await self._http.request(
                     method,
                     self._base_url + path,
-                    params=query,
+                    params=tuple(query),
                     json=json_body,
                     headers=merged_headers,
                 )

@@ -137,7 +137,7 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
 
   if (!property.required && !f.default_text) {
     f.optional_none = true;
-    if (!f.type.ends_with("| None")) f.type += " | None";
+    if (!py_admits_none(f.type)) f.type += " | None";
   }
 
   if (const auto* inl = std::get_if<InlineRef>(&property.schema.v)) {
@@ -698,6 +698,23 @@ bool py_renders_as_class(const PyModelContext& cx, const Schema& schema, bool en
   return renders_as_class_at(cx, schema, enums, 0);
 }
 
+const std::string* py_class_alias_target(const PyModelContext& cx, const Schema& schema) {
+  const Schema* s = &schema;
+  const std::string* first = nullptr;
+  for (std::size_t depth = 0; depth < 64; ++depth) {
+    const auto* alias = s->kind.get_if<kind::Alias>();
+    const auto* named = alias ? std::get_if<NamedRef>(&alias->target.v) : nullptr;
+    if (!named || !s->type_params.empty()) return nullptr;
+    const Schema* target = cx.model.schemas.find(named->name);
+    if (!target) return nullptr;
+    if (!first) first = &named->name;
+    if (target == &schema) return nullptr;
+    if (target->type_params.empty() && py_renders_as_class(cx, *target, false)) return first;
+    s = target;
+  }
+  return nullptr;
+}
+
 PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const std::string& class_name,
                         bool deferred_alias) {
   return std::visit(
@@ -726,6 +743,19 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
             return render_py_union_alias(cx, class_name, schema, k.parts,
                                "# TODO(quillmere): allOf with non-object inline parts \u2014 rendered as Union",
                                deferred_alias);
+          },
+          [&](const kind::Alias&) {
+            // An alias of a recursive class that adds nothing is the class
+            // itself: as a deferred alias Pydantic cannot build it.
+            if (const std::string* target = deferred_alias ? py_class_alias_target(cx, schema) : nullptr) {
+              PyModel m;
+              const std::string& cls = cx.names.class_name(*target);
+              m.text = class_name + " = " + cls;
+              m.imports.model_names.insert(cls);
+              m.eager.insert(cls);
+              return m;
+            }
+            return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias);
           },
           [&](const auto&) { return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias); },
       },

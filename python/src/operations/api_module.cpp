@@ -386,7 +386,7 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
       body += ": ";
       body += t;
       if (param->required) continue;
-      body += t.ends_with("| None") ? " = None" : " | None = None";
+      body += py_admits_none(t) ? " = None" : " | None = None";
     }
     const auto& success = op.responses.success.schema;
     const std::string returns = success ? typed(*success) : std::string("None");

@@ -174,6 +174,8 @@ std::vector<std::string> unique_names(const std::vector<std::string_view>& keys,
 
 }  // namespace
 
+bool py_admits_none(std::string_view type_text) { return type_text == "None" || type_text.ends_with("| None"); }
+
 bool py_is_identifier(std::string_view name) { return is_plain_identifier(name) || is_identifier(name); }
 
 namespace {
@@ -471,8 +473,10 @@ void append_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool
           },
           [&](const kind::Alias& k) { append_py_type_ref(names, k.target, quote_refs, out, imports); },
           [&](const kind::Nullable& k) {
+            const std::size_t start = out.size();
             append_py_inline_type(names, *k.inner, quote_refs, out, imports);
-            out += " | None";
+            // None | None is a TypeError at import (X | None | None is not).
+            if (std::string_view(out).substr(start) != "None") out += " | None";
           },
           [&](const kind::Any&) { imported("Any", "typing", "Any"); },
           [&](const kind::Never&) {

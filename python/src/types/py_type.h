@@ -107,6 +107,10 @@ std::string py_identifier_text(std::string_view converted);
 // a plain ASCII identifier (most are).
 bool py_is_identifier(std::string_view name);
 
+// Whether a type text already admits None as its own ("None", "... | None"):
+// adding " | None" to it again would fail at import.
+bool py_admits_none(std::string_view type_text);
+
 // snake_case and UpperCamelCase of `text` read in that form first, so a
 // ligature converts as the letters Python sees ("ﬁles" to "Files", not
 // "FIles"), passed through py_identifier_text.
