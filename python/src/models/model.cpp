@@ -1,6 +1,7 @@
 #include "models/model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <unordered_set>
 
@@ -75,6 +76,8 @@ struct FieldPlan {
   std::optional<std::string> default_text;
   bool optional_none = false;
   std::vector<std::string> constraints;
+  // Comment lines above the field: constraints left out, and why.
+  std::vector<std::string> notes;
   // The pattern as written after the other constraints; `pattern_source` is
   // the document's pattern, which stays unchecked (and is named in a comment)
   // when no engine takes it.
@@ -119,7 +122,7 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
                 return;
               }
             },
-            [&](const InlineRef&) {
+            [&](const InlineRef& inl) {
               if (const bool* b = std::get_if<bool>(&d.v)) {
                 f.default_text = *b ? "True" : "False";
               } else if (const auto* s = std::get_if<std::string>(&d.v)) {
@@ -127,7 +130,7 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
               } else if (std::holds_alternative<std::uint64_t>(d.v) ||
                          std::holds_alternative<std::int64_t>(d.v) ||
                          std::holds_alternative<double>(d.v)) {
-                f.default_text = json_compact(d);
+                f.default_text = inl.schema->kind.get_if<kind::Integer>() ? py_integer_literal(d) : json_compact(d);
               }
             },
             [&](const TypeInstance&) {},
@@ -142,15 +145,8 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
 
   if (const auto* inl = std::get_if<InlineRef>(&property.schema.v)) {
     const TypeKind& k = inl->schema->kind;
-    const auto numeric = [&](const NumericConstraints& c) {
-      render_py_constraint_number(f.constraints, "ge", c.minimum);
-      render_py_constraint_number(f.constraints, "le", c.maximum);
-      render_py_constraint_number(f.constraints, "gt", c.exclusive_minimum);
-      render_py_constraint_number(f.constraints, "lt", c.exclusive_maximum);
-      render_py_constraint_number(f.constraints, "multiple_of", c.multiple_of);
-    };
-    if (const auto* i = k.get_if<kind::Integer>()) numeric(i->constraints);
-    if (const auto* n = k.get_if<kind::Number>()) numeric(n->constraints);
+    if (const auto* i = k.get_if<kind::Integer>()) render_py_numeric_constraints(f.constraints, f.notes, i->constraints, true);
+    if (const auto* n = k.get_if<kind::Number>()) render_py_numeric_constraints(f.constraints, f.notes, n->constraints, false);
     // Pydantic applies length and pattern constraints to str only (lengths
     // to bytes too); on a date, a UUID and the like they fail validation.
     const auto* s = k.get_if<kind::String>();
@@ -244,6 +240,11 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
 
 // "    {name}: {type}..." and a line break.
 void append_py_field(std::string& out, const FieldPlan& f, PyImports& imports) {
+  for (const std::string& note : f.notes) {
+    out += "    # ";
+    out += note;
+    out += '\n';
+  }
   if (f.pattern_source && !f.pattern) {
     out += "    # pattern left out (no regex engine of Pydantic takes it): ";
     out += comment_text(*f.pattern_source);
@@ -626,7 +627,7 @@ PyModel enum_class(const std::string& name, const kind::Enum& e,
   m.text = "class " + name + (is_int ? "(IntEnum):\n" : "(StrEnum):\n");
   for (std::size_t i = 0; i < e.variants.size(); ++i) {
     if (!members[i]) continue;
-    m.text += "    " + *members[i] + " = " + py_value_literal(e.variants[i].value) + "\n";
+    m.text += "    " + *members[i] + " = " + (is_int ? py_integer_literal(e.variants[i].value) : py_value_literal(e.variants[i].value)) + "\n";
   }
   m.text = rtrim(std::move(m.text));
   return m;
@@ -661,7 +662,62 @@ std::pair<std::string, std::vector<std::string>> render_py_type_vars(const std::
 void render_py_constraint_number(std::vector<std::string>& arguments, std::string_view keyword,
                                  const std::optional<NumericBound>& value) {
   if (!value) return;
-  arguments.push_back(std::string(keyword) + "=" + decimal_text(value->as_double()));
+  // An integer the document wrote keeps its digits; an infinite bound is no
+  // bound at all.
+  if (auto digits = value->integer_text()) {
+    arguments.push_back(std::string(keyword) + "=" + *digits);
+  } else if (std::isfinite(value->as_double())) {
+    arguments.push_back(std::string(keyword) + "=" + decimal_text(value->as_double()));
+  }
+}
+
+void render_py_numeric_constraints(std::vector<std::string>& arguments, std::vector<std::string>& notes,
+                                   const NumericConstraints& c, bool integer) {
+  if (!integer) {
+    render_py_constraint_number(arguments, "ge", c.minimum);
+    render_py_constraint_number(arguments, "le", c.maximum);
+    render_py_constraint_number(arguments, "gt", c.exclusive_minimum);
+    render_py_constraint_number(arguments, "lt", c.exclusive_maximum);
+    render_py_constraint_number(arguments, "multiple_of", c.multiple_of);
+    return;
+  }
+  // Pydantic wants whole numbers on an int: a fractional bound becomes the
+  // whole bound that admits the same integers (x <= 1.5 is x <= 1, x > 0.1
+  // is x >= 1); a lower and an upper bound each stand once, the stricter.
+  const auto fractional = [](const std::optional<NumericBound>& b) {
+    if (!b || b->is_integer()) return false;
+    const double v = b->as_double();
+    return std::isfinite(v) && std::trunc(v) != v;
+  };
+  std::optional<double> lower, upper;  // from fractional bounds, whole
+  if (fractional(c.minimum)) lower = std::ceil(c.minimum->as_double());
+  if (fractional(c.exclusive_minimum)) {
+    const double v = std::floor(c.exclusive_minimum->as_double()) + 1;
+    lower = lower ? std::max(*lower, v) : v;
+  }
+  if (fractional(c.maximum)) upper = std::floor(c.maximum->as_double());
+  if (fractional(c.exclusive_maximum)) {
+    const double v = std::ceil(c.exclusive_maximum->as_double()) - 1;
+    upper = upper ? std::min(*upper, v) : v;
+  }
+  const auto whole = [](double v) { return decimal_text(v == 0 ? 0.0 : v); };
+  if (lower && c.minimum && !fractional(c.minimum)) {
+    // minimum is whole and a fractional exclusive minimum joins it.
+    lower = std::max(*lower, c.minimum->as_double());
+  }
+  if (upper && c.maximum && !fractional(c.maximum)) upper = std::min(*upper, c.maximum->as_double());
+  if (lower) arguments.push_back("ge=" + whole(*lower));
+  else render_py_constraint_number(arguments, "ge", c.minimum);
+  if (upper) arguments.push_back("le=" + whole(*upper));
+  else render_py_constraint_number(arguments, "le", c.maximum);
+  if (!fractional(c.exclusive_minimum)) render_py_constraint_number(arguments, "gt", c.exclusive_minimum);
+  if (!fractional(c.exclusive_maximum)) render_py_constraint_number(arguments, "lt", c.exclusive_maximum);
+  if (fractional(c.multiple_of)) {
+    notes.push_back("multipleOf " + decimal_text(c.multiple_of->as_double()) +
+                    " left out: an integer cannot take a fractional step");
+  } else {
+    render_py_constraint_number(arguments, "multiple_of", c.multiple_of);
+  }
 }
 
 std::optional<std::vector<std::optional<std::string>>> py_enum_members(const kind::Enum& e) {
@@ -676,9 +732,10 @@ std::optional<std::vector<std::optional<std::string>>> py_enum_members(const kin
     const auto* s = std::get_if<std::string>(&v.v);
     // A StrEnum member must be a string and an IntEnum member an int (True
     // and False are ints in Python); anything else fails the class.
+    const double* wide = std::get_if<double>(&v.v);
     const bool fits = is_str ? s != nullptr
                              : std::holds_alternative<std::uint64_t>(v.v) || std::holds_alternative<std::int64_t>(v.v) ||
-                                   std::holds_alternative<bool>(v.v);
+                                   std::holds_alternative<bool>(v.v) || (wide && py_is_wide_integer(*wide));
     if (!fits) continue;
     std::string name = s ? identifier_normal_form(to_shouty_snake_case(*s)) : std::string();
     const std::string fallback = "MEMBER_" + std::to_string(i);

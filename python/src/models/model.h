@@ -56,6 +56,13 @@ std::pair<std::string, std::vector<std::string>> render_py_type_vars(
 void render_py_constraint_number(std::vector<std::string>& arguments, std::string_view keyword,
                                  const std::optional<NumericBound>& value);
 
+// The Field arguments of numeric constraints, in the order ge, le, gt, lt,
+// multiple_of.  On an `integer` field a fractional bound is written as the
+// whole bound that admits the same integers and a fractional step is left
+// out with a line in `notes`; an infinite bound is left out.
+void render_py_numeric_constraints(std::vector<std::string>& arguments, std::vector<std::string>& notes,
+                                   const NumericConstraints& c, bool integer);
+
 // The member names of an enum class, one per variant (none for a variant
 // that is no member: null, or a value the class's base cannot hold); nullopt
 // when the enum is not rendered as a class.

@@ -124,6 +124,13 @@ std::string py_type_var_name(std::string_view text);
 // numbers as the JSON writer writes them, strings through string_literal,
 // lists and dicts of the same.
 std::string py_value_literal(const JsonValue& value);
+// Whether a double holds a whole number beyond the 64-bit integers: the form
+// an integer that wide takes in the model.
+bool py_is_wide_integer(double value);
+// py_value_literal for a value of an integer type: a whole number beyond 64
+// bits, held as a double, is written in its digits (1e+23 as
+// 100000000000000000000000).
+std::string py_integer_literal(const JsonValue& value);
 // A string literal of `text` (the one string-literal writer, re-exported
 // here under the name the renderers use).
 std::string py_string_literal(std::string_view text);

@@ -126,3 +126,48 @@ def test_no_source_file_holds_nul_or_bidirectional_controls() -> None:
 def test_a_long_tag_gives_a_bounded_module_name() -> None:
     (api,) = [p for p in (PACKAGE / "api").iterdir() if p.suffix == ".py"]
     assert len(api.stem) <= 100
+
+
+@pytest.mark.parametrize(
+    ("field", "good", "bad"),
+    [
+        ("le_frac", 1, 2),  # maximum 1.5
+        ("ge_frac", 1, 0),  # minimum 0.5
+        ("gt_frac", 1, 0),  # exclusiveMinimum 0.1
+        ("lt_frac", 2, 3),  # exclusiveMaximum 2.5
+        ("both_lower", 3, 2),
+        ("stricter_lower", 5, 4),
+        ("stricter_lower", 7, 8),
+        ("step_whole", 4, 3),
+        ("big_const", 18446744073709551615, 18446744073709551614),
+        ("big_max", 18446744073709551615, 18446744073709551616),
+        ("big_max", -9223372036854775808, -9223372036854775809),
+        ("wide_max", 10**23, 10**23 + 1),
+        # Pydantic's Literal check reads ints up to 64 bits only: the wide
+        # member is written exactly (see the module text) but not checked here.
+        ("wide_enum", 1, 2),
+        ("infinite_number", -1e308, 11.0),
+    ],
+)
+def test_numeric_bounds_admit_exactly_the_documents_values(field: str, good: int, bad: int) -> None:
+    from hostile_client.models.bounds import Bounds
+
+    assert getattr(Bounds.model_validate({field: good}), field) == good
+    with pytest.raises(ValidationError):
+        Bounds.model_validate({field: bad})
+
+
+def test_unbounded_and_wide_values() -> None:
+    from hostile_client import WideEnum
+    from hostile_client.models.bounds import Bounds
+
+    value = Bounds.model_validate({"step_frac": 3, "infinite": 10**30})
+    assert (value.step_frac, value.infinite) == (3, 10**30)
+    assert Bounds().big_default == 10**23 and isinstance(Bounds().big_default, int)
+    assert Bounds.model_validate_json(b'{"big_const": 18446744073709551615}').big_const == 2**64 - 1
+    assert WideEnum(10**23) is WideEnum.MEMBER_2 and WideEnum(2**64 - 1) is WideEnum.MEMBER_1
+    source = (PACKAGE / "models" / "bounds.py").read_text()
+    assert "wide_enum: Literal[1, 100000000000000000000000] | None" in source
+    # Infinity and NaN are left out of enums and defaults.
+    assert Bounds().odd_number is None and Bounds(odd_number=1e308).odd_number == 1e308
+    assert "odd_enum: Literal[1] | None" in source
