@@ -586,9 +586,33 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
   name_fields(fields, extra_annotation);
   bool python_re = false;
   for (const auto& f : fields) python_re = python_re || f.python_re;
-  // The engine is the class's: with Python's `re`, every pattern of the
-  // class must be one it takes.
-  if (python_re)
+  // The engine is the class's, and a class inherits its bases' engine and
+  // fields: with Python's `re`, every pattern of the class must be one it
+  // takes.  A class whose bases keep patterns only the default engine takes
+  // cannot switch: its own patterns that need Python's `re` are left out.
+  bool inherited_python = false, inherited_default_only = false;
+  if (const auto* all = schema.kind.get_if<kind::AllOf>()) {
+    std::vector<FieldPlan> inherited;
+    std::unordered_set<const Schema*> seen{&schema};
+    for (const auto& part : all->parts)
+      if (const Schema* base = find_schema(cx, part)) collect_class_fields(cx, *base, inherited, seen, 1);
+    for (const auto& f : inherited) {
+      inherited_python = inherited_python || f.python_re;
+      if (f.pattern && !f.python_re && !python_re_pattern(*f.pattern_source)) inherited_default_only = true;
+    }
+  }
+  if (python_re && !inherited_python && inherited_default_only) {
+    python_re = false;
+    for (auto& f : fields) {
+      if (!f.python_re) continue;
+      f.python_re = false;
+      f.pattern.reset();
+      f.notes.push_back("pattern left out (its base classes' patterns keep the default regex engine): " +
+                        comment_text(*f.pattern_source));
+      f.pattern_source = nullptr;
+    }
+  }
+  if (python_re || inherited_python)
     for (auto& f : fields)
       if (f.pattern && !f.python_re) f.pattern = python_re_pattern(*f.pattern_source);
 

@@ -171,3 +171,18 @@ def test_unbounded_and_wide_values() -> None:
     # Infinity and NaN are left out of enums and defaults.
     assert Bounds().odd_number is None and Bounds(odd_number=1e308).odd_number == 1e308
     assert "odd_enum: Literal[1] | None" in source
+
+
+def test_a_class_keeps_the_engine_its_bases_give_it() -> None:
+    from hostile_client import AheadChild, LettersChild
+
+    # Python's re, inherited: the base's look-ahead holds, \p{L} is left out.
+    assert LettersChild(letters="123", digits="1").letters == "123"
+    for bad in ({"ahead": "xy"}, {"digits": "a"}):
+        with pytest.raises(ValidationError):
+            LettersChild.model_validate(bad)
+    # The default engine, inherited: the base's \p{L} holds, the look-ahead
+    # is left out.
+    assert AheadChild(ahead="xy").ahead == "xy"
+    with pytest.raises(ValidationError):
+        AheadChild(letters="123")
