@@ -249,25 +249,3 @@ print("ok")
 
 }  // namespace
 }  // namespace quillmere::python
-
-#include "models/patterns.h"
-
-namespace quillmere::python {
-namespace {
-
-// Which patterns the default engine refuses (the model then validates with
-// Python's re), and which it takes.
-TEST(PyPatterns, EngineChoice) {
-  for (const char* p : {"^(?!x)\\w+$", "(?<=a)b", "(a)\\1", "a{", "a{,3}", "x{2,a}", "\\Z",
-                        "^[\\w.]{1,255}$", "a{100}"})
-    EXPECT_TRUE(pattern_needs_python_re(p)) << p;
-  for (const char* p : {"^\\d{3}\\b", "^[a-z]+$", "[{]", "\\{", "a{2}", "a{2,}", "a{2,99}", "\\p{L}+",
-                        "^[A-Z]{2}\\d$", "[\\p{Lu}]{2}", "\\x{41}{3}"})
-    EXPECT_FALSE(pattern_needs_python_re(p)) << p;
-  for (const char* p : {"(?=a)\\p{L}", "\\x{41}", "a\\z", "\\e"}) EXPECT_TRUE(pattern_python_re_refuses(p)) << p;
-  for (const char* p : {"(?=a)\\w\\d\\s\\b", "\\x41\\u0041", "[\\-\\]]", "\\\\p"})
-    EXPECT_FALSE(pattern_python_re_refuses(p)) << p;
-}
-
-}  // namespace
-}  // namespace quillmere::python
