@@ -8,6 +8,7 @@
 #include <string>
 
 #include "quillmere/core/json_text.h"
+#include "support/lowering.h"
 
 namespace quillmere {
 namespace {
@@ -100,19 +101,21 @@ TEST(Examples, IntegerRule) {
       {nc(1.0, std::nullopt, 2.4), "2"},
       {nc(1.0, std::nullopt, kNaN), "1"},
       {nc(1.0, std::nullopt, -5.0), "1"},
-      // Saturating conversions, no overflow anywhere.
+      // Bounds past the integers the model holds (-2^63 to 2^64 - 1): a
+      // lower bound below them all holds for the lowest; one above them
+      // all, or a multiple past the highest, leaves no example.
       {nc(kNaN, std::nullopt, std::nullopt), "0"},
-      {nc(1e300, std::nullopt, std::nullopt), "9223372036854775807"},
-      {nc(kInf, std::nullopt, std::nullopt), "9223372036854775807"},
+      {nc(1e300, std::nullopt, std::nullopt), "null"},
+      {nc(kInf, std::nullopt, std::nullopt), "null"},
       {nc(-1e300, std::nullopt, std::nullopt), "-9223372036854775808"},
       {nc(-kInf, std::nullopt, 7.0), "-9223372036854775807"},  // -2^63 = -1 mod 7
-      {nc(std::nullopt, 1e19, std::nullopt), "9223372036854775807"},
+      {nc(std::nullopt, 1e19, std::nullopt), "10000000000000000001"},
       {nc(std::nullopt, kNaN, std::nullopt), "1"},
-      {nc(std::nullopt, -1e300, std::nullopt), "-9223372036854775807"},
-      // No multiple of 10 above the start fits; the one below is taken.
-      {nc(9223372036854775807.0, std::nullopt, 10.0), "9223372036854775800"},
-      {nc(1.0, std::nullopt, 1e300), "9223372036854775807"},
-      {nc(2.0, std::nullopt, 1e300), "9223372036854775807"},
+      {nc(std::nullopt, -1e300, std::nullopt), "-9223372036854775808"},
+      {nc(9223372036854775807.0, std::nullopt, 10.0), "9223372036854775810"},  // 2^63 as a double
+      {nc(18446744073709551615.0, std::nullopt, std::nullopt), "null"},         // 2^64 as a double
+      {nc(1.0, std::nullopt, 1e300), "null"},
+      {nc(2.0, std::nullopt, 1e300), "null"},
   };
   for (const auto& c : cases) {
     kind::Integer i;
@@ -124,6 +127,44 @@ TEST(Examples, IntegerRule) {
   neg.constraints.minimum = -3.0;
   EXPECT_TRUE(std::holds_alternative<std::int64_t>(example_for(inl(k(neg)), ApiModel{}).v));
   EXPECT_TRUE(std::holds_alternative<std::uint64_t>(example_for(inl(k(kind::Integer{})), ApiModel{}).v));
+}
+
+// Integer bounds the document wrote as integers count exactly, at both ends
+// of the 64-bit ranges, and no step overflows: bounds that leave no integer
+// give null.
+TEST(Examples, IntegerRuleWithExactBounds) {
+  constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
+  constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::optional<NumericBound> min, xmin, max, xmax, mult;
+    const char* expected;
+  };
+  const std::nullopt_t none = std::nullopt;
+  const Case cases[] = {
+      {NumericBound(std::uint64_t{9007199254740993}), none, none, none, none, "9007199254740993"},
+      {NumericBound(kU64Max), none, none, none, none, "18446744073709551615"},
+      {NumericBound(kU64Max - 2), none, none, none, NumericBound(2), "18446744073709551614"},
+      {NumericBound(kU64Max), none, none, none, NumericBound(2), "null"},
+      {none, NumericBound(kU64Max), none, none, none, "null"},
+      {none, NumericBound(std::uint64_t{9223372036854775807}), none, none, none, "9223372036854775808"},
+      {none, none, NumericBound(kI64Min), none, none, "-9223372036854775808"},
+      {none, none, none, NumericBound(kI64Min), none, "null"},
+      {none, none, NumericBound(kI64Min), none, NumericBound(3), "null"},
+      {none, none, none, NumericBound(kI64Min + 1), none, "-9223372036854775808"},
+      {none, none, NumericBound(kI64Min + 2), none, NumericBound(3), "-9223372036854775806"},
+      {none, none, none, NumericBound(-1e300), none, "null"},
+      {none, none, NumericBound(kU64Max), none, NumericBound(kU64Max), "0"},
+      {NumericBound(1), none, none, none, NumericBound(kU64Max), "18446744073709551615"},
+  };
+  for (const auto& c : cases) {
+    kind::Integer i;
+    i.constraints.minimum = c.min;
+    i.constraints.exclusive_minimum = c.xmin;
+    i.constraints.maximum = c.max;
+    i.constraints.exclusive_maximum = c.xmax;
+    i.constraints.multiple_of = c.mult;
+    EXPECT_EQ(example_text(k(i)), c.expected);
+  }
 }
 
 TEST(Examples, NumberRule) {
@@ -193,7 +234,7 @@ TEST(Examples, StringRule) {
   struct Case {
     std::optional<StringFormat> format;
     std::optional<std::uint32_t> min, max;
-    std::string expected;
+    JsonValue expected;
   };
   const Case cases[] = {
       {std::nullopt, std::nullopt, std::nullopt, "string"},
@@ -209,8 +250,22 @@ TEST(Examples, StringRule) {
       {StringFormat::Date, std::nullopt, std::nullopt, "2024-01-01"},
       {StringFormat::Time, std::nullopt, std::nullopt, "00:00:00"},
       {StringFormat::Duration, std::nullopt, std::nullopt, "P1D"},
-      {StringFormat::Byte, 5, std::nullopt, ""},
       {StringFormat::Binary, std::nullopt, std::nullopt, ""},
+      // A fixed text outside the length bounds gives way to one within
+      // them, of the format where one is easily made.
+      {StringFormat::Byte, 5, std::nullopt, "xxxxx"},
+      {StringFormat::Binary, 1, std::nullopt, "x"},
+      {StringFormat::Byte, std::nullopt, 0, ""},
+      {StringFormat::Email, 14, 40, "user@example.com"},
+      {StringFormat::Email, 20, std::nullopt, "xxxxxxxx@example.com"},
+      {StringFormat::Email, std::nullopt, 10, "xxx@a.test"},
+      {StringFormat::Email, std::nullopt, 7, nullptr},
+      {StringFormat::Hostname, 15, std::nullopt, "xxxxexample.com"},
+      {StringFormat::Hostname, std::nullopt, 4, "xxxx"},
+      {StringFormat::Uri, 25, std::nullopt, "https://example.com/xxxxx"},
+      {StringFormat::UriReference, std::nullopt, 6, "string"},
+      {StringFormat::Ipv4, std::nullopt, 3, "xxx"},
+      {StringFormat::Ipv6, 12, std::nullopt, "xxxxxxxxxxxx"},
   };
   for (const auto& c : cases) {
     kind::String s;
@@ -218,7 +273,7 @@ TEST(Examples, StringRule) {
     s.constraints.min_length = c.min;
     s.constraints.max_length = c.max;
     s.constraints.pattern = "^[0-9]+$";  // never consulted
-    EXPECT_EQ(example_for(inl(k(s)), ApiModel{}), JsonValue(c.expected));
+    EXPECT_EQ(example_for(inl(k(s)), ApiModel{}), c.expected);
   }
   // Fixed texts of the documentation-reserved kinds, by their stated lengths.
   const std::pair<StringFormat, std::size_t> fixed[] = {
@@ -350,6 +405,46 @@ TEST(Examples, Unions) {
   d.mapping.insert_or_assign("bee", "B");
   EXPECT_EQ(example_text(k(kind::OneOf{{named("B"), named("A")}, d}), m),
             R"({"b":null,"shared":"bee"})");
+}
+
+// The variants a discriminator's mapping names carry their tag value in
+// their own examples when they do not declare the property themselves
+// (plain objects, allOf over a base without it); a variant that declares it
+// keeps its own example, and so does a schema no union maps.
+TEST(Examples, MappedVariantsCarryTheirTag) {
+  auto model = testing::lower_body(R"(paths: {}
+components:
+  schemas:
+    Pet:
+      oneOf: [{$ref: '#/components/schemas/Cat'}, {$ref: '#/components/schemas/Dog'}, {$ref: '#/components/schemas/Fox'}]
+      discriminator:
+        propertyName: kind
+        mapping: {cat: '#/components/schemas/Cat', dog: Dog, kitty: Cat}
+    Base: {type: object, required: [id], properties: {id: {type: integer}}}
+    Cat: {type: object, required: [name], properties: {name: {type: string}}}
+    Dog: {allOf: [{$ref: '#/components/schemas/Base'}, {type: object, properties: {bark: {type: boolean}}}]}
+    Fox: {type: object, required: [kind], properties: {kind: {type: string}}}
+    Owner: {type: object, required: [pet, base], properties: {pet: {$ref: '#/components/schemas/Pet'}, base: {$ref: '#/components/schemas/Base'}}}
+    Tagged: {allOf: [{$ref: '#/components/schemas/Fox'}]}
+    Shape:
+      oneOf: [{$ref: '#/components/schemas/Tagged'}]
+      discriminator: {propertyName: kind, mapping: {t: Tagged}}
+)");
+  ASSERT_TRUE(model.has_value()) << model.error().display();
+  const std::pair<const char*, const char*> cases[] = {
+      {"Pet", R"({"kind":"cat","name":"string"})"},
+      {"Cat", R"({"kind":"cat","name":"string"})"},
+      {"Dog", R"({"id":0,"kind":"dog"})"},
+      {"Fox", R"({"kind":"string"})"},
+      {"Base", R"({"id":0})"},
+      {"Owner", R"({"base":{"id":0},"pet":{"kind":"cat","name":"string"}})"},
+      {"Tagged", R"({"kind":"string"})"},
+  };
+  ExampleBuilder builder(*model);
+  for (const auto& [name, expected] : cases) {
+    EXPECT_EQ(json_compact(example_for(TypeRef::named(name), *model)), expected) << name;
+    EXPECT_EQ(json_compact(builder.example_for(TypeRef::named(name))), expected) << name;
+  }
 }
 
 TEST(Examples, InstancesBindTypeParameters) {

@@ -77,6 +77,14 @@ struct ExampleBuilder::State {
   std::size_t cuts = 0;     // builds cut short by the budget or the depth
   // accepts_null of array item types already asked about, by address.
   std::unordered_map<const TypeRef*, bool> item_accepts_null{};
+  // By schema position: the discriminator property and tag value that a
+  // variant of a discriminated union carries in its own example, for the
+  // variants a mapping names that do not declare the property themselves.
+  struct Tag {
+    std::string_view property;
+    std::string_view value;
+  };
+  std::vector<std::optional<Tag>> mapped_tags;
 
   // Sharing, for a builder; empty for a single example.
   std::vector<char> shareable;  // by schema position: on no cycle, used elsewhere
@@ -109,57 +117,89 @@ using ExampleContext = ExampleBuilder::State;
 JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings& bindings);
 JsonValue example_for_kind(const TypeKind& kind, ExampleContext& cx, const Bindings& bindings);
 
-// Saturating double -> int64: NaN is 0, out-of-range values stick to the
-// ends.  A plain cast would be undefined for them.
-std::int64_t saturate_to_i64(double x) {
-  constexpr double kTwo63 = 9223372036854775808.0;  // exactly representable
+// Integer examples are computed on 128 bits, so no step can overflow;
+// only a value that a JSON integer of the model holds (from -2^63 up to
+// 2^64 - 1) becomes the example.
+using Wide = __int128;
+
+constexpr Wide kLowestInteger = -(Wide{1} << 63);
+constexpr Wide kHighestInteger = (Wide{1} << 64) - 1;
+
+// A double bound rounded to a whole number by `round` and converted
+// saturating a little past the range a JSON integer holds, so a bound
+// beyond it still leaves no integer on its far side; NaN is 0.
+template <class Round>
+Wide wide_whole(double x, Round round) {
+  constexpr double kLimit = 73786976294838206464.0;  // 2^66, exactly representable
   if (std::isnan(x)) return 0;
-  if (x >= kTwo63) return std::numeric_limits<std::int64_t>::max();
-  if (x < -kTwo63) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(x);
+  const double r = round(x);
+  if (r >= kLimit) return Wide{1} << 66;
+  if (r <= -kLimit) return -(Wide{1} << 66);
+  return static_cast<Wide>(r);
+}
+
+// An exact integer bound as it is; a float bound rounded by `round`.
+template <class Round>
+Wide wide_bound(const NumericBound& b, Round round) {
+  if (const auto* u = b.as_unsigned()) return static_cast<Wide>(*u);
+  if (const auto* i = b.as_signed()) return static_cast<Wide>(*i);
+  return wide_whole(b.as_double(), round);
+}
+
+Wide ceil_whole(const NumericBound& b) { return wide_bound(b, [](double x) { return std::ceil(x); }); }
+Wide floor_whole(const NumericBound& b) { return wide_bound(b, [](double x) { return std::floor(x); }); }
+
+// Rounds towards minus infinity to a multiple of `divisor` (> 0).
+Wide floor_multiple(Wide value, Wide divisor) {
+  Wide rest = value % divisor;  // sign of value
+  if (rest < 0) rest += divisor;
+  return value - rest;
 }
 
 JsonValue integer_example(const NumericConstraints& c) {
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  std::int64_t value = 0;
+  Wide value = 0;
   if (c.minimum) {
-    value = saturate_to_i64(std::ceil(*c.minimum));
+    value = ceil_whole(*c.minimum);
   } else if (c.exclusive_minimum) {
-    const std::int64_t floor = saturate_to_i64(std::floor(*c.exclusive_minimum));
-    // No int64 lies above the largest one; stay on it.
-    value = floor == kMax ? kMax : floor + 1;
+    value = floor_whole(*c.exclusive_minimum) + 1;
   }
-  const std::int64_t divisor = c.multiple_of ? saturate_to_i64(std::round(*c.multiple_of)) : 0;
+  // Every integer the model holds lies above a lower bound below them all.
+  value = std::max(value, kLowestInteger);
+  // The divisor is the nearest whole number (halves away from zero); one
+  // below 1 asks for nothing an integer can meet more easily, and is
+  // ignored.
+  const Wide divisor =
+      c.multiple_of ? wide_bound(*c.multiple_of, [](double x) { return std::round(x); }) : 0;
   if (divisor >= 1) {
-    const std::int64_t rest = value % divisor;  // sign of value
-    if (rest > 0) {
-      const std::int64_t step = divisor - rest;
-      // Near the top the next multiple does not exist; take the one below.
-      value = value > kMax - step ? value - rest : value + step;
-    } else if (rest < 0) {
-      value -= rest;  // towards zero is upwards: -7 with 5 gives -5
-    }
+    const Wide below = floor_multiple(value, divisor);
+    if (below != value) value = below + divisor;  // -7 with 5 gives -5
   }
   // An upper bound below the value (0 when no lower bound is given) takes
   // the value down to the largest multiple under it.
-  std::optional<std::int64_t> top;
-  if (c.maximum) top = saturate_to_i64(std::floor(*c.maximum));
+  std::optional<Wide> top;
+  if (c.maximum) top = floor_whole(*c.maximum);
   if (c.exclusive_maximum) {
-    const std::int64_t below = saturate_to_i64(std::ceil(*c.exclusive_maximum)) - 1;
+    const Wide below = ceil_whole(*c.exclusive_maximum) - 1;
     if (!top || below < *top) top = below;
   }
-  if (top && value > *top) {
-    value = *top;
-    if (divisor >= 1) {
-      std::int64_t rest = value % divisor;
-      if (rest < 0) rest += divisor;
-      value -= rest;
-    }
-  }
-  return JsonValue(value);
+  if (top) top = std::min(*top, kHighestInteger);
+  if (top && value > *top) value = divisor >= 1 ? floor_multiple(*top, divisor) : *top;
+  // Bounds that leave no integer the model holds give no example.
+  if (value < kLowestInteger || value > kHighestInteger) return JsonValue(nullptr);
+  if (value < 0) return JsonValue(static_cast<std::int64_t>(value));
+  return JsonValue(static_cast<std::uint64_t>(value));
 }
 
-JsonValue number_example(const NumericConstraints& c) {
+std::optional<double> as_double(const std::optional<NumericBound>& b) {
+  if (!b) return std::nullopt;
+  return b->as_double();
+}
+
+JsonValue number_example(const NumericConstraints& bounds) {
+  struct {
+    std::optional<double> minimum, maximum, exclusive_minimum, exclusive_maximum, multiple_of;
+  } c{as_double(bounds.minimum), as_double(bounds.maximum), as_double(bounds.exclusive_minimum),
+      as_double(bounds.exclusive_maximum), as_double(bounds.multiple_of)};
   double value = 0.0;
   if (c.minimum) {
     value = *c.minimum;
@@ -189,31 +229,88 @@ JsonValue number_example(const NumericConstraints& c) {
   return JsonValue(value);
 }
 
+// n characters: "x" repeated, "string" for 6.
+JsonValue filler_text(std::uint32_t n, ExampleContext& cx) {
+  if (n == 6) return JsonValue("string");
+  if (!cx.charge(n)) return JsonValue(nullptr);
+  return JsonValue(std::string(n, 'x'));
+}
+
+// n characters: `head`, "x" repeated, `tail` (n >= their sizes together).
+JsonValue padded_text(std::uint32_t n, std::string_view head, std::string_view tail,
+                      ExampleContext& cx) {
+  if (!cx.charge(n)) return JsonValue(nullptr);
+  std::string text(head);
+  text.append(n - head.size() - tail.size(), 'x');
+  text += tail;
+  return JsonValue(std::move(text));
+}
+
+// The fixed text of a format, when its length lies outside the length
+// bounds: a text of the format with the length the bounds ask for where one
+// is easily made, else plain filler (these formats are plain strings to both
+// emitters, checked for their length only).  Dates, times, durations and
+// UUIDs keep their fixed text: no other length is of their form, and the
+// emitters check the length of none of them against such bounds.
+JsonValue bounded_format_text(StringFormat format, std::string_view fixed,
+                              const StringConstraints& c, ExampleContext& cx) {
+  std::uint32_t n = static_cast<std::uint32_t>(fixed.size());
+  if (c.min_length && *c.min_length > n) n = *c.min_length;
+  if (c.max_length && *c.max_length < n) n = *c.max_length;
+  if (n == fixed.size()) return JsonValue(std::string(fixed));
+  switch (format) {
+    case StringFormat::Email:
+      // Local parts padded before a reserved domain; below 8 characters no
+      // address the emitters accept is short enough.
+      if (n >= 13) return padded_text(n, "", "@example.com", cx);
+      if (n >= 8) return padded_text(n, "", "@a.test", cx);
+      return JsonValue(nullptr);
+    case StringFormat::Hostname:
+      if (n > 11) return padded_text(n, "", "example.com", cx);
+      return filler_text(n, cx);
+    case StringFormat::Uri:
+    case StringFormat::UriReference:
+      if (n >= 20) return padded_text(n, "https://example.com/", "", cx);
+      return filler_text(n, cx);
+    case StringFormat::Ipv4:
+    case StringFormat::Ipv6:
+    case StringFormat::Byte:
+    case StringFormat::Binary:
+    case StringFormat::Password: return filler_text(n, cx);
+    case StringFormat::DateTime:
+    case StringFormat::Date:
+    case StringFormat::Time:
+    case StringFormat::Duration:
+    case StringFormat::Uuid: return JsonValue(std::string(fixed));
+  }
+  return JsonValue(std::string(fixed));
+}
+
 JsonValue string_example(const kind::String& s, ExampleContext& cx) {
   if (s.format) {
+    std::string_view fixed;
     switch (*s.format) {
-      case StringFormat::DateTime: return JsonValue("2024-01-01T00:00:00Z");
-      case StringFormat::Date: return JsonValue("2024-01-01");
-      case StringFormat::Time: return JsonValue("00:00:00");
-      case StringFormat::Duration: return JsonValue("P1D");
-      case StringFormat::Email: return JsonValue("user@example.com");
-      case StringFormat::Hostname: return JsonValue("example.com");
-      case StringFormat::Ipv4: return JsonValue("192.0.2.1");
-      case StringFormat::Ipv6: return JsonValue("2001:db8::1");
+      case StringFormat::DateTime: fixed = "2024-01-01T00:00:00Z"; break;
+      case StringFormat::Date: fixed = "2024-01-01"; break;
+      case StringFormat::Time: fixed = "00:00:00"; break;
+      case StringFormat::Duration: fixed = "P1D"; break;
+      case StringFormat::Email: fixed = "user@example.com"; break;
+      case StringFormat::Hostname: fixed = "example.com"; break;
+      case StringFormat::Ipv4: fixed = "192.0.2.1"; break;
+      case StringFormat::Ipv6: fixed = "2001:db8::1"; break;
       case StringFormat::Uri:
-      case StringFormat::UriReference: return JsonValue("https://example.com");
-      case StringFormat::Uuid: return JsonValue("00000000-0000-0000-0000-000000000000");
+      case StringFormat::UriReference: fixed = "https://example.com"; break;
+      case StringFormat::Uuid: fixed = "00000000-0000-0000-0000-000000000000"; break;
       case StringFormat::Byte:
-      case StringFormat::Binary: return JsonValue("");
+      case StringFormat::Binary: fixed = ""; break;
       case StringFormat::Password: break;
     }
+    if (*s.format != StringFormat::Password) return bounded_format_text(*s.format, fixed, s.constraints, cx);
   }
   std::uint32_t n = 6;
   if (s.constraints.min_length && *s.constraints.min_length > n) n = *s.constraints.min_length;
   if (s.constraints.max_length && *s.constraints.max_length < n) n = *s.constraints.max_length;
-  if (n == 6) return JsonValue("string");
-  if (!cx.charge(n)) return JsonValue(nullptr);
-  return JsonValue(std::string(n, 'x'));
+  return filler_text(n, cx);
 }
 
 // Whether null is valid for `start`: a breadth-first walk through the
@@ -421,6 +518,12 @@ JsonValue named_example(const NamedRef& named, ExampleContext& cx, bool top) {
   cx.building[index] = 1;
   JsonValue result = example_for_kind(cx.model.schemas.entry(index).second.kind, cx, no_bindings());
   cx.building[index] = 0;
+  // A mapped variant that does not declare the discriminator property still
+  // carries its tag, so that a union reading the tag finds it.
+  if (const auto& tag = cx.mapped_tags[index]) {
+    if (auto* members = std::get_if<JsonValue::Object>(&result.v))
+      members->try_emplace(std::string(tag->property), std::string(tag->value));
+  }
   const std::size_t cost = budget - cx.budget;
   const std::size_t reach = cx.deepest - at;
   cx.deepest = std::max(outer_deepest, cx.deepest);
@@ -463,6 +566,64 @@ JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings
       ref.v);
 }
 
+}  // namespace
+
+bool declares_property(const TypeKind& start, std::string_view property, const ApiModel& model) {
+  std::vector<const TypeKind*> pending{&start};
+  std::unordered_set<std::string_view> entered;
+  const auto follow = [&](const TypeRef& ref) {
+    if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
+      const Schema* schema = model.schemas.find(named->name);
+      if (schema != nullptr && entered.insert(named->name).second) pending.push_back(&schema->kind);
+    } else if (const auto* inl = std::get_if<InlineRef>(&ref.v)) {
+      pending.push_back(&inl->schema->kind);
+    }
+  };
+  while (!pending.empty()) {
+    const TypeKind* kind = pending.back();
+    pending.pop_back();
+    if (const auto* object = kind->get_if<kind::Object>()) {
+      if (object->properties.contains(property)) return true;
+    } else if (const auto* all_of = kind->get_if<kind::AllOf>()) {
+      for (const auto& part : all_of->parts) follow(part);
+    } else if (const auto* alias = kind->get_if<kind::Alias>()) {
+      follow(alias->target);
+    } else if (const auto* nullable = kind->get_if<kind::Nullable>()) {
+      pending.push_back(nullable->inner.get());
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// The tag each mapped variant carries (see State::mapped_tags): for every
+// named schema that is a discriminated union, in model order, each mapping
+// entry in order that names one of its named variants gives that variant
+// its value, unless an earlier entry gave it one.
+std::vector<std::optional<ExampleBuilder::State::Tag>> mapped_variant_tags(const ApiModel& model) {
+  std::vector<std::optional<ExampleBuilder::State::Tag>> tags(model.schemas.size());
+  for (const auto& [name, schema] : model.schemas) {
+    const TypeKind* kind = &schema.kind;
+    while (const auto* nullable = kind->get_if<kind::Nullable>()) kind = nullable->inner.get();
+    const auto* one_of = kind->get_if<kind::OneOf>();
+    if (one_of == nullptr || !one_of->discriminator) continue;
+    const Discriminator& d = *one_of->discriminator;
+    for (const auto& [value, target] : d.mapping) {
+      bool is_variant = false;
+      for (const auto& v : one_of->variants) {
+        const auto* named = std::get_if<NamedRef>(&v.v);
+        is_variant = is_variant || (named != nullptr && named->name == target);
+      }
+      const std::size_t index = model.schemas.index_of(target);
+      if (!is_variant || index == OrderedMap<Schema>::npos || tags[index]) continue;
+      if (declares_property(model.schemas.entry(index).second.kind, d.property_name, model)) continue;
+      tags[index] = ExampleBuilder::State::Tag{d.property_name, value};
+    }
+  }
+  return tags;
+}
+
 // Every schema name a type mentions where the walk above may follow it: not
 // in additional properties, discriminator mappings, nor optional properties
 // other than named ones (which may be one-value enums).
@@ -502,10 +663,12 @@ std::vector<char> shareable_schemas(const ApiModel& model) {
 
 JsonValue example_for(const TypeRef& ref, const ApiModel& model) {
   ExampleContext cx(model);
+  cx.mapped_tags = mapped_variant_tags(model);
   return example_for_ref(ref, cx, no_bindings());
 }
 
 ExampleBuilder::ExampleBuilder(const ApiModel& model) : state_(std::make_unique<State>(model)) {
+  state_->mapped_tags = mapped_variant_tags(model);
   state_->shareable = shareable_schemas(model);
   state_->shared.resize(model.schemas.size());
   state_->document_budget = kDocumentExampleBudget;
