@@ -10,6 +10,7 @@
 #include "lib/generation.h"
 #include "lib/targets.h"
 #include "quillmere/core/case.h"
+#include "quillmere/core/sha256.h"
 #include "quillmere/core/yaml.h"
 #include "support/scratch_dir.h"
 
@@ -51,13 +52,39 @@ TEST(DefaultPackageName, FromTitleOrClient) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
     const DocumentValue document = parse(c.document);
-    EXPECT_EQ(default_package_name(std::nullopt, document, to_snake_case), c.snake);
-    EXPECT_EQ(default_package_name(std::nullopt, document, to_kebab_case), c.kebab);
+    EXPECT_EQ(default_package_name(std::nullopt, document, to_snake_case, '_'), c.snake);
+    EXPECT_EQ(default_package_name(std::nullopt, document, to_kebab_case, '-'), c.kebab);
   }
   // A given name is used exactly as given, blank, case and all.
   const DocumentValue titled = parse("info: {title: Pet Store}");
-  EXPECT_EQ(default_package_name("My Client", titled, to_snake_case), "My Client");
-  EXPECT_EQ(default_package_name("", titled, to_kebab_case), "");
+  EXPECT_EQ(default_package_name("My Client", titled, to_snake_case, '_'), "My Client");
+  EXPECT_EQ(default_package_name("", titled, to_kebab_case, '-'), "");
+}
+
+// The Python package is a directory named after the title: a title whose
+// name would be longer than a file name may be is cut, and the eight hex
+// digits of the whole name's hash keep two such titles apart.  Up to the
+// limit a name is kept whole.
+TEST(DefaultPackageName, LongTitlesAreBounded) {
+  std::string words;
+  for (int i = 0; i < 32; ++i) words += "Extremely ";
+  const std::string title = words.substr(0, 319);
+  const DocumentValue document = parse("info: {title: '" + title + "'}");
+  const std::string snake = to_snake_case(title);
+  const std::string kebab = to_kebab_case(title);
+  ASSERT_GT(snake.size(), kMaxTitlePackageNameBytes);
+  const std::string python = default_package_name(std::nullopt, document, to_snake_case, '_');
+  const std::string typescript = default_package_name(std::nullopt, document, to_kebab_case, '-');
+  EXPECT_EQ(python.size(), kMaxTitlePackageNameBytes);
+  EXPECT_EQ(python, snake.substr(0, 246) + "_" + sha256_hex(snake).substr(0, 8));
+  EXPECT_EQ(typescript, kebab.substr(0, 246) + "-" + sha256_hex(kebab).substr(0, 8));
+  const DocumentValue other = parse("info: {title: '" + title.substr(0, 318) + "X'}");
+  EXPECT_NE(default_package_name(std::nullopt, other, to_snake_case, '_'), python);
+
+  const std::string at_limit(kMaxTitlePackageNameBytes, 'a');
+  EXPECT_EQ(default_package_name(std::nullopt, parse("info: {title: " + at_limit + "}"),
+                                 to_snake_case, '_'),
+            at_limit);
 }
 
 TEST(FixedOptions, SingleSpecSubcommands) {

@@ -44,10 +44,12 @@ TEST(Report, TextForm) {
        "  + would write a\n  + would write b\n  - would delete old.py\n"
        "  ! hand.py (hand-edited; needs --force)\n2 written, 1 deleted, 1 blocked, 1 unchanged\n",
        "  warning: post-emit hook removed x; dropped from manifest\n"},
-      {{{}, {"gone"}, {"h1", "h2"}, {}, {"w1", "w2"}},
+      // A refused write wrote and deleted nothing: its plan reads as a dry
+      // run's would.
+      {{{"new.py"}, {"gone"}, {"h1", "h2"}, {}, {"w1", "w2"}},
        false,
-       "  - delete gone\n  ! h1 (hand-edited; needs --force)\n  ! h2 (hand-edited; needs --force)\n"
-       "0 written, 1 deleted, 2 blocked, 0 unchanged\n",
+       "  + would write new.py\n  - would delete gone\n  ! h1 (hand-edited; needs --force)\n"
+       "  ! h2 (hand-edited; needs --force)\n1 written, 1 deleted, 2 blocked, 0 unchanged\n",
        "  warning: w1\n  warning: w2\n"},
   };
   for (const auto& c : cases) {
@@ -58,6 +60,27 @@ TEST(Report, TextForm) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().stream, ReportStream::Out);
   }
+}
+
+// Several targets: each list target after target, and "would" only for the
+// entries of a target that was refused or in a dry run.
+TEST(Report, TargetsReportTogether) {
+  const Outcome targets[] = {
+      {{"py/a.py"}, {"py/old.py"}, {"py/hand.py"}, {"py/u.py"}, {"py warning"}},
+      {{"ts/a.ts", "ts/b.ts"}, {"ts/old.ts"}, {}, {}, {"ts warning"}},
+  };
+  auto lines = report_lines(targets, false);
+  EXPECT_EQ(stream_text(lines, ReportStream::Out),
+            "  + would write py/a.py\n  + write ts/a.ts\n  + write ts/b.ts\n"
+            "  - would delete py/old.py\n  - delete ts/old.ts\n"
+            "  ! py/hand.py (hand-edited; needs --force)\n3 written, 2 deleted, 1 blocked, 1 unchanged\n");
+  EXPECT_EQ(stream_text(lines, ReportStream::Err), "  warning: py warning\n  warning: ts warning\n");
+  lines = report_lines(targets, true);
+  EXPECT_EQ(stream_text(lines, ReportStream::Out).find("  + write"), std::string::npos);
+  EXPECT_EQ(stream_text(lines, ReportStream::Out).find("  - delete"), std::string::npos);
+  EXPECT_EQ(merged_outcome(targets),
+            (Outcome{{"py/a.py", "ts/a.ts", "ts/b.ts"}, {"py/old.py", "ts/old.ts"}, {"py/hand.py"},
+                     {"py/u.py"}, {"py warning", "ts warning"}}));
 }
 
 TEST(Report, JsonStatus) {

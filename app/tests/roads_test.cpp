@@ -14,11 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "config/load.h"
+#include "json/json_value.h"
 #include "config_fixture.h"
 #include "lib/config_hash.h"
 #include "lib/generation.h"
 #include "lib/targets.h"
+#include "quillmere/core/case.h"
 #include "quillmere/core/load.h"
+#include "quillmere/core/yaml.h"
 #include "support/run_binary.h"
 
 namespace quillmere {
@@ -151,6 +154,13 @@ TEST(PythonRoad, WritesReportsAndRecordsTheManifest) {
             "\"errors\":[],\"status\":\"blocked\",\"warnings\":[]}\n");
   EXPECT_EQ(read_file(project / "out/pkg/a.py"), "edited\n");
   EXPECT_EQ(read_file(project / "out/pkg/__init__.py"), "from .a import A\n");
+  // The text report of that refusal claims no write.
+  args.json = false;
+  run = capture([&] { return run_python(args, generators); });
+  ASSERT_TRUE(run.result.has_value()) << error_text(run);
+  EXPECT_EQ(run.out,
+            "  + would write pkg/__init__.py\n  ! pkg/a.py (hand-edited; needs --force)\n"
+            "1 written, 0 deleted, 1 blocked, 0 unchanged\n");
 
   // A dry run with --force plans the overwrite and a delete, touching nothing.
   fakes.python_files.pop_back();
@@ -421,14 +431,58 @@ TEST(Generate, BlockedPythonDoesNotStopTypescript) {
   const std::string py = (project / "gen/py").string();
   const std::string ts = (project / "gen/ts").string();
   EXPECT_EQ(run.result->blocked, std::vector<std::string>{py + "/pkg/a.py"});
-  // The Python plan is still listed; nothing of it was written.
+  // The Python plan is still listed; nothing of it was written, and the
+  // report says so, while the TypeScript target was written.
   EXPECT_EQ(run.result->written,
             (std::vector<std::string>{py + "/pkg/__init__.py", ts + "/src/index.ts"}));
   EXPECT_FALSE(fs::exists(project / "gen/py/pkg/__init__.py"));
   EXPECT_EQ(read_file(project / "gen/py/pkg/a.py"), "hand-written\n");
   EXPECT_TRUE(fs::exists(project / "gen/ts/src/index.ts"));
-  EXPECT_NE(run.out.find("  ! " + py + "/pkg/a.py (hand-edited; needs --force)\n"),
+  EXPECT_EQ(run.out, "  + would write " + py + "/pkg/__init__.py\n  + write " + ts +
+                         "/src/index.ts\n  ! " + py +
+                         "/pkg/a.py (hand-edited; needs --force)\n2 written, 0 deleted, 1 blocked, "
+                         "0 unchanged\n");
+}
+
+// A target pointed at the other language's client is refused before any
+// target is written, and the single-spec roads refuse the same way.
+TEST(Generate, OtherLanguagesDirectoryIsRefusedBeforeAnyWrite) {
+  const Project project;
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "quillmere.toml", kBothTargets);
+  const InDir in(project.path());
+  Fakes fakes;
+  const Generators generators = fakes.generators();
+  Captured run =
+      capture([&] { return run_python(PythonArgs{"spec.yaml", "gen/ts", std::nullopt}, generators); });
+  ASSERT_TRUE(run.result.has_value()) << error_text(run);
+
+  run = capture([&] { return generate_targets(generate_args("quillmere.toml"), generators); });
+  ASSERT_FALSE(run.result.has_value());
+  // A bare configuration file name: the output directory reads as configured.
+  EXPECT_EQ(run.result.error().display(),
+            "invalid configuration: output directory gen/ts"
+            " holds a python client; refusing to write a typescript client there, which "
+                "would delete its python files (use --force to replace it)");
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(fs::exists(project / "gen/py"));
+  EXPECT_TRUE(fs::exists(project / "gen/ts/pkg/a.py"));
+
+  run = capture([&] {
+    return run_typescript(TypescriptArgs{"spec.yaml", "gen/ts", std::nullopt}, generators);
+  });
+  ASSERT_FALSE(run.result.has_value());
+  EXPECT_EQ(run.result.error().exit_code(), 2);
+  EXPECT_NE(run.result.error().display().find("output directory gen/ts holds a python client"),
             std::string::npos);
+  EXPECT_FALSE(fs::exists(project / "gen/ts/src"));
+
+  GenerateArgs forced = generate_args("quillmere.toml");
+  forced.force = true;
+  run = capture([&] { return generate_targets(forced, generators); });
+  ASSERT_TRUE(run.result.has_value()) << error_text(run);
+  EXPECT_FALSE(fs::exists(project / "gen/ts/pkg/a.py"));
+  EXPECT_TRUE(fs::exists(project / "gen/ts/src/index.ts"));
 }
 
 TEST(Generate, SecondTargetFailureKeepsTheFirstAndPrintsNoReport) {
@@ -579,6 +633,64 @@ TEST(Generate, OneTargetKeepsTheHookMessagesAsTheWriterGivesThem) {
 }
 
 // ------------------------------------------------------ the built program ---
+
+// With --json standard output carries the status object and nothing else:
+// what a post-emit hook prints goes to standard error.  Without --json the
+// hook's output stays on standard output, between the generator's lines.
+TEST(RoadsEndToEnd, HookOutputStaysOutOfTheJsonStatus) {
+  const Project project;
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "quillmere.toml",
+             "input = \"spec.yaml\"\n[python]\noutput = \"py\"\npackage_name = \"pets\"\n"
+             "emit_self_tests = false\n"
+             "post_emit_hook = [\"sh\", \"-c\", \"echo formatted; echo '{\\\"not\\\": 1}'; "
+             "echo progress >&2\"]\n");
+  const std::string cwd = project.path().string();
+  BinaryRun run = run_quillmere({"generate", "--json"}, cwd);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto status = json::parse_value(run.out);
+  ASSERT_TRUE(status.has_value()) << status.error().message << "\n" << run.out;
+  const json::Value::Object* object = status->as_object();
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->at("status"), json::Value{std::string("ok")});
+  EXPECT_FALSE(object->at("changed").as_array()->empty());
+  EXPECT_EQ(run.err, "formatted\n{\"not\": 1}\nprogress\n");
+
+  run = run_quillmere({"generate"}, cwd);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("formatted\n{\"not\": 1}\n0 written, 0 deleted, 0 blocked, ", 0), 0u)
+      << run.out;
+  EXPECT_EQ(run.err, "progress\n");
+}
+
+// A title far longer than a file name may be still gives a package on the
+// default road of both languages, into an empty directory, and a rerun
+// finds every file its own.
+TEST(RoadsEndToEnd, LongTitleOnTheDefaultRoad) {
+  const Project project;
+  std::string title;
+  while (title.size() < 319) title += "Extremely ";
+  title.resize(319);
+  std::string spec = kSpec;
+  spec.replace(spec.find("Pet Store"), 9, title);
+  write_file(project / "spec.yaml", spec);
+  const std::string cwd = project.path().string();
+  const std::string name = default_package_name(std::nullopt, parse_document(spec).value(),
+                                                 to_snake_case, '_');
+  ASSERT_LE(name.size(), kMaxTitlePackageNameBytes);
+  for (const char* command : {"python", "typescript"}) {
+    SCOPED_TRACE(command);
+    BinaryRun run = run_quillmere({command, "-i", "spec.yaml", "-o", command}, cwd);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find(" written, 0 deleted, 0 blocked, 0 unchanged\n"), std::string::npos)
+        << run.out;
+    run = run_quillmere({command, "-i", "spec.yaml", "-o", command}, cwd);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("0 written, 0 deleted, 0 blocked, ", 0), 0u) << run.out;
+  }
+  EXPECT_TRUE(fs::exists(project / "python" / name / "__init__.py"));
+}
 
 TEST(RoadsEndToEnd, ErrorsBeforeEmittingAndTheirExitCodes) {
   const Project project;

@@ -1,6 +1,12 @@
 // The manifest's text and reading, the timestamp text, temporary names and
 // the atomic write, each through its own interface.
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
 #include "writer/output_dir.h"
+#include "writer/pending.h"
 #include "writer/relative_path.h"
 #include "writer_test_support.h"
 
@@ -96,6 +102,43 @@ TEST(WriterManifest, TextEscapesPathsAndReadsBack) {
   const std::string empty = manifest_text({}, kSource, kTime, Language::Typescript);
   EXPECT_TRUE(empty.ends_with("  \"language\": \"typescript\",\n  \"files\": []\n}"));
   EXPECT_EQ(parse_manifest(empty), FileHashes{});
+}
+
+// The pending record reads back as written, several hashes of a path
+// included; a record cut short or otherwise damaged counts for nothing, and
+// entries that name no plain relative path are dropped.
+TEST(WriterPending, TextReadsBackAndDamagedRecordsCountForNothing) {
+  const PendingHashes pending = {{"a.py", {kH1, kH2}}, {"dir/q\"uote.py", {kH2}}};
+  const std::string text = pending_text(pending);
+  EXPECT_EQ(text,
+            "{\n  \"files\": [\n"
+            "    {\"path\": \"a.py\", \"sha256\": \"" + kH1 + "\"},\n"
+            "    {\"path\": \"a.py\", \"sha256\": \"" + kH2 + "\"},\n"
+            "    {\"path\": \"dir/q\\\"uote.py\", \"sha256\": \"" + kH2 + "\"}\n  ]\n}\n");
+  EXPECT_EQ(parse_pending(text), pending);
+  EXPECT_EQ(parse_pending(pending_text({})), PendingHashes{});
+  EXPECT_TRUE(is_pending(pending, "a.py", kH2));
+  EXPECT_FALSE(is_pending(pending, "a.py", std::string(64, 'c')));
+  EXPECT_FALSE(is_pending(pending, "b.py", kH1));
+
+  for (const std::string& bad : {
+           text.substr(0, text.size() / 2),
+           std::string(""),
+           std::string("{}"),
+           std::string("{\"files\": []} x"),
+           std::string("{\"files\": [], \"files\": []}"),
+           std::string("{\"files\": [], \"other\": 1}"),
+           std::string("{\"files\": [[\"a.py\", \"h\"]]}"),
+           std::string("{\"files\": [{\"path\": \"a.py\"}]}"),
+           std::string("{\"files\": [{\"path\": \"a.py\", \"sha256\": 1}]}"),
+           std::string("{\"files\": [{\"path\": \"a.py\", \"sha256\": \"h\", \"x\": \"\"}]}"),
+       }) {
+    EXPECT_EQ(parse_pending(bad), std::nullopt) << bad;
+  }
+  EXPECT_EQ(parse_pending("{\"files\": [{\"path\": \"../x\", \"sha256\": \"h\"}, "
+                          "{\"path\": \".quillmere-manifest.json\", \"sha256\": \"h\"}, "
+                          "{\"sha256\": \"h\", \"path\": \"ok.py\"}]}"),
+            (PendingHashes{{"ok.py", {"h"}}}));
 }
 
 TEST(WriterTimestamp, TextAndParsing) {
@@ -267,10 +310,62 @@ TEST(WriterHashFile, TellsMissingFromUnreadable) {
   EXPECT_EQ(dir.hash_file("f.txt").sha256, sha256_hex("abc"));
   EXPECT_EQ(dir.hash_file("nope.txt").state, S::Missing);
   EXPECT_EQ(dir.hash_file("no/such/dir.txt").state, S::Missing);
-  EXPECT_EQ(dir.hash_file("plain/under-a-file").state, S::Missing);
+  EXPECT_EQ(dir.hash_file("plain/under-a-file").state, S::Impossible);
+  EXPECT_EQ(dir.hash_file("plain/under-a-file").at, "plain");
+  EXPECT_EQ(dir.hash_file("d/" + std::string(300, 'n')).state, S::Impossible);
   EXPECT_EQ(dir.hash_file("d").state, S::Unreadable);
   const OutputDir absent = OutputDir::open_existing(tmp / "absent");
   EXPECT_EQ(absent.hash_file("f.txt").state, S::Missing);
+}
+
+// A file far larger than the memory the process may take is still hashed:
+// it is read through a fixed buffer, never whole.  The child that hashes it
+// runs under an address-space limit only a little above what it uses
+// already.  (Sanitizers reserve vast address space up front, so the limit
+// cannot be applied there.)
+TEST(WriterHashFile, LargeFilesAreHashedInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#else
+  constexpr std::size_t kSize = std::size_t{384} << 20;
+  ScratchDir tmp;
+  {
+    const int fd = ::open((tmp / "big.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kSize)), 0);  // sparse: no disk space taken
+    ::close(fd);
+  }
+  Sha256Hasher zeros;
+  const std::string chunk(std::size_t{1} << 20, '\0');
+  for (std::size_t done = 0; done < kSize; done += chunk.size()) zeros.update(chunk);
+  const std::string expected = zeros.hex();
+  const OutputDir dir = OutputDir::open_existing(tmp.path());
+
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    if (pages <= 0) ::_exit(4);
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
+                         (rlim_t{128} << 20);
+    const rlimit rl{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
+    try {
+      const DiskFile disk = dir.hash_file("big.bin");
+      ::_exit(disk.state == DiskFile::State::Present && disk.sha256 == expected ? 0 : 1);
+    } catch (...) {
+      ::_exit(2);  // the allocation of a whole-file read failed
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong hash, 2: out of memory, 4: limit not set";
+#endif
 }
 
 }  // namespace

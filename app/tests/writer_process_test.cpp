@@ -1,12 +1,20 @@
 // The writer across processes: two writers on one directory at once, and a
-// writer killed part-way through.
+// writer killed part-way through, in this process's fork and as the built
+// program.
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 
+#include "support/run_binary.h"
 #include "writer_test_support.h"
+
+extern char** environ;
 
 namespace quillmere::writer_test {
 namespace {
@@ -129,6 +137,126 @@ TEST(WriterProcesses, KilledWriterLeavesEveryFileOldOrNew) {
   EXPECT_TRUE(outcome.blocked.empty());
   EXPECT_EQ(recorded(out).size(), static_cast<std::size_t>(kFiles));
   EXPECT_TRUE(temporaries(out).empty());
+}
+
+// A spec whose Python client has one model module per schema; `version`
+// changes every one of them.
+std::string many_schemas_spec(int schemas, int version) {
+  std::string spec =
+      "openapi: 3.1.0\ninfo: {title: Many, version: '1'}\npaths:\n  /things:\n    get:\n"
+      "      operationId: listThings\n      responses:\n        '200':\n          description: ok\n"
+      "          content:\n            application/json:\n"
+      "              schema: {$ref: '#/components/schemas/Thing0'}\ncomponents:\n  schemas:\n";
+  for (int i = 0; i < schemas; ++i) {
+    spec += "    Thing" + std::to_string(i) + ":\n      type: object\n      properties: {name" +
+            std::to_string(version) + ": {type: string}, count: {type: integer}}\n";
+  }
+  return spec;
+}
+
+// Starts the built program with its output streams discarded.
+pid_t start_quillmere(const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<std::string> argv = {QUILLMERE_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (std::string& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The program killed with SIGKILL at moments spread over a run of it,
+// each time writing a spec other than the one the directory was generated
+// from; then a run with yet another spec must go through without a block
+// and leave no temporary file or record behind.  A file edited by hand
+// after such a kill is still refused.
+TEST(WriterProcesses, KilledProgramThenAnotherSpec) {
+  ScratchDir tmp;
+  const std::string cwd = tmp.path().string();
+  constexpr int kSchemas = 300;
+  for (int v = 0; v < 3; ++v) {
+    put_file(tmp / ("v" + std::to_string(v) + ".yaml"), many_schemas_spec(kSchemas, v));
+  }
+  const auto run = [&](int version, const char* out) {
+    return run_quillmere({"python", "-i", "v" + std::to_string(version) + ".yaml", "-o", out}, cwd);
+  };
+
+  // How long one run over an earlier version takes here.
+  ASSERT_EQ(run(0, "timing").exit_code, 0);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(run(1, "timing").exit_code, 0);
+  const auto whole = std::chrono::steady_clock::now() - start;
+
+  const fs::path out = tmp / "out";
+  ASSERT_EQ(run(0, "out").exit_code, 0);
+  int mid_write = 0;
+  std::optional<std::chrono::nanoseconds> mid_write_delay;
+  int version = 0;
+  for (const int tenth : {2, 4, 5, 6, 8}) {
+    SCOPED_TRACE("killed after " + std::to_string(tenth) + " tenths of a run");
+    const int killed_version = (version + 1) % 3;
+    const int next_version = (version + 2) % 3;
+    const pid_t pid = start_quillmere(
+        {"python", "-i", "v" + std::to_string(killed_version) + ".yaml", "-o", "out"}, cwd);
+    ASSERT_GT(pid, 0);
+    const auto delay = whole * tenth / 10;
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (fs::exists(out / ".quillmere-manifest.json.pending")) {
+      ++mid_write;
+      mid_write_delay = delay;
+    }
+
+    const BinaryRun next = run(next_version, "out");
+    EXPECT_EQ(next.exit_code, 0) << next.err;
+    EXPECT_NE(next.out.find(" deleted, 0 blocked, "), std::string::npos) << next.out;
+    for (const std::string& path : tree(out)) {
+      EXPECT_EQ(path.find("quillmere-tmp"), std::string::npos) << path;
+      EXPECT_NE(path, ".quillmere-manifest.json.pending");
+    }
+    const FileHashes manifest = recorded(out);
+    EXPECT_EQ(manifest.size(), static_cast<std::size_t>(kSchemas + 9));
+    for (const auto& [path, hash] : manifest) {
+      EXPECT_EQ(sha256_hex(file_text(out / path).value_or("")), hash) << path;
+    }
+    version = next_version;
+  }
+  std::cout << "kills that landed while files were being replaced: " << mid_write << " of 5\n";
+  ASSERT_GT(mid_write, 0) << "no kill landed while the program was writing";
+
+  // Killed while writing again, then a model edited by hand: refused.
+  bool edited = false;
+  for (int attempt = 0; attempt < 10 && !edited; ++attempt) {
+    const pid_t pid = start_quillmere(
+        {"python", "-i", "v" + std::to_string((version + 1) % 3) + ".yaml", "-o", "out"}, cwd);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(*mid_write_delay);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (!fs::exists(out / ".quillmere-manifest.json.pending")) {
+      ASSERT_EQ(run(version, "out").exit_code, 0);
+      continue;
+    }
+    put_file(out / "many/models/thing7.py", "# mine\n");
+    const BinaryRun next = run((version + 2) % 3, "out");
+    EXPECT_EQ(next.exit_code, 1);
+    EXPECT_EQ(next.err,
+              "error: refusing to overwrite hand-edited files (use --force):\n"
+              "  ! many/models/thing7.py\n");
+    EXPECT_EQ(file_text(out / "many/models/thing7.py"), "# mine\n");
+    edited = true;
+  }
+  EXPECT_TRUE(edited) << "no kill landed while the program was writing";
 }
 
 }  // namespace

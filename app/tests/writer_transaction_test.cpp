@@ -259,6 +259,121 @@ TEST(WriterTransaction, ForcedWriteOverADirectoryFailsAndKeepsTheManifestTrue) {
   EXPECT_THAT(outcome.written, ElementsAre("a.py", "b.py", "c.py"));
 }
 
+// Where no file can exist there is nothing to have been edited by hand: such
+// a generated path is not blocked but refused, forced or not and in a dry
+// run too, with the I/O error that names it, before anything is written.
+// A recorded path of that kind counts as gone.
+TEST(WriterTransaction, PathsWhereNothingCanExistAreRefusedBeforeWriting) {
+  const std::string huge(300, 'x');
+  const std::string long_stem(250, 'y');  // fits; its temporary sibling does not
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string at;  // the name the error gives, below the output directory
+    int error;
+  };
+  const Case cases[] = {
+      {"directory name too long", "pkg/" + huge + "/m.py", "pkg/" + huge, ENAMETOOLONG},
+      {"file name too long", "pkg/" + huge + ".py", "pkg/" + huge + ".py", ENAMETOOLONG},
+      {"temporary name too long", "pkg/" + long_stem + ".py",
+       "pkg/" + long_stem + ".quillmere-tmp", ENAMETOOLONG},
+      {"a file where a directory must be", "pkg/models/pet.py", "pkg/models", ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir tmp;
+    const fs::path out = tmp / "out";
+    write_ok(out, {{"a.py", "a = 1\n"}, {"pkg/models", "not a directory\n"}});
+    const auto before = tree(out);
+    const std::string manifest = manifest_of(out);
+    const std::vector<GeneratedFile> files = {
+        {"a.py", "a = 2\n"}, {"pkg/models", "not a directory\n"}, {c.path, "x\n"}};
+    const std::string expected = CoreError::io_errno((out / c.at).string(), c.error).display();
+    for (const WriteOptions& options :
+         {WriteOptions{}, WriteOptions{.force = true}, WriteOptions{.dry_run = true}}) {
+      auto result = write(out, files, options);
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().display(), expected);
+      EXPECT_EQ(result.error().exit_code(), 3);
+      EXPECT_EQ(tree(out), before);
+      EXPECT_EQ(manifest_of(out), manifest);
+      EXPECT_EQ(file_text(out / "a.py"), "a = 1\n");
+    }
+    // A dry run into a directory that does not exist yet says the same.
+    if (c.error == ENAMETOOLONG) {
+      auto result = write(tmp / "absent", files, {.dry_run = true});
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().display(),
+                CoreError::io_errno((tmp / "absent" / c.at).string(), c.error).display());
+    }
+  }
+
+  ScratchDir tmp;
+  const fs::path out = tmp / "out";
+  put_file(out / "pkg/models", "a file of the user's\n");
+  put_file(out / ".quillmere-manifest.json",
+           manifest_text({{"pkg/" + huge, sha256_hex("x")}, {"pkg/models/old.py", sha256_hex("x")}},
+                         kSource, kTime, Language::Python));
+  const Outcome outcome = write_ok(out, {{"a.py", "a\n"}});
+  EXPECT_EQ(outcome, (Outcome{{"a.py"}, {}, {}, {}, {}}));
+  EXPECT_EQ(recorded(out), (FileHashes{{"a.py", sha256_hex("a\n")}}));
+}
+
+// A client of the other language would be deleted file by file as no longer
+// generated: refused, in a dry run too, unless forced.  The manifest's
+// language is what counts, in either of its written forms; a manifest that
+// cannot be read protects by blocking instead, and deletes nothing.
+TEST(WriterTransaction, OtherLanguagesClientIsNotReplacedUnlessForced) {
+  ScratchDir tmp;
+  const fs::path out = tmp / "out";
+  write_ok(out, {{"pets/__init__.py", "\n"}, {"pets/a.py", "a\n"}});
+  const std::vector<GeneratedFile> ts = {{"src/index.ts", "export {};\n"}};
+  const auto before = tree(out);
+  const std::string manifest = manifest_of(out);
+  const std::string expected =
+      "invalid configuration: output directory " + out.string() +
+      " holds a python client; refusing to write a typescript client there, which would delete "
+      "its python files (use --force to replace it)";
+  for (const bool dry_run : {false, true}) {
+    auto result = write(out, ts, {.dry_run = dry_run, .language = Language::Typescript});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().display(), expected);
+    EXPECT_EQ(result.error().exit_code(), 2);
+    EXPECT_EQ(tree(out), before);
+    EXPECT_EQ(manifest_of(out), manifest);
+  }
+  EXPECT_EQ(check_output_language(out, Language::Typescript, false).error().display(), expected);
+  EXPECT_TRUE(check_output_language(out, Language::Python, false).has_value());
+  EXPECT_TRUE(check_output_language(tmp / "absent", Language::Typescript, false).has_value());
+
+  // The other way round, with the language written as an object.
+  ScratchDir other;
+  put_file(other / ".quillmere-manifest.json",
+           "{\"schema_version\": 1, \"quillmere_version\": \"0\", \"generated_at\": "
+           "\"2025-01-31T08:05:09Z\", \"source\": [\"s\", \"c\"], \"language\": {\"typescript\": "
+           "null}, \"files\": []}");
+  auto result = write(other.path(), {{"a.py", "a\n"}});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().display(),
+            "invalid configuration: output directory " + other.path().string() +
+                " holds a typescript client; refusing to write a python client there, which "
+                "would delete its typescript files (use --force to replace it)");
+
+  // Forced, the Python files go and the manifest records TypeScript.
+  Outcome outcome = write_ok(out, ts, {.force = true, .language = Language::Typescript});
+  EXPECT_THAT(outcome.deleted, ElementsAre("pets/__init__.py", "pets/a.py"));
+  EXPECT_THAT(outcome.written, ElementsAre("src/index.ts"));
+  EXPECT_NE(manifest_of(out).find("\"language\": \"typescript\""), std::string::npos);
+
+  // An unreadable manifest: no refusal, nothing deleted.
+  write_ok(out, {{"pets/a.py", "a\n"}}, {.force = true});
+  put_file(out / ".quillmere-manifest.json", "{not json");
+  outcome = write_ok(out, ts, {.language = Language::Typescript});
+  EXPECT_THAT(outcome.deleted, IsEmpty());
+  EXPECT_THAT(outcome.written, ElementsAre("src/index.ts"));
+  EXPECT_EQ(file_text(out / "pets/a.py"), "a\n");
+}
+
 TEST(WriterTransaction, LaterEntryOfARepeatedPathWins) {
   ScratchDir tmp;
   write_ok(tmp.path(), {{"a.py", "first\n"}, {"a.py", "second\n"}});
@@ -325,7 +440,8 @@ TEST(WriterContainment, BadManifestEntriesAreLeftAlone) {
 // not replace them, and a manifest entry naming them (the lock file is empty,
 // so its hash is easy to record) never deletes them.
 TEST(WriterContainment, ManifestAndLockFileAreReserved) {
-  for (const std::string name : {".quillmere-manifest.json", ".quillmere-manifest.json.lock"}) {
+  for (const std::string name : {".quillmere-manifest.json", ".quillmere-manifest.json.lock",
+                                  ".quillmere-manifest.json.pending"}) {
     ScratchDir tmp;
     auto result = write(tmp / "out", {{name, "x"}});
     ASSERT_FALSE(result);

@@ -81,6 +81,36 @@ TEST(Sha256, ExtensionProbeIsStable) {
   if (!first) GTEST_SKIP() << "processor has no SHA extensions; only the portable path ran";
 }
 
+// Pieces of every size around the block boundaries, the input cut at every
+// point, and a digest taken part-way that must not disturb what follows.
+TEST(Sha256Hasher, PiecesGiveTheDigestOfTheWhole) {
+  std::string data;
+  for (int i = 0; i < 700; ++i) data += static_cast<char>((i * 197 + 11) & 0xFF);
+  for (std::size_t len = 0; len <= 200; ++len) {
+    const std::string_view whole(data.data(), len);
+    const auto expected = sha256_digest(whole);
+    for (std::size_t cut = 0; cut <= len; ++cut) {
+      Sha256Hasher hasher;
+      hasher.update(whole.substr(0, cut));
+      hasher.update(whole.substr(cut));
+      ASSERT_EQ(hasher.digest(), expected) << "length " << len << " cut at " << cut;
+    }
+  }
+  const std::string_view whole(data);
+  for (const std::size_t piece : {1u, 7u, 55u, 56u, 63u, 64u, 65u, 128u, 129u}) {
+    Sha256Hasher hasher;
+    for (std::size_t at = 0; at < whole.size(); at += piece) {
+      hasher.update(whole.substr(at, piece));
+      ASSERT_EQ(hasher.digest(), sha256_digest(whole.substr(0, std::min(at + piece, whole.size()))))
+          << "pieces of " << piece << ", after " << at + piece;
+    }
+    EXPECT_EQ(hasher.hex(), sha256_hex(whole)) << "pieces of " << piece;
+  }
+  Sha256Hasher empty;
+  empty.update("");
+  EXPECT_EQ(empty.hex(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
 TEST(ToHex, Table) {
   EXPECT_EQ(to_hex(std::string_view()), "");
   EXPECT_EQ(to_hex(std::string_view("\x00\xff\x0a", 3)), "00ff0a");

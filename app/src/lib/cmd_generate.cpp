@@ -80,7 +80,8 @@ struct RunContext {
   std::optional<fs::path> feedback_input;
   std::string config_sha256;
   bool two_targets = false;
-  Outcome merged;
+  // Each target's outcome, its paths prefixed as reported, in run order.
+  std::vector<Outcome> targets;
 };
 
 fs::path target_output(const RunContext& run, const std::string& configured) {
@@ -99,8 +100,11 @@ Status produce_target(RunContext& run, const Options& options, const std::string
   DocumentValue document =
       QM_TRY(load_spec_source(run.loaded.config, run.loaded.config_dir, run.args.input));
   const GeneratedClient client = QM_TRY(generate(std::move(document), options));
-  const std::optional<PostEmitHook> hook =
+  std::optional<PostEmitHook> hook =
       select_post_emit_hook(run.args.no_post_emit_hook, hook_argv, run.loaded.config_dir);
+  // With --json our standard output is one JSON object: what the hook
+  // prints goes to standard error.
+  if (hook) hook->output_to_stderr = run.args.json;
   const ManifestSource source{client.spec_sha256, run.config_sha256};
   auto written = write_outputs(output_dir, client.files, source, timestamp_now(), run.args.force,
                                run.args.dry_run, hook, language);
@@ -113,7 +117,7 @@ Status produce_target(RunContext& run, const Options& options, const std::string
   }
   Outcome outcome = std::move(written).value();
   if (run.two_targets) prefix_hook_warnings(outcome, report_dir_text(output_dir));
-  merge_outcome(run.merged, std::move(outcome), output_dir);
+  merge_outcome(run.targets.emplace_back(), std::move(outcome), output_dir);
   return Ok{};
 }
 
@@ -226,6 +230,16 @@ Result<Outcome> generate_targets(const GenerateArgs& args, const Generators& gen
     QM_TRY_VOID(check_separate_outputs(target_output(run, config.python->output),
                                        target_output(run, config.typescript->output)));
   }
+  // A target aimed at the other language's client is refused before any
+  // target is written (the writer checks again under its lock).
+  if (config.python) {
+    QM_TRY_VOID(check_output_language(target_output(run, config.python->output), Language::Python,
+                                      args.force));
+  }
+  if (config.typescript) {
+    QM_TRY_VOID(check_output_language(target_output(run, config.typescript->output),
+                                      Language::Typescript, args.force));
+  }
 
   if (config.python) {
     const PythonOptions options = QM_TRY(python_target_options(config));
@@ -238,8 +252,8 @@ Result<Outcome> generate_targets(const GenerateArgs& args, const Generators& gen
                                config.typescript->post_emit_hook, Language::Typescript,
                                generators.typescript));
   }
-  QM_TRY_VOID(print_report(run.merged, args.json, args.dry_run));
-  return std::move(run.merged);
+  QM_TRY_VOID(print_report(run.targets, args.json, args.dry_run));
+  return merged_outcome(run.targets);
 }
 
 Result<Outcome> run_generate(const GenerateArgs& args) {

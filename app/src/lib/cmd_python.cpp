@@ -12,7 +12,7 @@ Result<Outcome> run_python(const PythonArgs& args, const Generators& generators)
   QM_TRY_VOID(check_feedback_loop(args.input, args.output));
   DocumentValue document = QM_TRY(read_spec_file(args.input));
   PythonOptions options = single_spec_python_options(
-      default_package_name(args.package_name, document, to_snake_case));
+      default_package_name(args.package_name, document, to_snake_case, '_'));
   const GeneratedClient client = QM_TRY(generators.python(std::move(document), options));
   return write_single_target(args.output, client, args.force, args.dry_run, args.json,
                              Language::Python);

@@ -11,7 +11,7 @@ Result<Outcome> run_typescript(const TypescriptArgs& args, const Generators& gen
   QM_TRY_VOID(check_feedback_loop(args.input, args.output));
   DocumentValue document = QM_TRY(read_spec_file(args.input));
   TypeScriptOptions options = single_spec_typescript_options(
-      default_package_name(args.package_name, document, to_kebab_case));
+      default_package_name(args.package_name, document, to_kebab_case, '-'));
   const GeneratedClient client = QM_TRY(generators.typescript(std::move(document), options));
   return write_single_target(args.output, client, args.force, args.dry_run, args.json,
                              Language::Typescript);

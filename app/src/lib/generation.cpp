@@ -6,6 +6,7 @@
 
 #include "config/file_io.h"
 #include "lib/report.h"
+#include "quillmere/core/file_name.h"
 #include "quillmere/core/load.h"
 #include "quillmere/core/sha256.h"
 #include "quillmere/python/emit.h"
@@ -50,13 +51,16 @@ Result<GeneratedClient> generate_typescript(DocumentValue document,
 }
 
 std::string default_package_name(const std::optional<std::string>& given,
-                                  const DocumentValue& document, CaseConversion convert) {
+                                  const DocumentValue& document, CaseConversion convert,
+                                  char separator) {
   if (given) return *given;
   if (const DocumentValue* info = document.get("info")) {
     if (const DocumentValue* title = info->get("title")) {
       if (const std::string* text = title->as_string()) {
         std::string name = convert(*text);
-        if (!name.empty() && is_ascii_letter(name.front())) return name;
+        if (!name.empty() && is_ascii_letter(name.front())) {
+          return bounded_file_stem(name, separator, kMaxTitlePackageNameBytes);
+        }
       }
     }
   }

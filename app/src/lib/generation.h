@@ -46,11 +46,19 @@ struct Generators {
 
 using CaseConversion = std::string (*)(std::string_view);
 
+// The longest package name taken from a title, in bytes: the longest file
+// name common file systems take, since the Python package is a directory
+// of that name.
+inline constexpr std::size_t kMaxTitlePackageNameBytes = 255;
+
 // `given` unchanged when present; else the document's info.title through
-// `convert` when that gives a text starting with an ASCII letter; else
+// `convert` when that gives a text starting with an ASCII letter, cut to
+// kMaxTitlePackageNameBytes as generated file names are (a prefix,
+// `separator` and eight hex digits of the SHA-256 of the whole name); else
 // "client".
 std::string default_package_name(const std::optional<std::string>& given,
-                                 const DocumentValue& document, CaseConversion convert);
+                                 const DocumentValue& document, CaseConversion convert,
+                                 char separator);
 
 // Refuses an input file that lies inside the output directory (InvalidConfig,
 // showing both paths as handed in).  No input (an input command), or an input

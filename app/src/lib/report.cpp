@@ -21,26 +21,59 @@ void append_string_array(std::string& out, const std::vector<std::string>& items
 
 }  // namespace
 
-std::vector<ReportLine> report_lines(const Outcome& outcome, bool dry_run) {
-  const std::string would = dry_run ? "would " : "";
+std::vector<ReportLine> report_lines(std::span<const Outcome> targets, bool dry_run) {
   std::vector<ReportLine> lines;
-  for (const auto& path : outcome.written) {
-    lines.push_back({ReportStream::Out, "  + " + would + "write " + path + "\n"});
+  const auto would = [dry_run](const Outcome& target) {
+    return std::string(dry_run || !target.blocked.empty() ? "would " : "");
+  };
+  for (const Outcome& target : targets) {
+    for (const auto& path : target.written) {
+      lines.push_back({ReportStream::Out, "  + " + would(target) + "write " + path + "\n"});
+    }
   }
-  for (const auto& path : outcome.deleted) {
-    lines.push_back({ReportStream::Out, "  - " + would + "delete " + path + "\n"});
+  for (const Outcome& target : targets) {
+    for (const auto& path : target.deleted) {
+      lines.push_back({ReportStream::Out, "  - " + would(target) + "delete " + path + "\n"});
+    }
   }
-  for (const auto& path : outcome.blocked) {
-    lines.push_back({ReportStream::Out, "  ! " + path + " (hand-edited; needs --force)\n"});
+  std::size_t counts[4] = {};
+  for (const Outcome& target : targets) {
+    for (const auto& path : target.blocked) {
+      lines.push_back({ReportStream::Out, "  ! " + path + " (hand-edited; needs --force)\n"});
+    }
+    counts[0] += target.written.size();
+    counts[1] += target.deleted.size();
+    counts[2] += target.blocked.size();
+    counts[3] += target.unchanged.size();
   }
-  for (const auto& warning : outcome.warnings) {
-    lines.push_back({ReportStream::Err, "  warning: " + warning + "\n"});
+  for (const Outcome& target : targets) {
+    for (const auto& warning : target.warnings) {
+      lines.push_back({ReportStream::Err, "  warning: " + warning + "\n"});
+    }
   }
   lines.push_back({ReportStream::Out,
-                   fmt::format("{} written, {} deleted, {} blocked, {} unchanged\n",
-                               outcome.written.size(), outcome.deleted.size(),
-                               outcome.blocked.size(), outcome.unchanged.size())});
+                   fmt::format("{} written, {} deleted, {} blocked, {} unchanged\n", counts[0],
+                               counts[1], counts[2], counts[3])});
   return lines;
+}
+
+std::vector<ReportLine> report_lines(const Outcome& outcome, bool dry_run) {
+  return report_lines(std::span<const Outcome>(&outcome, 1), dry_run);
+}
+
+Outcome merged_outcome(std::span<const Outcome> targets) {
+  Outcome merged;
+  const auto append = [](std::vector<std::string>& into, const std::vector<std::string>& from) {
+    into.insert(into.end(), from.begin(), from.end());
+  };
+  for (const Outcome& target : targets) {
+    append(merged.written, target.written);
+    append(merged.deleted, target.deleted);
+    append(merged.blocked, target.blocked);
+    append(merged.unchanged, target.unchanged);
+    append(merged.warnings, target.warnings);
+  }
+  return merged;
 }
 
 std::string json_status(const Outcome& outcome) {
@@ -79,9 +112,16 @@ Status write_stdout(std::string_view text) {
 }
 
 Status print_report(const Outcome& outcome, bool json, bool dry_run) {
-  if (json) return write_stdout(json_status(outcome));
+  return print_report(std::span<const Outcome>(&outcome, 1), json, dry_run);
+}
+
+Status print_report(std::span<const Outcome> targets, bool json, bool dry_run) {
+  if (json) {
+    if (targets.size() == 1) return write_stdout(json_status(targets.front()));
+    return write_stdout(json_status(merged_outcome(targets)));
+  }
   std::string out;
-  for (const auto& line : report_lines(outcome, dry_run)) {
+  for (const auto& line : report_lines(targets, dry_run)) {
     if (line.stream == ReportStream::Out) {
       out += line.text;
       continue;

@@ -155,8 +155,9 @@ Result<CapturedRun> run_captured(const std::vector<std::string>& argv,
 }
 
 Result<ExitStatus> run_inherited(const std::vector<std::string>& argv,
-                                 const std::filesystem::path& cwd) {
+                                 const std::filesystem::path& cwd, bool output_to_stderr) {
   FileActions fa;
+  if (output_to_stderr) posix_spawn_file_actions_adddup2(&fa.actions, 2, 1);
   const pid_t pid = QM_TRY(spawn(argv, cwd, fa, nullptr));
   return wait_for(pid, argv[0]);
 }

@@ -31,8 +31,11 @@ struct CapturedRun {
                                                const std::filesystem::path& cwd,
                                                const std::map<std::string, std::string>& env);
 
-// Runs argv with this process's standard streams and waits for it.
+// Runs argv with this process's standard streams and waits for it; with
+// `output_to_stderr` its standard output goes to this process's standard
+// error instead.
 [[nodiscard]] Result<ExitStatus> run_inherited(const std::vector<std::string>& argv,
-                                               const std::filesystem::path& cwd);
+                                               const std::filesystem::path& cwd,
+                                               bool output_to_stderr = false);
 
 }  // namespace quillmere

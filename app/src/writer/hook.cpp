@@ -44,7 +44,7 @@ Status run_post_emit_hook(const PostEmitHook& hook, const std::filesystem::path&
   argv.reserve(hook.argv.size());
   for (const std::string& element : hook.argv) argv.push_back(substitute_output(element, output));
   if (argv.empty()) return CoreError::invalid_config("post_emit_hook is empty");
-  const ExitStatus status = QM_TRY(run_inherited(argv, hook.cwd));
+  const ExitStatus status = QM_TRY(run_inherited(argv, hook.cwd, hook.output_to_stderr));
   if (status.success()) return {};
   std::string command;
   for (std::size_t i = 0; i < argv.size(); ++i) {

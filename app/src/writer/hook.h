@@ -15,6 +15,9 @@ class OutputDir;
 struct PostEmitHook {
   std::vector<std::string> argv;  // program, then arguments; "{output}" not yet replaced
   std::filesystem::path cwd;      // where it runs; empty: the current directory
+  // Where the hook's standard output goes: ours, or, when our standard
+  // output must carry nothing but a JSON status, our standard error.
+  bool output_to_stderr = false;
   friend bool operator==(const PostEmitHook&, const PostEmitHook&) = default;
 };
 
@@ -27,7 +30,8 @@ std::string hook_output_text(const std::filesystem::path& output_dir);
 // searching the inserted text again.
 std::string substitute_output(std::string_view element, std::string_view output);
 
-// Runs the hook with inherited standard streams and waits for it.  Errors:
+// Runs the hook with inherited standard streams (its standard output moved
+// to standard error when the hook says so) and waits for it.  Errors:
 // InvalidConfig "post_emit_hook is empty"; Io naming the program when it
 // cannot start; InputCommandFailed (empty standard-error text) when it exits
 // non-zero or is killed.

@@ -142,11 +142,18 @@ bool record_fields(const Node& node, std::initializer_list<std::string_view> nam
 
 bool is_string(const Node* n) { return n->kind == Node::Kind::String; }
 
-bool valid_language(const Node& n) {
-  auto named = [](std::string_view s) { return s == "python" || s == "typescript"; };
+std::optional<Language> language_of(const Node& n) {
+  auto named = [](std::string_view s) -> std::optional<Language> {
+    if (s == "python") return Language::Python;
+    if (s == "typescript") return Language::Typescript;
+    return std::nullopt;
+  };
   if (n.kind == Node::Kind::String) return named(n.text);
-  return n.kind == Node::Kind::Object && n.members.size() == 1 && named(n.members[0].first) &&
-         n.members[0].second.kind == Node::Kind::Null;
+  if (n.kind == Node::Kind::Object && n.members.size() == 1 &&
+      n.members[0].second.kind == Node::Kind::Null) {
+    return named(n.members[0].first);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -194,7 +201,7 @@ std::string manifest_text(const FileHashes& files, const ManifestSource& source,
   return out;
 }
 
-std::optional<FileHashes> parse_manifest(std::string_view text) {
+std::optional<ManifestRecord> parse_manifest_record(std::string_view text) {
   Node root;
   if (!read_document(text, root)) return std::nullopt;
   std::vector<const Node*> m;
@@ -214,9 +221,12 @@ std::optional<FileHashes> parse_manifest(std::string_view text) {
       !is_string(src[1])) {
     return std::nullopt;
   }
-  if (!valid_language(*m[4])) return std::nullopt;
+  const std::optional<Language> language = language_of(*m[4]);
+  if (!language) return std::nullopt;
   if (m[5]->kind != Node::Kind::Array) return std::nullopt;
-  FileHashes hashes;
+  ManifestRecord record;
+  record.language = *language;
+  FileHashes& hashes = record.files;
   std::vector<const Node*> entry;
   for (const Node& item : m[5]->items) {
     if (!record_fields(item, {"path", "sha256"}, entry) || !is_string(entry[0]) ||
@@ -225,15 +235,25 @@ std::optional<FileHashes> parse_manifest(std::string_view text) {
     }
     hashes.insert_or_assign(entry[0]->text, entry[1]->text);
   }
-  return hashes;
+  return record;
+}
+
+std::optional<FileHashes> parse_manifest(std::string_view text) {
+  auto record = parse_manifest_record(text);
+  if (!record) return std::nullopt;
+  return std::move(record->files);
+}
+
+std::optional<ManifestRecord> read_manifest_record(const OutputDir& dir) {
+  const auto text = dir.read_file(kManifestName);
+  if (!text) return std::nullopt;
+  return parse_manifest_record(*text);
 }
 
 FileHashes read_manifest(const OutputDir& dir) {
-  const auto text = dir.read_file(kManifestName);
-  if (!text) return {};
-  auto parsed = parse_manifest(*text);
-  if (!parsed) return {};
-  return std::move(*parsed);
+  auto record = read_manifest_record(dir);
+  if (!record) return {};
+  return std::move(record->files);
 }
 
 Status write_manifest(const OutputDir& dir, const FileHashes& files, const ManifestSource& source,

@@ -37,14 +37,25 @@ std::string_view language_text(Language language);
 std::string manifest_text(const FileHashes& files, const ManifestSource& source,
                           Timestamp generated_at, Language language);
 
-// The file list of a manifest text, or none when the text is not a valid
+// What the writer uses of a manifest: its file list and the language of the
+// client it records.
+struct ManifestRecord {
+  FileHashes files;
+  Language language = Language::Python;
+};
+
+// The record of a manifest text, or none when the text is not a valid
 // manifest.  Members may come in any order and unknown ones are skipped; a
 // known member given twice, a missing one or one of the wrong kind makes the
 // text invalid.  A path listed twice keeps its later hash.
+std::optional<ManifestRecord> parse_manifest_record(std::string_view text);
+// Its file list alone.
 std::optional<FileHashes> parse_manifest(std::string_view text);
 
-// The old manifest of an output directory; empty when it is absent,
-// unreadable or invalid.
+// The old manifest of an output directory; none when it is absent,
+// unreadable or invalid, which the writer treats as no manifest at all.
+std::optional<ManifestRecord> read_manifest_record(const OutputDir& dir);
+// Its file list; empty when there is no usable manifest.
 FileHashes read_manifest(const OutputDir& dir);
 
 // Writes the manifest through the directory's atomic write.

@@ -72,6 +72,38 @@ std::string_view prefix(std::string_view rel, const std::vector<std::string_view
 
 bool missing_errno(int e) { return e == ENOENT || e == ENOTDIR; }
 
+DiskFile unreadable() {
+  DiskFile disk;
+  disk.state = DiskFile::State::Unreadable;
+  return disk;
+}
+
+DiskFile impossible(int error, std::string_view at) {
+  DiskFile disk;
+  disk.state = DiskFile::State::Impossible;
+  disk.error = error;
+  disk.at = at;
+  return disk;
+}
+
+// SHA-256 of everything read from `fd`, through one fixed buffer: whatever
+// stands at a generated or recorded path, however large, is hashed in
+// bounded memory.
+Expected<std::string, files::OsError> hash_stream(int fd) {
+  Sha256Hasher hasher;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      hasher.update(std::string_view(buffer, static_cast<std::size_t>(n)));
+    } else if (n == 0) {
+      return hasher.hex();
+    } else if (errno != EINTR) {
+      return unexpected(files::OsError{errno});
+    }
+  }
+}
+
 }  // namespace
 
 DirHandles::Reached DirHandles::reach(std::string_view rel, const std::vector<std::string_view>& parts,
@@ -323,6 +355,10 @@ OutputDir OutputDir::open_existing(const std::filesystem::path& dir) {
   out.dir_ = dir;
   const std::string text = dir.empty() ? std::string(".") : dir.string();
   out.fd_ = UniqueFd(::open(text.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (out.fd_.valid()) {
+    const long limit = ::fpathconf(out.fd_.get(), _PC_NAME_MAX);
+    if (limit > 0) out.name_limit_ = static_cast<std::size_t>(limit);
+  }
   return out;
 }
 
@@ -365,25 +401,33 @@ DiskFile OutputDir::hash_file(std::string_view rel) const {
 
 DiskFile OutputDir::hash_file(std::string_view rel, DirHandles& handles) const {
   if (!fd_.valid()) return {};
-  if (!is_contained_path(rel)) return {DiskFile::State::Unreadable, {}};
+  if (!is_contained_path(rel)) return unreadable();
   const auto parts = path_components(rel);
   const DirHandles::Reached dir = handles.reach(rel, parts, parts.size() - 1);
   if (dir.error != 0) {
-    if (!dir.symlink && missing_errno(dir.error)) return {};
-    return {DiskFile::State::Unreadable, {}};
+    if (dir.symlink) return unreadable();
+    if (dir.error == ENOENT) return {};
+    if (dir.error == ENOTDIR || dir.error == ENAMETOOLONG) {
+      return impossible(dir.error, prefix(rel, parts, dir.failed_at + 1));
+    }
+    return unreadable();
   }
   const std::string name(parts.back());
   // O_NONBLOCK: a FIFO standing at a generated path must not hang the run.
   const UniqueFd fd(::openat(dir.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) {
     if (missing_errno(errno)) return {};
-    return {DiskFile::State::Unreadable, {}};  // a symbolic link (ELOOP), no permission, ...
+    if (errno == ENAMETOOLONG) return impossible(errno, rel);
+    return unreadable();  // a symbolic link (ELOOP), no permission, ...
   }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {DiskFile::State::Unreadable, {}};
-  auto bytes = files::read_all(fd.get());
-  if (!bytes) return {DiskFile::State::Unreadable, {}};
-  return {DiskFile::State::Present, sha256_hex(*bytes)};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return unreadable();
+  auto hash = hash_stream(fd.get());
+  if (!hash) return unreadable();
+  DiskFile present;
+  present.state = DiskFile::State::Present;
+  present.sha256 = std::move(hash).value();
+  return present;
 }
 
 Status OutputDir::atomic_write(std::string_view rel, std::string_view bytes) const {

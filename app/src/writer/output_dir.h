@@ -21,12 +21,19 @@ using files::UniqueFd;
 // What a path holds on disk, as far as the writer's comparisons go.
 struct DiskFile {
   enum class State : unsigned char {
-    Missing,     // nothing there (or a parent is missing or not a directory)
+    Missing,     // nothing there (or a parent is missing)
     Unreadable,  // something there that cannot be read as a regular file
     Present,
+    // Nothing can be there: a component is longer than the file system
+    // takes, or a component on the way is no directory (nor a link).
+    Impossible,
   };
   State state = State::Missing;
   std::string sha256;  // lower-case hex, when Present
+  // When Impossible: the errno, and the relative path of the component at
+  // fault (the whole path when that is the last one).
+  int error = 0;
+  std::string at;
 };
 
 class OutputDir;
@@ -79,6 +86,9 @@ class OutputDir {
   [[nodiscard]] static Result<OutputDir> create(const std::filesystem::path& dir);
 
   const std::filesystem::path& path() const { return dir_; }
+  // The longest file name the output directory's file system takes, in
+  // bytes (the usual 255 when the directory does not exist yet).
+  std::size_t name_limit() const { return name_limit_; }
   // The output directory joined with a relative path, for messages.
   std::filesystem::path join(std::string_view rel) const;
 
@@ -128,6 +138,7 @@ class OutputDir {
   friend class DirHandles;
   std::filesystem::path dir_;
   UniqueFd fd_;
+  std::size_t name_limit_ = 255;
 };
 
 }  // namespace quillmere

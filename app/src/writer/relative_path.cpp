@@ -1,6 +1,7 @@
 #include "writer/relative_path.h"
 
 #include "writer/manifest.h"
+#include "writer/pending.h"
 
 namespace quillmere {
 
@@ -18,7 +19,9 @@ std::vector<std::string_view> path_components(std::string_view path) {
   }
 }
 
-bool is_reserved_path(std::string_view path) { return path == kManifestName || path == kLockName; }
+bool is_reserved_path(std::string_view path) {
+  return path == kManifestName || path == kLockName || path == kPendingName;
+}
 
 bool is_contained_path(std::string_view path) {
   if (path.empty()) return false;
@@ -28,6 +31,12 @@ bool is_contained_path(std::string_view path) {
     if (part.empty() || part == "." || part == "..") return false;
   }
   return true;
+}
+
+std::string temporary_path(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name = slash == std::string_view::npos ? 0 : slash + 1;
+  return std::string(path.substr(0, name)) + temporary_name(path.substr(name));
 }
 
 std::string temporary_name(std::string_view file_name) {

@@ -13,8 +13,8 @@ namespace quillmere {
 bool is_contained_path(std::string_view path);
 
 // True for the writer's own files at the top of the output directory, the
-// manifest and its lock file: no generated file may replace them and no
-// manifest entry may delete them.
+// manifest, its lock file and the pending record: no generated file may
+// replace them and no manifest entry may delete them.
 bool is_reserved_path(std::string_view path);
 
 // The components of a path accepted by is_contained_path.
@@ -24,5 +24,7 @@ std::vector<std::string_view> path_components(std::string_view path);
 // unless that "." is the name's first character) replaced by "quillmere-tmp",
 // or ".quillmere-tmp" appended when there is none.
 std::string temporary_name(std::string_view file_name);
+// The relative path of the temporary sibling of the file at `path`.
+std::string temporary_path(std::string_view path);
 
 }  // namespace quillmere

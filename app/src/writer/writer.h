@@ -33,8 +33,18 @@ struct LockWait {
 // and a Message error names the path.  A dry run only plans.  A real write
 // takes the lock (by default a 30 s deadline, an attempt every 100 ms), plans again under
 // it and, when a file is blocked, returns the plan without touching anything.
+// A directory whose manifest records the other language is refused unless
+// forced (see check_output_language), in a dry run too.
+// A generated path where no file can exist (a name too long for the file
+// system, or a file standing where a directory must be) fails either kind
+// of call with the Io error naming it, before anything is written.
 // Otherwise it writes, deletes, prunes emptied directories, runs the hook and
-// writes the manifest.  When a write, delete or the hook fails, the manifest
+// writes the manifest.  Before it replaces its first file it makes the
+// hashes it is about to leave durable in the pending record (pending.h), so
+// that the next write takes the files of one cut short at any point for the
+// generator's own; once the manifest is written it removes that record and
+// the temporary siblings that writes cut short left.  When a write, delete
+// or the hook fails, the manifest
 // is still brought up to date for what this call did before the error is
 // returned, so the generator's own files are never later taken for
 // hand-edited ones.
@@ -44,6 +54,16 @@ struct LockWait {
                                             bool force, bool dry_run,
                                             const std::optional<PostEmitHook>& hook,
                                             Language language, const LockWait& lock_wait = {});
+
+// Refuses, unless forced, to write a client for `language` over an output
+// directory whose manifest records the other language: InvalidConfig with
+// language_mismatch_message.  write_outputs makes the same check under the
+// lock; `generate` calls this for every target before writing any.
+[[nodiscard]] Status check_output_language(const std::filesystem::path& output_dir,
+                                           Language language, bool force);
+
+std::string language_mismatch_message(std::string_view output_dir, Language recorded,
+                                      Language language);
 
 // "timed out after 30s waiting for the lock at {lock_path}", the limit in
 // whole seconds, or in milliseconds when it is not a whole number of them.

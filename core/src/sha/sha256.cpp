@@ -1,5 +1,6 @@
 #include "quillmere/core/sha256.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -239,5 +240,50 @@ std::string to_hex(std::string_view bytes) {
 }
 
 std::string sha256_hex(std::string_view bytes) { return to_hex(sha256_digest(bytes)); }
+
+Sha256Hasher::Sha256Hasher() : state_(sha256_initial_state()) {}
+
+void Sha256Hasher::update(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::size_t size = bytes.size();
+  length_ += size;
+  if (buffered_ > 0) {
+    const std::size_t take = std::min(size, block_.size() - buffered_);
+    std::memcpy(block_.data() + buffered_, data, take);
+    buffered_ += take;
+    data += take;
+    size -= take;
+    if (buffered_ < block_.size()) return;
+    sha256_compress(state_, block_.data(), 1);
+    buffered_ = 0;
+  }
+  // Whole blocks straight from the input, as sha256_digest does.
+  const std::size_t whole = size / 64;
+  sha256_compress(state_, data, whole);
+  buffered_ = size % 64;
+  if (buffered_ > 0) std::memcpy(block_.data(), data + whole * 64, buffered_);
+}
+
+std::array<std::uint8_t, 32> Sha256Hasher::digest() const {
+  Sha256State state = state_;
+  std::uint8_t block[64] = {};
+  std::memcpy(block, block_.data(), buffered_);
+  block[buffered_] = 0x80;
+  if (buffered_ >= 56) {
+    sha256_compress(state, block, 1);
+    std::memset(block, 0, sizeof block);
+  }
+  const std::uint64_t bits = length_ * 8;
+  for (int i = 0; i < 8; ++i) block[63 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  sha256_compress(state, block, 1);
+  std::array<std::uint8_t, 32> out{};
+  for (int i = 0; i < 8; ++i) {
+    out[4 * i] = static_cast<std::uint8_t>(state[i] >> 24);
+    out[4 * i + 1] = static_cast<std::uint8_t>(state[i] >> 16);
+    out[4 * i + 2] = static_cast<std::uint8_t>(state[i] >> 8);
+    out[4 * i + 3] = static_cast<std::uint8_t>(state[i]);
+  }
+  return out;
+}
 
 }  // namespace quillmere

@@ -20,4 +20,22 @@ std::string to_hex(const std::array<std::uint8_t, N>& bytes) {
 // to_hex(sha256_digest(bytes)).
 std::string sha256_hex(std::string_view bytes);
 
+// SHA-256 of bytes that arrive in pieces, such as a file read through a
+// fixed buffer: the digest of everything given to update(), in order, equals
+// sha256_digest of the same bytes in one piece.
+class Sha256Hasher {
+ public:
+  Sha256Hasher();
+  void update(std::string_view bytes);
+  // The digest of the bytes so far; more may be added afterwards.
+  std::array<std::uint8_t, 32> digest() const;
+  std::string hex() const { return to_hex(digest()); }
+
+ private:
+  std::array<std::uint32_t, 8> state_;
+  std::array<std::uint8_t, 64> block_{};  // the bytes of an unfinished block
+  std::size_t buffered_ = 0;
+  std::uint64_t length_ = 0;  // bytes in all
+};
+
 }  // namespace quillmere
