@@ -105,6 +105,13 @@ TEST(ZodExpressions, EnumsNeverMixKinds) {
       // null makes a string enum nullable; other values need literals.
       {K(enumeration({"a", nullptr}, K(kind::String{}))), "z.enum([\"a\"]).nullable()"},
       {K(enumeration({nullptr}, K(kind::String{}))), "z.null()"},
+      // A nullable kind around such an enum (or around a nullable kind)
+      // adds no second .nullable(); around any other kind it adds one.
+      {K(nullable(K(enumeration({"a", nullptr}, K(kind::String{}))))), "z.enum([\"a\"]).nullable()"},
+      {K(nullable(K(nullable(K(kind::String{}))))), "z.string().nullable()"},
+      {K(nullable(K(enumeration({"a"}, K(kind::String{}))))), "z.enum([\"a\"]).nullable()"},
+      {K(nullable(K(enumeration({1, nullptr}, K(kind::Integer{}))))),
+       "z.union([z.literal(1), z.literal(null)]).nullable()"},
       {K(enumeration({"a", 1, true}, K(kind::String{}))),
        "z.union([z.literal(\"a\"), z.literal(1), z.literal(true)])"},
       {K(enumeration({JsonValue::Array{1, "x"}, JsonValue::Object{{"k", nullptr}}, JsonValue::Object{}},

@@ -285,8 +285,11 @@ void append_zod_schema(std::string& out, ZodImports& imports, const TypeKind& ki
           },
           [&](const kind::Alias& a) { append_zod_ref(out, imports, a.target, names); },
           [&](const kind::Nullable& n) {
+            const std::size_t start = out.size();
             append_zod_schema(out, imports, *n.inner, names);
-            out += ".nullable()";
+            // An enum holding null is nullable already (and so is a
+            // nullable kind inside): null is admitted once.
+            if (!std::string_view(out).substr(start).ends_with(".nullable()")) out += ".nullable()";
           },
           [&](const kind::Any&) { out += "z.unknown()"; },
           [&](const kind::Never&) { out += "z.never()"; },
