@@ -32,6 +32,8 @@ TEST(ZodExpressions, KindsAndReferences) {
   uuid.constraints.min_length = 1;
   kind::String date;
   date.format = StringFormat::Date;
+  kind::String date_time;
+  date_time.format = StringFormat::DateTime;
   kind::String pattern;
   pattern.constraints.pattern = "^a/b$";
   kind::String escaped;
@@ -58,6 +60,7 @@ TEST(ZodExpressions, KindsAndReferences) {
        "z.number().lte(9223372036854775807).lt(0.0000001)"},
       {inl(K(uuid)), "z.string().uuid().min(1)"},
       {inl(K(date)), "z.string()"},
+      {inl(K(date_time)), "z.string().datetime({ offset: true })"},
       {inl(K(pattern)), "z.string().regex(/^a\\/b$/)"},
       {inl(K(escaped)), "z.string().regex(/^a\\/b$/)"},
       {inl(K(multiline)), "z.string().regex(/a\\nb\\rc\\u2028d\\u2029/)"},

@@ -249,7 +249,9 @@ void append_zod_schema(std::string& out, ZodImports& imports, const TypeKind& ki
           },
           [&](const kind::String& s) {
             out += "z.string()";
-            if (s.format == StringFormat::DateTime) out += ".datetime()";
+            // RFC 3339 date-times carry an offset ("Z" or "+02:00"); zod's bare
+            // .datetime() would take only "Z".
+            if (s.format == StringFormat::DateTime) out += ".datetime({ offset: true })";
             else if (s.format == StringFormat::Email) out += ".email()";
             else if (s.format == StringFormat::Uuid) out += ".uuid()";
             if (s.constraints.min_length) append_count(out, ".min(", *s.constraints.min_length);
