@@ -80,6 +80,30 @@ TEST(EmitEntry, LongNamesGiveBoundedDistinctFileNames) {
   EXPECT_EQ(*emit_typescript(model, ts_test::options(true, true)), *files);
 }
 
+// Text from the document reaches comments and literals: no generated file
+// holds a raw NUL or a bidirectional control (they show as escapes).  The
+// package compiles and runs under the toolchain in runtime_node_test.
+TEST(EmitEntry, SourceTextHoldsNoRawNulOrBidirectionalControl) {
+  const ApiModel model = ts_test::load_spec_file(ts_test::data_dir() / "runtime_node/sound_spec.yaml");
+  auto files = emit_typescript(model, ts_test::options(true, true));
+  ASSERT_TRUE(files.has_value()) << files.error().display();
+  const std::string controls[] = {std::string(1, '\0'), "\xE2\x80\xAA", "\xE2\x80\xAB", "\xE2\x80\xAC",
+                                  "\xE2\x80\xAD", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA7",
+                                  "\xE2\x81\xA8", "\xE2\x81\xA9"};
+  for (const GeneratedFile& f : *files)
+    for (const std::string& c : controls) EXPECT_EQ(f.contents.find(c), std::string::npos) << f.path;
+  const auto text_of = [&](std::string_view path) {
+    for (const GeneratedFile& f : *files)
+      if (f.path == path) return f.contents;
+    return std::string();
+  };
+  EXPECT_NE(text_of("src/api/search.ts")
+                .find("   * Searches\\u0000 with \\u202eeverything\\u202c and \\u2066more\\u2069.\n"),
+            std::string::npos);
+  EXPECT_NE(text_of("src/schemas/event.ts").find("z.enum([\"a\\x00b\", \"tab\\tquote\\\"\"])"),
+            std::string::npos);
+}
+
 TEST(EmitEntry, EmptyModelStillHasItsIndexes) {
   auto files = emit_typescript(ApiModel{}, ts_test::options(true, false));
   ASSERT_TRUE(files.has_value());

@@ -74,6 +74,11 @@ TEST(ZodExpressions, KindsAndReferences) {
        "z.object({ id: z.number().int() }).catchall(z.string())"},
       {inl(K(object({{"id", prop(integer(), true)}}, forbidden()))), "z.object({ id: z.number().int() })"},
       {inl(K(object({{"x-id", prop(str(), true)}}))), "z.object({ \"x-id\": z.string() })"},
+      // A property named like an inherited member: only own keys are read.
+      {inl(K(object({{"toString", prop(str(), false)}}, additional_schema(str())))),
+       "z.preprocess((data) => (typeof data === \"object\" && data !== null && !Array.isArray(data) ? "
+       "Object.assign(Object.create(null), data) : data), z.object({ toString: z.string().optional() })"
+       ".catchall(z.string()))"},
       {inl(K(object({}, forbidden()))), "z.object({})"},
       // A free-form object keeps its keys.
       {inl(K(object({}))), "z.record(z.string(), z.unknown())"},
@@ -185,9 +190,12 @@ TEST(ZodExpressions, InstancesWithoutArgumentsAndPrototypeKeys) {
   EXPECT_EQ(render_zod_ref(instance("plain", {}), names).text, "z.lazy(() => PlainSchema)");
   // The factory's argument may not hide the zod namespace.
   EXPECT_EQ(render_zod_schema(K(kind::TypeParam{"z"}), names).text, "_z");
-  // "__proto__" as a plain key would set the literal's prototype.
+  // "__proto__" as a plain key would set the literal's prototype (and the
+  // object reads only the data's own keys).
   EXPECT_EQ(render_zod_schema(K(object({{"__proto__", prop(str(), true)}})), names).text,
-            "z.object({ [\"__proto__\"]: z.string() })");
+            "z.preprocess((data) => (typeof data === \"object\" && data !== null && "
+            "!Array.isArray(data) ? Object.assign(Object.create(null), data) : data), "
+            "z.object({ [\"__proto__\"]: z.string() }))");
   EXPECT_EQ(render_zod_schema(K(object({{"p", prop(inl(K(object({}))), false,
                                                      JsonValue::Object{{"__proto__", 1}})}})),
                               names).text,

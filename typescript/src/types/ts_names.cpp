@@ -58,12 +58,13 @@ TsSchemaNames derived(std::string_view name) {
 }
 
 // What the walk over one schema collects: the names it refers to, and
-// whether it writes a zod default, which makes the zod schema's input type
-// differ from its output type.
+// whether it writes a zod default or an object that reads only the data's
+// own keys, either of which makes the zod schema's input type differ from
+// its output type.
 struct Refs {
   const ApiModel& model;
   std::vector<std::string_view> names;  // every occurrence
-  bool writes_default = false;
+  bool changes_input = false;
   // A rough measure of the schema's own part of its inferred type: its
   // nodes and property names.
   std::size_t own_size = 0;
@@ -91,11 +92,12 @@ void collect_kind_refs(const TypeKind& kind, Refs& out) {
   std::visit(Overloaded{
                  [&](const kind::Array& k) { collect_ref_names(k.items, out); },
                  [&](const kind::Object& k) {
+                   if (!out.changes_input && zod_reads_own_keys(k)) out.changes_input = true;
                    for (const auto& [name, property] : k.properties) {
                      out.own_size += name.size() + 4;
                      collect_ref_names(property.schema, out);
-                     if (!out.writes_default && zod_writes_default(property, out.model))
-                       out.writes_default = true;
+                     if (!out.changes_input && zod_writes_default(property, out.model))
+                       out.changes_input = true;
                    }
                    if (const auto* s = std::get_if<AdditionalProperties::Schema>(&k.additional.v))
                      collect_ref_names(s->schema, out);
@@ -148,7 +150,7 @@ GraphFacts graph_facts(const ApiModel& model) {
   for (std::size_t i = 0; i < n; ++i) {
     Refs referenced{model, {}, false, 0};
     collect_kind_refs(model.schemas.entry(i).second.kind, referenced);
-    reaches[i] = referenced.writes_default;
+    reaches[i] = referenced.changes_input;
     own_size[i] = referenced.own_size;
     auto& out = edges[i];
     for (std::string_view name : referenced.names) {

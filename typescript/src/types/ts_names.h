@@ -71,8 +71,9 @@ class TsNames {
   const std::set<std::string>& annotated() const { return annotated_; }
   bool is_annotated(std::string_view schema_name) const { return flags(schema_name).annotated; }
 
-  // Whether the schema's zod schema, or one it refers to, writes a default,
-  // so that its zod input type differs from its output type.
+  // Whether the schema's zod schema, or one it refers to, writes a default
+  // or an object that reads only the data's own keys (whose input type is
+  // unknown), so that its zod input type differs from its output type.
   bool zod_input_differs(std::string_view schema_name) const {
     return flags(schema_name).reaches_default;
   }

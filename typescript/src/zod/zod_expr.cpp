@@ -105,9 +105,19 @@ void append_zod_object_key(std::string& out, std::string_view name) {
   }
 }
 
+// Hands an object schema a copy of the data's own keys without a
+// prototype, where nothing is inherited (other data as it is).
+constexpr std::string_view kOwnKeysOnly =
+    "z.preprocess((data) => (typeof data === \"object\" && data !== null && !Array.isArray(data) "
+    "? Object.assign(Object.create(null), data) : data), ";
+
 void append_object_schema(std::string& out, ZodImports& imports, const kind::Object& object,
                           const TsNames& names) {
   const auto* additional = std::get_if<AdditionalProperties::Schema>(&object.additional.v);
+  // A property named like an inherited member would read that member from
+  // data that lacks the property: such objects see only the data's own keys.
+  const bool own_keys = zod_reads_own_keys(object);
+  if (own_keys) out += kOwnKeysOnly;
   if (object.properties.empty()) {
     if (additional != nullptr) {
       out += "z.record(z.string(), ";
@@ -147,6 +157,7 @@ void append_object_schema(std::string& out, ZodImports& imports, const kind::Obj
     append_zod_ref(out, imports, additional->schema, names);
     out += ')';
   }
+  if (own_keys) out += ')';
 }
 
 // z.union needs two options at least: none is z.never(), one stands alone.
