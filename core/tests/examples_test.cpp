@@ -100,19 +100,21 @@ TEST(Examples, IntegerRule) {
       {nc(1.0, std::nullopt, 2.4), "2"},
       {nc(1.0, std::nullopt, kNaN), "1"},
       {nc(1.0, std::nullopt, -5.0), "1"},
-      // Saturating conversions, no overflow anywhere.
+      // Bounds past the integers the model holds (-2^63 to 2^64 - 1): a
+      // lower bound below them all holds for the lowest; one above them
+      // all, or a multiple past the highest, leaves no example.
       {nc(kNaN, std::nullopt, std::nullopt), "0"},
-      {nc(1e300, std::nullopt, std::nullopt), "9223372036854775807"},
-      {nc(kInf, std::nullopt, std::nullopt), "9223372036854775807"},
+      {nc(1e300, std::nullopt, std::nullopt), "null"},
+      {nc(kInf, std::nullopt, std::nullopt), "null"},
       {nc(-1e300, std::nullopt, std::nullopt), "-9223372036854775808"},
       {nc(-kInf, std::nullopt, 7.0), "-9223372036854775807"},  // -2^63 = -1 mod 7
-      {nc(std::nullopt, 1e19, std::nullopt), "9223372036854775807"},
+      {nc(std::nullopt, 1e19, std::nullopt), "10000000000000000001"},
       {nc(std::nullopt, kNaN, std::nullopt), "1"},
-      {nc(std::nullopt, -1e300, std::nullopt), "-9223372036854775807"},
-      // No multiple of 10 above the start fits; the one below is taken.
-      {nc(9223372036854775807.0, std::nullopt, 10.0), "9223372036854775800"},
-      {nc(1.0, std::nullopt, 1e300), "9223372036854775807"},
-      {nc(2.0, std::nullopt, 1e300), "9223372036854775807"},
+      {nc(std::nullopt, -1e300, std::nullopt), "-9223372036854775808"},
+      {nc(9223372036854775807.0, std::nullopt, 10.0), "9223372036854775810"},  // 2^63 as a double
+      {nc(18446744073709551615.0, std::nullopt, std::nullopt), "null"},         // 2^64 as a double
+      {nc(1.0, std::nullopt, 1e300), "null"},
+      {nc(2.0, std::nullopt, 1e300), "null"},
   };
   for (const auto& c : cases) {
     kind::Integer i;
@@ -124,6 +126,44 @@ TEST(Examples, IntegerRule) {
   neg.constraints.minimum = -3.0;
   EXPECT_TRUE(std::holds_alternative<std::int64_t>(example_for(inl(k(neg)), ApiModel{}).v));
   EXPECT_TRUE(std::holds_alternative<std::uint64_t>(example_for(inl(k(kind::Integer{})), ApiModel{}).v));
+}
+
+// Integer bounds the document wrote as integers count exactly, at both ends
+// of the 64-bit ranges, and no step overflows: bounds that leave no integer
+// give null.
+TEST(Examples, IntegerRuleWithExactBounds) {
+  constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
+  constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::optional<NumericBound> min, xmin, max, xmax, mult;
+    const char* expected;
+  };
+  const std::nullopt_t none = std::nullopt;
+  const Case cases[] = {
+      {NumericBound(std::uint64_t{9007199254740993}), none, none, none, none, "9007199254740993"},
+      {NumericBound(kU64Max), none, none, none, none, "18446744073709551615"},
+      {NumericBound(kU64Max - 2), none, none, none, NumericBound(2), "18446744073709551614"},
+      {NumericBound(kU64Max), none, none, none, NumericBound(2), "null"},
+      {none, NumericBound(kU64Max), none, none, none, "null"},
+      {none, NumericBound(std::uint64_t{9223372036854775807}), none, none, none, "9223372036854775808"},
+      {none, none, NumericBound(kI64Min), none, none, "-9223372036854775808"},
+      {none, none, none, NumericBound(kI64Min), none, "null"},
+      {none, none, NumericBound(kI64Min), none, NumericBound(3), "null"},
+      {none, none, none, NumericBound(kI64Min + 1), none, "-9223372036854775808"},
+      {none, none, NumericBound(kI64Min + 2), none, NumericBound(3), "-9223372036854775806"},
+      {none, none, none, NumericBound(-1e300), none, "null"},
+      {none, none, NumericBound(kU64Max), none, NumericBound(kU64Max), "0"},
+      {NumericBound(1), none, none, none, NumericBound(kU64Max), "18446744073709551615"},
+  };
+  for (const auto& c : cases) {
+    kind::Integer i;
+    i.constraints.minimum = c.min;
+    i.constraints.exclusive_minimum = c.xmin;
+    i.constraints.maximum = c.max;
+    i.constraints.exclusive_maximum = c.xmax;
+    i.constraints.multiple_of = c.mult;
+    EXPECT_EQ(example_text(k(i)), c.expected);
+  }
 }
 
 TEST(Examples, NumberRule) {

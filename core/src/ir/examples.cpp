@@ -109,57 +109,89 @@ using ExampleContext = ExampleBuilder::State;
 JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings& bindings);
 JsonValue example_for_kind(const TypeKind& kind, ExampleContext& cx, const Bindings& bindings);
 
-// Saturating double -> int64: NaN is 0, out-of-range values stick to the
-// ends.  A plain cast would be undefined for them.
-std::int64_t saturate_to_i64(double x) {
-  constexpr double kTwo63 = 9223372036854775808.0;  // exactly representable
+// Integer examples are computed on 128 bits, so no step can overflow;
+// only a value that a JSON integer of the model holds (from -2^63 up to
+// 2^64 - 1) becomes the example.
+using Wide = __int128;
+
+constexpr Wide kLowestInteger = -(Wide{1} << 63);
+constexpr Wide kHighestInteger = (Wide{1} << 64) - 1;
+
+// A double bound rounded to a whole number by `round` and converted
+// saturating a little past the range a JSON integer holds, so a bound
+// beyond it still leaves no integer on its far side; NaN is 0.
+template <class Round>
+Wide wide_whole(double x, Round round) {
+  constexpr double kLimit = 73786976294838206464.0;  // 2^66, exactly representable
   if (std::isnan(x)) return 0;
-  if (x >= kTwo63) return std::numeric_limits<std::int64_t>::max();
-  if (x < -kTwo63) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(x);
+  const double r = round(x);
+  if (r >= kLimit) return Wide{1} << 66;
+  if (r <= -kLimit) return -(Wide{1} << 66);
+  return static_cast<Wide>(r);
+}
+
+// An exact integer bound as it is; a float bound rounded by `round`.
+template <class Round>
+Wide wide_bound(const NumericBound& b, Round round) {
+  if (const auto* u = b.as_unsigned()) return static_cast<Wide>(*u);
+  if (const auto* i = b.as_signed()) return static_cast<Wide>(*i);
+  return wide_whole(b.as_double(), round);
+}
+
+Wide ceil_whole(const NumericBound& b) { return wide_bound(b, [](double x) { return std::ceil(x); }); }
+Wide floor_whole(const NumericBound& b) { return wide_bound(b, [](double x) { return std::floor(x); }); }
+
+// Rounds towards minus infinity to a multiple of `divisor` (> 0).
+Wide floor_multiple(Wide value, Wide divisor) {
+  Wide rest = value % divisor;  // sign of value
+  if (rest < 0) rest += divisor;
+  return value - rest;
 }
 
 JsonValue integer_example(const NumericConstraints& c) {
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  std::int64_t value = 0;
+  Wide value = 0;
   if (c.minimum) {
-    value = saturate_to_i64(std::ceil(*c.minimum));
+    value = ceil_whole(*c.minimum);
   } else if (c.exclusive_minimum) {
-    const std::int64_t floor = saturate_to_i64(std::floor(*c.exclusive_minimum));
-    // No int64 lies above the largest one; stay on it.
-    value = floor == kMax ? kMax : floor + 1;
+    value = floor_whole(*c.exclusive_minimum) + 1;
   }
-  const std::int64_t divisor = c.multiple_of ? saturate_to_i64(std::round(*c.multiple_of)) : 0;
+  // Every integer the model holds lies above a lower bound below them all.
+  value = std::max(value, kLowestInteger);
+  // The divisor is the nearest whole number (halves away from zero); one
+  // below 1 asks for nothing an integer can meet more easily, and is
+  // ignored.
+  const Wide divisor =
+      c.multiple_of ? wide_bound(*c.multiple_of, [](double x) { return std::round(x); }) : 0;
   if (divisor >= 1) {
-    const std::int64_t rest = value % divisor;  // sign of value
-    if (rest > 0) {
-      const std::int64_t step = divisor - rest;
-      // Near the top the next multiple does not exist; take the one below.
-      value = value > kMax - step ? value - rest : value + step;
-    } else if (rest < 0) {
-      value -= rest;  // towards zero is upwards: -7 with 5 gives -5
-    }
+    const Wide below = floor_multiple(value, divisor);
+    if (below != value) value = below + divisor;  // -7 with 5 gives -5
   }
   // An upper bound below the value (0 when no lower bound is given) takes
   // the value down to the largest multiple under it.
-  std::optional<std::int64_t> top;
-  if (c.maximum) top = saturate_to_i64(std::floor(*c.maximum));
+  std::optional<Wide> top;
+  if (c.maximum) top = floor_whole(*c.maximum);
   if (c.exclusive_maximum) {
-    const std::int64_t below = saturate_to_i64(std::ceil(*c.exclusive_maximum)) - 1;
+    const Wide below = ceil_whole(*c.exclusive_maximum) - 1;
     if (!top || below < *top) top = below;
   }
-  if (top && value > *top) {
-    value = *top;
-    if (divisor >= 1) {
-      std::int64_t rest = value % divisor;
-      if (rest < 0) rest += divisor;
-      value -= rest;
-    }
-  }
-  return JsonValue(value);
+  if (top) top = std::min(*top, kHighestInteger);
+  if (top && value > *top) value = divisor >= 1 ? floor_multiple(*top, divisor) : *top;
+  // Bounds that leave no integer the model holds give no example.
+  if (value < kLowestInteger || value > kHighestInteger) return JsonValue(nullptr);
+  if (value < 0) return JsonValue(static_cast<std::int64_t>(value));
+  return JsonValue(static_cast<std::uint64_t>(value));
 }
 
-JsonValue number_example(const NumericConstraints& c) {
+std::optional<double> as_double(const std::optional<NumericBound>& b) {
+  if (!b) return std::nullopt;
+  return b->as_double();
+}
+
+JsonValue number_example(const NumericConstraints& bounds) {
+  struct {
+    std::optional<double> minimum, maximum, exclusive_minimum, exclusive_maximum, multiple_of;
+  } c{as_double(bounds.minimum), as_double(bounds.maximum), as_double(bounds.exclusive_minimum),
+      as_double(bounds.exclusive_maximum), as_double(bounds.multiple_of)};
   double value = 0.0;
   if (c.minimum) {
     value = *c.minimum;

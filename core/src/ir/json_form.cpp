@@ -73,10 +73,11 @@ class LineWriter {
       integer(*v);
     }
   }
-  void opt_float_field(std::string_view k, const std::optional<double>& v) {
+  // A bound is written as a float, also when the document wrote an integer.
+  void opt_bound_field(std::string_view k, const std::optional<NumericBound>& v) {
     if (v) {
       key(k);
-      float_number(*v);
+      float_number(v->as_double());
     }
   }
 
@@ -267,11 +268,11 @@ void write_numeric_constraints(LineWriter& w, const NumericConstraints& c) {
     return;
   w.key("constraints");
   w.begin_object();
-  w.opt_float_field("minimum", c.minimum);
-  w.opt_float_field("maximum", c.maximum);
-  w.opt_float_field("exclusive_minimum", c.exclusive_minimum);
-  w.opt_float_field("exclusive_maximum", c.exclusive_maximum);
-  w.opt_float_field("multiple_of", c.multiple_of);
+  w.opt_bound_field("minimum", c.minimum);
+  w.opt_bound_field("maximum", c.maximum);
+  w.opt_bound_field("exclusive_minimum", c.exclusive_minimum);
+  w.opt_bound_field("exclusive_maximum", c.exclusive_maximum);
+  w.opt_bound_field("multiple_of", c.multiple_of);
   w.end_object();
 }
 

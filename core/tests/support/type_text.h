@@ -73,8 +73,8 @@ inline std::string refs_text(const std::vector<TypeRef>& refs, std::string_view 
 
 inline std::string numeric_text(const NumericConstraints& c) {
   std::string out;
-  auto add = [&](std::string_view name, const std::optional<double>& v) {
-    if (v) out += fmt::format("{}{}={}", out.empty() ? "" : ",", name, *v);
+  auto add = [&](std::string_view name, const std::optional<NumericBound>& v) {
+    if (v) out += fmt::format("{}{}={}", out.empty() ? "" : ",", name, v->as_double());
   };
   add("min", c.minimum);
   add("max", c.maximum);

@@ -628,9 +628,9 @@ std::pair<std::string, std::vector<std::string>> render_py_type_vars(const std::
 }
 
 void render_py_constraint_number(std::vector<std::string>& arguments, std::string_view keyword,
-                                 const std::optional<double>& value) {
+                                 const std::optional<NumericBound>& value) {
   if (!value) return;
-  arguments.push_back(std::string(keyword) + "=" + decimal_text(*value));
+  arguments.push_back(std::string(keyword) + "=" + decimal_text(value->as_double()));
 }
 
 std::optional<std::vector<std::optional<std::string>>> py_enum_members(const kind::Enum& e) {

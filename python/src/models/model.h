@@ -49,7 +49,7 @@ std::pair<std::string, std::vector<std::string>> render_py_type_vars(
 // A Field argument "{keyword}={value}" when the value is present: integral
 // values without a decimal point, others positional, never an exponent.
 void render_py_constraint_number(std::vector<std::string>& arguments, std::string_view keyword,
-                                 const std::optional<double>& value);
+                                 const std::optional<NumericBound>& value);
 
 // The member names of an enum class, one per variant (none for a variant
 // that is no member: null, or a value the class's base cannot hold); nullopt

@@ -128,11 +128,12 @@ class Checker {
   }
   static Problem bounds(const NumericConstraints& c, const JsonValue& v) {
     const double x = number_of(v);
-    if ((c.minimum && x < *c.minimum) || (c.maximum && x > *c.maximum) ||
-        (c.exclusive_minimum && x <= *c.exclusive_minimum) || (c.exclusive_maximum && x >= *c.exclusive_maximum))
+    if ((c.minimum && x < c.minimum->as_double()) || (c.maximum && x > c.maximum->as_double()) ||
+        (c.exclusive_minimum && x <= c.exclusive_minimum->as_double()) ||
+        (c.exclusive_maximum && x >= c.exclusive_maximum->as_double()))
       return "the example is outside the numeric bounds";
-    if (c.multiple_of && *c.multiple_of > 0) {
-      const double q = x / *c.multiple_of;
+    if (c.multiple_of && c.multiple_of->as_double() > 0) {
+      const double q = x / c.multiple_of->as_double();
       if (std::fabs(q - std::round(q)) > 1e-9) return "the example is no multiple of multipleOf";
     }
     return std::nullopt;

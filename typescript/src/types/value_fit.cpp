@@ -44,12 +44,12 @@ bool same_value(const JsonValue& a, const JsonValue& b) {
 }
 
 bool within(double v, const NumericConstraints& c) {
-  if (c.minimum && v < *c.minimum) return false;
-  if (c.maximum && v > *c.maximum) return false;
-  if (c.exclusive_minimum && v <= *c.exclusive_minimum) return false;
-  if (c.exclusive_maximum && v >= *c.exclusive_maximum) return false;
-  if (c.multiple_of && *c.multiple_of > 0) {
-    const double q = v / *c.multiple_of;
+  if (c.minimum && v < c.minimum->as_double()) return false;
+  if (c.maximum && v > c.maximum->as_double()) return false;
+  if (c.exclusive_minimum && v <= c.exclusive_minimum->as_double()) return false;
+  if (c.exclusive_maximum && v >= c.exclusive_maximum->as_double()) return false;
+  if (c.multiple_of && c.multiple_of->as_double() > 0) {
+    const double q = v / c.multiple_of->as_double();
     if (std::abs(q - std::round(q)) > 1e-9) return false;
   }
   return true;

@@ -342,11 +342,11 @@ ZodExpr render_zod_schema(const TypeKind& kind, const TsNames& names) {
 }
 
 void render_zod_number_bounds(std::string& text, const NumericConstraints& c) {
-  if (c.minimum) text += ".gte(" + render_zod_number(*c.minimum) + ")";
-  if (c.maximum) text += ".lte(" + render_zod_number(*c.maximum) + ")";
-  if (c.exclusive_minimum) text += ".gt(" + render_zod_number(*c.exclusive_minimum) + ")";
-  if (c.exclusive_maximum) text += ".lt(" + render_zod_number(*c.exclusive_maximum) + ")";
-  if (c.multiple_of) text += ".multipleOf(" + render_zod_number(*c.multiple_of) + ")";
+  if (c.minimum) text += ".gte(" + render_zod_number(c.minimum->as_double()) + ")";
+  if (c.maximum) text += ".lte(" + render_zod_number(c.maximum->as_double()) + ")";
+  if (c.exclusive_minimum) text += ".gt(" + render_zod_number(c.exclusive_minimum->as_double()) + ")";
+  if (c.exclusive_maximum) text += ".lt(" + render_zod_number(c.exclusive_maximum->as_double()) + ")";
+  if (c.multiple_of) text += ".multipleOf(" + render_zod_number(c.multiple_of->as_double()) + ")";
 }
 
 std::string render_zod_number(double value) {

@@ -57,8 +57,40 @@ enum class StringFormat : std::uint8_t {
   Binary, Password
 };
 
+// A numeric bound as the document wrote it: an integer that fits 64 bits is
+// kept exactly (unsigned from 0 up, signed only when negative, as in
+// JsonValue); any other number is a double, which may be infinite.
+struct NumericBound {
+  std::variant<std::uint64_t, std::int64_t, double> v;
+
+  NumericBound() : v(0.0) {}
+  NumericBound(std::uint64_t u) : v(u) {}
+  NumericBound(std::int64_t i) {
+    if (i < 0) v = i; else v = static_cast<std::uint64_t>(i);
+  }
+  NumericBound(int i) : NumericBound(static_cast<std::int64_t>(i)) {}
+  NumericBound(double d) : v(d) {}
+
+  // The bound as a double; a large integer rounds to the nearest one.
+  double as_double() const {
+    if (const auto* u = std::get_if<std::uint64_t>(&v)) return static_cast<double>(*u);
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+    return std::get<double>(v);
+  }
+  bool is_integer() const { return !std::holds_alternative<double>(v); }
+  const std::uint64_t* as_unsigned() const { return std::get_if<std::uint64_t>(&v); }
+  const std::int64_t* as_signed() const { return std::get_if<std::int64_t>(&v); }
+  // The exact integer in decimal, when the document wrote one.
+  std::optional<std::string> integer_text() const {
+    if (const auto* u = as_unsigned()) return std::to_string(*u);
+    if (const auto* i = as_signed()) return std::to_string(*i);
+    return std::nullopt;
+  }
+  friend bool operator==(const NumericBound&, const NumericBound&) = default;
+};
+
 struct NumericConstraints {
-  std::optional<double> minimum, maximum, exclusive_minimum, exclusive_maximum, multiple_of;
+  std::optional<NumericBound> minimum, maximum, exclusive_minimum, exclusive_maximum, multiple_of;
   friend bool operator==(const NumericConstraints&, const NumericConstraints&) = default;
 };
 struct StringConstraints {

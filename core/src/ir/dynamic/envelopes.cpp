@@ -8,6 +8,7 @@
 
 #include "ir/dynamic/instantiate.h"
 #include "ir/normalize/refs.h"
+#include "ir/normalize/schema.h"
 #include "quillmere/core/case.h"
 #include "quillmere/core/strong_components.h"
 
@@ -66,7 +67,8 @@ void walk_schema_positions(const DocumentValue& root, Visitor&& visit) {
         if (count == 1) stack.push_back({&value, only, false});
         continue;
       }
-      if (value.get("const") != nullptr) continue;
+      // A non-finite `const` is read as absent, here as in the lowering.
+      if (const DocumentValue* c = value.get("const"); c && !is_non_finite_number(*c)) continue;
       if (const DocumentValue* e = value.get("enum"); e && e->as_sequence()) continue;
       const std::string* name = type ? type->as_string() : nullptr;
       if (name == nullptr) continue;

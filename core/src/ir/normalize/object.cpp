@@ -17,7 +17,8 @@ __attribute__((noinline)) void read_property_facts(const DocumentValue& value,
     property.description = *d->as_string();
   if (const DocumentValue* d = value.get("deprecated"); d && d->as_bool())
     property.deprecated = *d->as_bool();
-  if (const DocumentValue* d = value.get("default")) property.default_value = literal_value(*d);
+  if (const DocumentValue* d = value.get("default"); d && !is_non_finite_number(*d))
+    property.default_value = literal_value(*d);
 }
 
 __attribute__((noinline)) std::string property_location(const std::string& object_location,

@@ -212,7 +212,7 @@ bool SchemaLowerer::kind(const DocumentValue& value, const DocumentValue* type_o
   const DocumentValue* type = type_of(value, type_override);
   if (type != nullptr && type->as_sequence())
     return type_union(value, *type->as_sequence(), location, out);
-  if (const DocumentValue* constant = value.get("const"))
+  if (const DocumentValue* constant = value.get("const"); constant && !is_non_finite_number(*constant))
     return const_kind(value, type_override, *constant, location, out);
   if (const DocumentValue* values = value.get("enum"); values && values->as_sequence())
     return enum_kind(value, type_override, *values->as_sequence(), location, out);
@@ -437,11 +437,14 @@ std::optional<std::uint32_t> length_value(const DocumentValue& schema, std::stri
       std::min<std::uint64_t>(*u, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::optional<double> number_value(const DocumentValue& schema, std::string_view key) {
+std::optional<NumericBound> bound_value(const DocumentValue& schema, std::string_view key) {
   const DocumentValue* v = schema.get(key);
-  double d = 0;
-  if (v == nullptr || !v->number_as_double(d)) return std::nullopt;
-  return d;
+  if (v == nullptr) return std::nullopt;
+  const auto& n = v->untagged().v;
+  if (const auto* u = std::get_if<std::uint64_t>(&n)) return NumericBound(*u);
+  if (const auto* i = std::get_if<std::int64_t>(&n)) return NumericBound(*i);
+  if (const auto* d = std::get_if<double>(&n)) return NumericBound(*d);
+  return std::nullopt;
 }
 
 const std::string* format_of(const DocumentValue& schema) {
@@ -496,8 +499,16 @@ Result<TypeKind> enum_base(const DocumentValue& mapping, const std::string& loca
 std::vector<EnumVariant> enum_variants_from_values(const DocumentValue::Sequence& values) {
   std::vector<EnumVariant> out;
   out.reserve(values.size());
-  for (const auto& v : values) out.push_back(EnumVariant{literal_value(v), std::nullopt, std::nullopt});
+  for (const auto& v : values) {
+    if (is_non_finite_number(v)) continue;
+    out.push_back(EnumVariant{literal_value(v), std::nullopt, std::nullopt});
+  }
   return out;
+}
+
+bool is_non_finite_number(const DocumentValue& value) {
+  const double* d = std::get_if<double>(&value.v);
+  return d != nullptr && !std::isfinite(*d);
 }
 
 JsonValue literal_value(const DocumentValue& value) {
@@ -505,11 +516,7 @@ JsonValue literal_value(const DocumentValue& value) {
       Overloaded{
           [](std::monostate) { return JsonValue(); },
           [](bool b) { return JsonValue(b); },
-          [](std::uint64_t u) {
-            if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-              return JsonValue(static_cast<double>(u));
-            return JsonValue(u);
-          },
+          [](std::uint64_t u) { return JsonValue(u); },
           [](std::int64_t i) { return JsonValue(i); },
           [](double d) { return std::isfinite(d) ? JsonValue(d) : JsonValue(); },
           [](const std::string& s) { return JsonValue(s); },
@@ -569,11 +576,11 @@ std::optional<StringFormat> string_format(const DocumentValue& schema) {
 
 NumericConstraints numeric_constraints(const DocumentValue& schema) {
   NumericConstraints c;
-  c.minimum = number_value(schema, "minimum");
-  c.maximum = number_value(schema, "maximum");
-  c.exclusive_minimum = number_value(schema, "exclusiveMinimum");
-  c.exclusive_maximum = number_value(schema, "exclusiveMaximum");
-  c.multiple_of = number_value(schema, "multipleOf");
+  c.minimum = bound_value(schema, "minimum");
+  c.maximum = bound_value(schema, "maximum");
+  c.exclusive_minimum = bound_value(schema, "exclusiveMinimum");
+  c.exclusive_maximum = bound_value(schema, "exclusiveMaximum");
+  c.multiple_of = bound_value(schema, "multipleOf");
   return c;
 }
 

@@ -49,8 +49,14 @@ namespace quillmere {
 std::vector<EnumVariant> enum_variants_from_values(const DocumentValue::Sequence& values);
 
 // A document value as a JSON literal, taken as written (tagged values give
-// null; non-finite floats give null).
+// null; non-finite floats nested in a sequence or mapping give null).
 JsonValue literal_value(const DocumentValue& value);
+
+// Whether the value, as written, is a float that is infinite or NaN (YAML
+// `.inf`, `.nan`, or a JSON number too large for a double).  JSON has no
+// such number, so an `enum` member, a `const` or a `default` written so is
+// left out rather than read as the value null.
+bool is_non_finite_number(const DocumentValue& value);
 
 std::optional<IntegerFormat> integer_format(const DocumentValue& schema);
 std::optional<NumberFormat> number_format(const DocumentValue& schema);

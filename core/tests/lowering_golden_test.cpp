@@ -1,0 +1,38 @@
+// Small documents lowered and written as print-ir, each beside its golden
+// JSON: the whole model, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "quillmere/core/load.h"
+#include "quillmere/core/print_ir.h"
+#include "quillmere/core/yaml.h"
+#include "quillmere/testing/golden.h"
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDir = fs::path(QUILLMERE_TEST_DATA) / "lowering";
+
+std::string print_ir_of(const fs::path& input) {
+  auto document = parse_document(testing::read_text_file(input));
+  if (!document) return "parse error: " + document.error() + "\n";
+  auto loaded = load_model(std::move(*document));
+  if (!loaded) return "error: " + loaded.error().display() + "\n";
+  return write_api_model_json(loaded->model) + "\n";
+}
+
+void expect_document(const std::string& name) {
+  SCOPED_TRACE(name);
+  testing::expect_golden(kDir / (name + ".print-ir.json"), print_ir_of(kDir / (name + ".yaml")));
+}
+
+// Integers beyond the signed 64-bit range stay exact; infinities and NaN in
+// `enum`, `const` and `default` are left out, not read as null.
+TEST(LoweringGolden, ExactNumbers) { expect_document("exact_numbers"); }
+
+}  // namespace
+}  // namespace quillmere
