@@ -151,7 +151,7 @@ TEST(RuntimeNode, CollidingNamesAndHostileTextCompileAndWork) {
   check_package({"names_spec.yaml", ts_test::options(true, true), {"names.test.ts"}});
 }
 
-TEST(RuntimeNode, QueryStyleDateTimesAndInheritedMemberNames) {
+TEST(RuntimeNode, QueryValuesDateTimesLargeIntegersAndInheritedNames) {
   check_package({"sound_spec.yaml", ts_test::options(true, true), {"sound.test.ts"}});
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "types/ts_names.h"
@@ -57,7 +59,7 @@ TEST(ZodExpressions, KindsAndReferences) {
        "z.number().int().gte(1).lte(10.5).multipleOf(2)"},
       {with_constraints(kind::Number{}, [](auto& c) { c.exclusive_minimum = 0; }), "z.number().gt(0)"},
       {with_constraints(kind::Number{}, [](auto& c) { c.exclusive_maximum = 0.0000001; c.maximum = 1e300; }),
-       "z.number().lte(9223372036854775807).lt(0.0000001)"},
+       "z.number().lte(1" + std::string(300, '0') + ").lt(0.0000001)"},
       {inl(K(uuid)), "z.string().uuid().min(1)"},
       {inl(K(date)), "z.string()"},
       {inl(K(date_time)), "z.string().datetime({ offset: true })"},
@@ -162,9 +164,35 @@ TEST(ZodExpressions, NumbersAndValues) {
   EXPECT_EQ(render_zod_number(3.0), "3");
   EXPECT_EQ(render_zod_number(-20.0), "-20");
   EXPECT_EQ(render_zod_number(0.1), "0.1");
-  EXPECT_EQ(render_zod_number(1e300), "9223372036854775807");
-  EXPECT_EQ(render_zod_number(-1e300), "-9223372036854775808");
-  EXPECT_EQ(render_zod_value(JsonValue(std::uint64_t{9007199254740993})), "9007199254740992");
+  // Beyond 64 bits: digits that read back as the same double, no exponent.
+  for (const double big : {1e300, -1e300, 1e23, 18446744073709551616.0, -9223372036854777856.0}) {
+    const std::string text = render_zod_number(big);
+    EXPECT_EQ(text.find_first_of(".e"), std::string::npos) << text;
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), big) << text;
+  }
+  EXPECT_EQ(render_zod_number(1e23), "100000000000000000000000");
+  // Integers keep every digit the document wrote.
+  EXPECT_EQ(render_zod_value(JsonValue(std::uint64_t{9007199254740993})), "9007199254740993");
+  EXPECT_EQ(render_zod_value(JsonValue(std::uint64_t{18446744073709551615u})), "18446744073709551615");
+  EXPECT_EQ(render_zod_value(JsonValue(std::int64_t{-9223372036854775807 - 1})), "-9223372036854775808");
+
+  // Bounds: integers exactly; an infinite (or NaN) bound is no bound.
+  NumericConstraints exact;
+  exact.minimum = NumericBound(std::int64_t{-9223372036854775807 - 1});
+  exact.maximum = NumericBound(std::uint64_t{18446744073709551615u});
+  exact.multiple_of = NumericBound(std::uint64_t{9007199254740993});
+  std::string text;
+  render_zod_number_bounds(text, exact);
+  EXPECT_EQ(text, ".gte(-9223372036854775808).lte(18446744073709551615).multipleOf(9007199254740993)");
+  NumericConstraints infinite;
+  infinite.minimum = NumericBound(-std::numeric_limits<double>::infinity());
+  infinite.maximum = NumericBound(std::numeric_limits<double>::infinity());
+  infinite.exclusive_minimum = NumericBound(std::numeric_limits<double>::quiet_NaN());
+  infinite.exclusive_maximum = NumericBound(1e23);
+  infinite.multiple_of = NumericBound(0.5);
+  text.clear();
+  render_zod_number_bounds(text, infinite);
+  EXPECT_EQ(text, ".lt(100000000000000000000000).multipleOf(0.5)");
   EXPECT_EQ(render_zod_value("a\"b"), "\"a\\\"b\"");
   EXPECT_EQ(render_zod_value(JsonValue::Object{{"b", 1}, {"a", nullptr}}), "{\"a\":null,\"b\":1}");
 }

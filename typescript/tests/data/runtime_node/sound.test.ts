@@ -9,6 +9,7 @@ import { EventSchema } from "../src/schemas/event.ts";
 import { InheritedSchema } from "../src/schemas/inherited.ts";
 import { TaggedSchema } from "../src/schemas/tagged.ts";
 import { NodeSchema } from "../src/schemas/node.ts";
+import { CountersSchema } from "../src/schemas/counters.ts";
 
 interface Seen {
   url: string;
@@ -150,4 +151,24 @@ test("such objects in a tagged union and in a recursive schema", () => {
   assert.ok(!TaggedSchema.safeParse({ kind: "proto", constructor: 3 }).success);
   assert.deepEqual(NodeSchema.parse({ children: [{}, { children: [] }] }), { children: [{}, { children: [] }] });
   assert.ok(!NodeSchema.safeParse({ children: [{ toString: 1 }] }).success);
+});
+
+test("integers beyond 2^63 keep their value; an infinite bound is no bound", async () => {
+  const { client } = recording(JSON.parse('{"top": 18446744073709551615, "limit": 18446744073709551615}'));
+  const counters = await client.objects.getCounters();
+  assert.equal(counters.top, 18446744073709551615);
+  assert.equal(counters.limit, 2 ** 64);
+  assert.equal(counters.start, 18446744073709551615);
+  const cases: [string, boolean][] = [
+    ['{"signed": -9223372036854775808}', true],
+    ['{"signed": 9223372036854775807}', false],
+    ['{"level": 9223372036854775808}', true],
+    ['{"limit": -1}', false],
+    ['{"top": 1}', false],
+    ['{"huge": 1e308}', true],
+    ['{"huge": -1e308}', true],
+  ];
+  for (const [text, valid] of cases) {
+    assert.equal(CountersSchema.safeParse(JSON.parse(text)).success, valid, text);
+  }
 });
