@@ -75,6 +75,8 @@ TEST(EmitEntry, LongNamesGiveBoundedDistinctFileNames) {
                 "src/models/sme-lending-application-data-applicant-business-details-registered-address-trading-history-financial-statements-033706dc.ts",
                 "src/models/sme-lending-application-data-applicant-business-details-registered-address-trading-history-financial-statements-1d1f1f17.ts",
                 "src/api/small-and-medium-enterprise-lending-applications-with-their-applicants-business-details-registered-addresses-an-72656037.ts",
+                // A tag of 300 characters.
+                "src/api/reporting-of-every-lending-application-with-its-applicants-guarantors-business-details-registered-and-trading-a-274792da.ts",
                 "src/schemas/sme-lending-application-data-applicant-business-details-registered-address-trading-history-financial-statements-033706dc.ts",
                 "src/schemas/sme-lending-application-data-applicant-business-details-registered-address-trading-history-financial-statements-1d1f1f17.ts"}));
   EXPECT_EQ(*emit_typescript(model, ts_test::options(true, true)), *files);
