@@ -53,7 +53,7 @@ TEST(Components, WithoutComponentSchemas) {
 TEST(Components, NamesAndOrder) {
   run({
       {"    pet: {type: string}\n    Pet: {type: integer}\n    other: true\n",
-       "Pet=integer; Other=any"},
+       "Pet=string; Pet2=integer; Other=any"},
       {"    ßpet: {type: string}\n    my_pet: {type: string}\n    0: {type: string}\n",
        "invalid spec at #/components/schemas: schema name must be a string"},
       {"    ßpet: {type: string}\n    my_pet: {type: string}\n    _x: {type: string}\n",
@@ -73,6 +73,90 @@ TEST(Components, NamesAndOrder) {
        "'openapi.json#/components/schemas/other'}}\n    other: {type: string}\n    "
        "third: {type: array, items: {$ref: '#/components/schemas/other'}}\n",
        "Pet=array(@Other); Other=string; Third=array(@Other)"},
+  });
+}
+
+// Keys whose schema names collide stay distinct models: the first keeps its
+// name, a later one takes the next suffix that no key names, its inline
+// schemas are named after it, and each `$ref` reaches its own key's schema.
+TEST(Components, CollidingKeys) {
+  run({
+      {"    pet: {type: string}\n    Pet: {type: integer}\n    Pet2: {type: boolean}\n",
+       "Pet=string; Pet3=integer; Pet2=bool"},
+      {"    Pet: {type: string}\n    pet:\n      type: object\n      properties:\n"
+       "        owner: {type: object, properties: {n: true}}\n        k: {enum: [a], type: string}\n",
+       "Pet=string; Pet2=object{owner:@Pet2Owner,k:Pet2K:enum<string>[\"a\"]}; Pet2Owner=object{n:Pet2OwnerN:any}"},
+      {"    tree: {oneOf: [{$ref: '#/components/schemas/Tree'}, {type: string}]}\n"
+       "    Tree: {type: object, properties: {t: {$ref: '#/components/schemas/tree'}}}\n",
+       "Tree=oneOf(@Tree2|TreeVariant1:string); Tree2=object{t:@Tree}"},
+      // A discriminator's mapping pointer to a renamed key names its schema;
+      // other pointers keep the key as written.
+      {"    pet: {type: object, properties: {a: true}}\n    Pet: {type: object, properties: {b: true}}\n"
+       "    u:\n      oneOf: [{$ref: '#/components/schemas/pet'}, {$ref: '#/components/schemas/Pet'}]\n"
+       "      discriminator: {propertyName: k, mapping: {x: '#/components/schemas/pet', y: "
+       "'#/components/schemas/Pet', z: Pet}}\n",
+       "Pet=object{a:PetA:any}; Pet2=object{b:Pet2B:any}; "
+       "U=oneOf(@Pet|@Pet2){disc=k,x->pet,y->Pet2,z->Pet}"},
+      // Keys equal as text (one tagged) are one key: the later wins in place.
+      {"    pet: {type: string}\n    !t pet: {type: integer}\n", "Pet=integer"},
+  });
+}
+
+// A `$ref` fragment is a JSON pointer: "~1" and "~0" escapes and percent
+// escapes are decoded ("~1" before "~0"), while a raw key that the pointer
+// names as written is found first.
+TEST(Components, EscapedReferences) {
+  const std::string keys =
+      "    a/b: {type: string}\n    a~b: {type: integer}\n    a b: {type: boolean}\n"
+      "    \u00e9: {type: number}\n    x~1y: {type: string}\n    x/y: {type: integer}\n"
+      "    a~1: {type: integer}\n";
+  const auto holder = [&](const std::string& ref) {
+    return keys + "    holder: {type: object, properties: {p: {$ref: '#/components/schemas/" + ref +
+           "'}}}\n";
+  };
+  const std::string names = "A/b=string; A~b=integer; A b=bool; \u00c9=number; X~1y=string; "
+                            "X/y=integer; A~1=integer; ";
+  run({
+      {holder("a~1b"), names + "Holder=object{p:@A/b}"},
+      {holder("a/b"), names + "Holder=object{p:@A/b}"},
+      {holder("a~0b"), names + "Holder=object{p:@A~b}"},
+      {holder("a%20b"), names + "Holder=object{p:@A b}"},
+      {holder("%C3%A9"), names + "Holder=object{p:@\u00c9}"},
+      {holder("%c3%a9"), names + "Holder=object{p:@\u00c9}"},
+      {holder("a~01"), names + "Holder=object{p:@A~1}"},
+      {holder("x~1y"), names + "Holder=object{p:@X~1y}"},
+      {holder("a%2"), at("holder/properties/p", "$ref \"#/components/schemas/a%2\" names no schema in this "
+                                   "document")},
+  });
+}
+
+// A component that is only a `$ref` leading back to itself names no type.
+TEST(Components, ReferenceCycles) {
+  const std::string tail = "), so it names no type";
+  run({
+      {"    a: {$ref: '#/components/schemas/a'}\n",
+       at("a", "component \"a\" is only a $ref, and following such $refs leads back to it "
+               "(\"a\" -> \"a\"" + tail)},
+      {"    s: {type: string}\n    b: {$ref: '#/components/schemas/c'}\n"
+       "    c: {$ref: '#/components/schemas/d', description: again}\n"
+       "    d: {$ref: '#/components/schemas/b'}\n",
+       at("b", "component \"b\" is only a $ref, and following such $refs leads back to it "
+               "(\"b\" -> \"c\" -> \"d\" -> \"b\"" + tail)},
+      // Reported at the cycle's first component, not at one leading into it.
+      {"    in: {$ref: '#/components/schemas/y'}\n    x: {$ref: '#/components/schemas/y'}\n"
+       "    y: {$ref: '#/components/schemas/x'}\n",
+       at("x", "component \"x\" is only a $ref, and following such $refs leads back to it "
+               "(\"x\" -> \"y\" -> \"x\"" + tail)},
+      // Keys whose names collide are followed by their own names.
+      {"    t: {$ref: '#/components/schemas/T'}\n    T: {$ref: '#/components/schemas/t'}\n",
+       at("t", "component \"t\" is only a $ref, and following such $refs leads back to it "
+               "(\"t\" -> \"T\" -> \"t\"" + tail)},
+      // A cycle through anything but a bare `$ref` is a recursive type.
+      {"    a: {$ref: '#/components/schemas/b'}\n    b: {type: array, items: {$ref: '#/components/schemas/a'}}\n"
+       "    c: {$ref: '#/components/schemas/c2'}\n    c2: {oneOf: [{$ref: '#/components/schemas/c'}]}\n",
+       "A=alias(@B); B=array(@A); C=alias(@C2); C2=oneOf(@C)"},
+      {"    a: {$ref: '#/components/schemas/B'}\n    B: {type: string}\n    b: {$ref: '#/components/schemas/a'}\n",
+       "A=alias(@B); B=string; B2=alias(@A)"},
   });
 }
 

@@ -461,29 +461,56 @@ TEST(Envelopes, NamesCopiedByExpansionAreBounded) {
   EXPECT_EQ(lowered.error().display(), message);
 }
 
-TEST(Envelopes, SchemaNamesOfEnvelopesAndInstantiationsAreTheirOwn) {
-  const std::string tail =
-      "; a generic envelope or an instantiation must not share its schema name with another "
-      "component, so rename one of them";
+// Keys whose schema names collide ("page" and "Page") stay distinct: the
+// later one gets the next free suffix, and the lookups of envelopes,
+// instantiations and their arguments by name reach the key's own schema.
+TEST(Envelopes, KeysSharingASchemaNameStayDistinct) {
+  // Binds T of the envelope to the plain component "PetPage", whose name
+  // the instantiation "petPage" took first.
+  const std::string paged_plain = R"(
+    pagedPlain:
+      $id: paged-plain.json
+      $ref: page.json
+      $defs:
+        t: {$dynamicAnchor: T, $ref: 'openapi.json#/components/schemas/PetPage'}
+)";
   struct Case {
     std::string components;
-    std::string expected;
+    std::string settled;
+    std::vector<std::string> envelope_names;
+    std::vector<std::pair<std::string, std::string>> lookups;  // pointer or $id -> reference
   };
+  const std::string pointer = std::string(kInternalBaseUri) + "#/components/schemas/";
+  const std::string root = std::string(kDocumentRoot) + "/";
   const Case cases[] = {
       {kPage + "    Page: {type: string}\n",
-       at("Page", "generic envelope \"page\" and component \"Page\" both take the schema name "
-                  "\"Page\"" + tail)},
+       "pet=plain page=envelope[\"T\"] petPage=Page<T=@Pet> Page=plain",
+       {"Page"},
+       {{pointer + "Page", "@Page2"}, {pointer + "page", "@Page"}}},
       {"    Page: {type: string}\n" + kPage,
-       at("page", "component \"Page\" and generic envelope \"page\" both take the schema name "
-                  "\"Page\"" + tail)},
-      {kPage + "    PetPage: {type: string}\n",
-       at("PetPage", "instantiation \"petPage\" and component \"PetPage\" both take the schema "
-                     "name \"PetPage\"" + tail)},
-      // Two plain components may share a name: the later one wins later on.
-      {kPage + "    Pet: {type: string}\n",
-       "pet=plain page=envelope[\"T\"] petPage=Page<T=@Pet> Pet=plain"},
+       "Page=plain pet=plain page=envelope[\"T\"] petPage=Page2<T=@Pet>",
+       {"Page2"},
+       {{pointer + "Page", "@Page"}, {root + "page.json", "@Page2"}}},
+      {"    Pet: {type: string}\n" + kPage,
+       "Pet=plain pet=plain page=envelope[\"T\"] petPage=Page<T=@Pet2>",
+       {"Page"},
+       {{pointer + "Pet", "@Pet"}, {pointer + "pet", "@Pet2"}}},
+      {kPage + "    PetPage: {type: string}\n" + paged_plain,
+       "pet=plain page=envelope[\"T\"] petPage=Page<T=@Pet> PetPage=plain "
+       "pagedPlain=Page<T=@PetPage2>",
+       {"Page"},
+       {{pointer + "PetPage", "@PetPage2"}, {pointer + "petPage", "Page<T=@Pet>"}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(settle(c.components), c.expected) << c.components;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.components);
+    LowerContext context;
+    EXPECT_EQ(settle(c.components, &context), c.settled);
+    EXPECT_EQ(context.envelope_names.names(), c.envelope_names);
+    for (const auto& [uri, expected] : c.lookups) {
+      const TypeRef* found = context.index.get(uri);
+      EXPECT_EQ(found ? ref_text(*found) : "-", expected) << uri;
+    }
+  }
 }
 
 TEST(Envelopes, LoweringUsesTheInstantiations) {

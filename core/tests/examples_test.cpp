@@ -8,6 +8,7 @@
 #include <string>
 
 #include "quillmere/core/json_text.h"
+#include "support/lowering.h"
 
 namespace quillmere {
 namespace {
@@ -233,7 +234,7 @@ TEST(Examples, StringRule) {
   struct Case {
     std::optional<StringFormat> format;
     std::optional<std::uint32_t> min, max;
-    std::string expected;
+    JsonValue expected;
   };
   const Case cases[] = {
       {std::nullopt, std::nullopt, std::nullopt, "string"},
@@ -249,8 +250,22 @@ TEST(Examples, StringRule) {
       {StringFormat::Date, std::nullopt, std::nullopt, "2024-01-01"},
       {StringFormat::Time, std::nullopt, std::nullopt, "00:00:00"},
       {StringFormat::Duration, std::nullopt, std::nullopt, "P1D"},
-      {StringFormat::Byte, 5, std::nullopt, ""},
       {StringFormat::Binary, std::nullopt, std::nullopt, ""},
+      // A fixed text outside the length bounds gives way to one within
+      // them, of the format where one is easily made.
+      {StringFormat::Byte, 5, std::nullopt, "xxxxx"},
+      {StringFormat::Binary, 1, std::nullopt, "x"},
+      {StringFormat::Byte, std::nullopt, 0, ""},
+      {StringFormat::Email, 14, 40, "user@example.com"},
+      {StringFormat::Email, 20, std::nullopt, "xxxxxxxx@example.com"},
+      {StringFormat::Email, std::nullopt, 10, "xxx@a.test"},
+      {StringFormat::Email, std::nullopt, 7, nullptr},
+      {StringFormat::Hostname, 15, std::nullopt, "xxxxexample.com"},
+      {StringFormat::Hostname, std::nullopt, 4, "xxxx"},
+      {StringFormat::Uri, 25, std::nullopt, "https://example.com/xxxxx"},
+      {StringFormat::UriReference, std::nullopt, 6, "string"},
+      {StringFormat::Ipv4, std::nullopt, 3, "xxx"},
+      {StringFormat::Ipv6, 12, std::nullopt, "xxxxxxxxxxxx"},
   };
   for (const auto& c : cases) {
     kind::String s;
@@ -258,7 +273,7 @@ TEST(Examples, StringRule) {
     s.constraints.min_length = c.min;
     s.constraints.max_length = c.max;
     s.constraints.pattern = "^[0-9]+$";  // never consulted
-    EXPECT_EQ(example_for(inl(k(s)), ApiModel{}), JsonValue(c.expected));
+    EXPECT_EQ(example_for(inl(k(s)), ApiModel{}), c.expected);
   }
   // Fixed texts of the documentation-reserved kinds, by their stated lengths.
   const std::pair<StringFormat, std::size_t> fixed[] = {
@@ -390,6 +405,46 @@ TEST(Examples, Unions) {
   d.mapping.insert_or_assign("bee", "B");
   EXPECT_EQ(example_text(k(kind::OneOf{{named("B"), named("A")}, d}), m),
             R"({"b":null,"shared":"bee"})");
+}
+
+// The variants a discriminator's mapping names carry their tag value in
+// their own examples when they do not declare the property themselves
+// (plain objects, allOf over a base without it); a variant that declares it
+// keeps its own example, and so does a schema no union maps.
+TEST(Examples, MappedVariantsCarryTheirTag) {
+  auto model = testing::lower_body(R"(paths: {}
+components:
+  schemas:
+    Pet:
+      oneOf: [{$ref: '#/components/schemas/Cat'}, {$ref: '#/components/schemas/Dog'}, {$ref: '#/components/schemas/Fox'}]
+      discriminator:
+        propertyName: kind
+        mapping: {cat: '#/components/schemas/Cat', dog: Dog, kitty: Cat}
+    Base: {type: object, required: [id], properties: {id: {type: integer}}}
+    Cat: {type: object, required: [name], properties: {name: {type: string}}}
+    Dog: {allOf: [{$ref: '#/components/schemas/Base'}, {type: object, properties: {bark: {type: boolean}}}]}
+    Fox: {type: object, required: [kind], properties: {kind: {type: string}}}
+    Owner: {type: object, required: [pet, base], properties: {pet: {$ref: '#/components/schemas/Pet'}, base: {$ref: '#/components/schemas/Base'}}}
+    Tagged: {allOf: [{$ref: '#/components/schemas/Fox'}]}
+    Shape:
+      oneOf: [{$ref: '#/components/schemas/Tagged'}]
+      discriminator: {propertyName: kind, mapping: {t: Tagged}}
+)");
+  ASSERT_TRUE(model.has_value()) << model.error().display();
+  const std::pair<const char*, const char*> cases[] = {
+      {"Pet", R"({"kind":"cat","name":"string"})"},
+      {"Cat", R"({"kind":"cat","name":"string"})"},
+      {"Dog", R"({"id":0,"kind":"dog"})"},
+      {"Fox", R"({"kind":"string"})"},
+      {"Base", R"({"id":0})"},
+      {"Owner", R"({"base":{"id":0},"pet":{"kind":"cat","name":"string"}})"},
+      {"Tagged", R"({"kind":"string"})"},
+  };
+  ExampleBuilder builder(*model);
+  for (const auto& [name, expected] : cases) {
+    EXPECT_EQ(json_compact(example_for(TypeRef::named(name), *model)), expected) << name;
+    EXPECT_EQ(json_compact(builder.example_for(TypeRef::named(name))), expected) << name;
+  }
 }
 
 TEST(Examples, InstancesBindTypeParameters) {

@@ -34,5 +34,19 @@ void expect_document(const std::string& name) {
 // `enum`, `const` and `default` are left out, not read as null.
 TEST(LoweringGolden, ExactNumbers) { expect_document("exact_numbers"); }
 
+// Component keys whose schema names collide are distinct schemas, and each
+// `$ref` reaches its own key's schema.
+TEST(LoweringGolden, CollidingKeys) { expect_document("colliding_keys"); }
+
+// JSON-pointer and percent escapes in `$ref` fragments.
+TEST(LoweringGolden, EscapedReferences) { expect_document("escaped_refs"); }
+
+// Documents refused: components that are only `$ref`s to each other, and one
+// parameter declared twice in one location.
+TEST(LoweringGolden, Refused) {
+  expect_document("reference_cycle");
+  expect_document("repeated_parameter");
+}
+
 }  // namespace
 }  // namespace quillmere

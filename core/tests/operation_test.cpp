@@ -92,7 +92,6 @@ TEST(Operation, MergesPathLevelParameters) {
       "      parameters:\n"
       "        - {name: limit, in: query, schema: {type: string}}\n"
       "        - {name: id, in: query, schema: {type: string}}\n"
-      "        - {name: id, in: query, schema: {type: boolean}}\n"
       "      " + std::string(kOk) + "\n"
       "    post:\n"
       "      operationId: op2\n"
@@ -104,12 +103,11 @@ TEST(Operation, MergesPathLevelParameters) {
   EXPECT_EQ(names_of(get.path), (std::vector<std::string>{"id@OpParamId"}));
   EXPECT_EQ(names_of(get.header), (std::vector<std::string>{"trace@OpParamTrace"}));
   // The redeclared limit comes after the remaining path-level parameters;
-  // two operation parameters with the same name and location are both kept.
-  ASSERT_EQ(get.query.size(), 3u);
+  // a name may repeat in another location.
+  ASSERT_EQ(get.query.size(), 2u);
   EXPECT_EQ(get.query[0].name, "limit");
   EXPECT_TRUE(std::get_if<InlineRef>(&get.query[0].schema.v)->schema->kind.get_if<kind::String>());
   EXPECT_EQ(get.query[1].name, "id");
-  EXPECT_EQ(get.query[2].name, "id");
   // An operation `parameters` that is not a sequence counts as none.
   const auto& post = model->operations[1].parameters;
   EXPECT_EQ(names_of(post.query), (std::vector<std::string>{"limit@Op2ParamLimit"}));
@@ -193,6 +191,15 @@ TEST(Operation, Messages) {
        "unsupported parameter location `in: Query`"},
       // The schema is lowered before the location is checked.
       {"parameters: [{name: sid, in: cookie, schema: {type: strin}}]", "unsupported `type`: strin"},
+      // One name twice in one location, after the merge; every other
+      // parameter problem comes first.
+      {"parameters: [{name: a, in: query, schema: {}}, {name: b, in: header, schema: {}},"
+       " {name: a, in: query, required: true, schema: {type: integer}}]",
+       "parameter \"a\" is declared twice with `in: query`; the parameters of an operation "
+       "must differ in name or location"},
+      {"parameters: [{name: a, in: query, schema: {}}, {name: a, in: query, schema: {}},"
+       " {name: c, in: cookie, schema: {}}]",
+       "unsupported parameter location `in: cookie`"},
       {"requestBody: body", "requestBody must be an object"},
       {"requestBody: [1]", "requestBody must be an object"},
   };
@@ -217,6 +224,17 @@ TEST(Operation, Messages) {
   EXPECT_EQ(outcome_text(lower_body(
                 std::string("paths:\n  /a:\n    parameters: [{name: x, in: query}]\n") +
                 "    get: {" + kOk + ", parameters: [{name: x, in: query, schema: {}}]}\n")),
+            "ok");
+  // Two path-level parameters alike are refused at the first operation that
+  // keeps them both; an operation that redeclares the pair keeps neither.
+  const std::string twice =
+      "paths:\n  /a:\n    parameters: [{name: x, in: header, schema: {}}, {name: x, in: header, "
+      "schema: {}}]\n";
+  EXPECT_EQ(outcome_text(lower_body(twice + "    get: {" + kOk + "}\n")),
+            "invalid spec at #/paths//a/Get: parameter \"x\" is declared twice with `in: header`; "
+            "the parameters of an operation must differ in name or location");
+  EXPECT_EQ(outcome_text(lower_body(twice + "    get: {" + kOk +
+                                    ", parameters: [{name: x, in: header, schema: {}}]}\n")),
             "ok");
 }
 

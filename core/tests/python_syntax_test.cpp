@@ -57,12 +57,25 @@ TEST(PythonSyntax, DocstringTextCannotCloseTheDocstring) {
       {"C:\\path", R"(C:\\path)"},
       {"line\nbreak\ttab", "line\nbreak\ttab"},
       {"cr\rnul" + std::string(1, '\0'), R"(cr\rnul\x00)"},
+      // Bidirectional controls (U+202E, U+2066) as escapes: raw, they would
+      // reorder how the code around them displays.
+      {"a\u202Eb\u2066c", R"(a\u202eb\u2066c)"},
+      // Neighbours of those ranges stay as they are.
+      {"\u2029\u202F\u2065\u206A", "\u2029\u202F\u2065\u206A"},
   };
   for (const auto& c : cases) EXPECT_EQ(docstring_text(c.input), c.expected) << c.input;
 }
 
 TEST(PythonSyntax, CommentTextStaysOnOneLine) {
-  EXPECT_EQ(comment_text("a\nb\r\nc\td" + std::string(1, '\0') + "e"), "a b  c\tde");
+  EXPECT_EQ(comment_text("a\nb\r\nc\td" + std::string(1, '\0') + "e\x01" "f"), "a b  c\td\\x00ef");
+  EXPECT_EQ(comment_text("x\u202Ay\u2069z"), R"(x\u202ay\u2069z)");
+}
+
+TEST(PythonSyntax, LiteralsEscapeBidirectionalControls) {
+  EXPECT_EQ(string_literal("a\u202Db"), R"("a\u202db")");
+  EXPECT_EQ(string_literal_body("{\u2067}", true), R"({{\u2067}})");
+  // A raw string cannot escape it: the pattern is written as a plain literal.
+  EXPECT_EQ(regex_literal("\\d\u202E"), R"("\\d\u202e")");
 }
 
 TEST(PythonSyntax, IdentifierNormalForm) {

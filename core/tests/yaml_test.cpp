@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -286,14 +287,14 @@ TEST(YamlReader, FlowCollectionsMayCloseAtTheirKeysColumn) {
   EXPECT_TRUE(*sloppy == expected);
 }
 
-
-// memory or the stack.
+// Guards against inputs that would make the reader take quadratic time or
+// unbounded memory or stack.  Time is the process's CPU time, not the wall
+// clock, so other work on a busy machine does not count against it.
 class Bounded {
  public:
-  Bounded() : start_(std::chrono::steady_clock::now()) {}
+  Bounded() : start_(cpu_time()) {}
   ~Bounded() {
-    const auto elapsed = std::chrono::steady_clock::now() - start_;
-    EXPECT_LT(elapsed, std::chrono::seconds(10));
+    EXPECT_LT(cpu_time() - start_, std::chrono::seconds(10));
     // The peak resident size of the whole test process stays modest.
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -301,7 +302,12 @@ class Bounded {
   }
 
  private:
-  std::chrono::steady_clock::time_point start_;
+  static std::chrono::nanoseconds cpu_time() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  }
+  std::chrono::nanoseconds start_;
 };
 
 TEST(YamlReader, NestingIsBoundedAtOneThousandLevels) {

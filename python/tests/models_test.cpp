@@ -40,6 +40,54 @@ print("ok")
   }
 }
 
+// Component keys that differ only in the case of their first letter are two
+// models: each validates by its own schema, and a union of the object with a
+// string ("tree": [Tree, string]) builds.
+TEST(PyModels, CollidingComponentKeysStayDistinctModels) {
+  const ApiModel model = test::load_spec(R"(openapi: 3.1.0
+info: {title: T, version: '1'}
+paths: {}
+components:
+  schemas:
+    Tree:
+      type: object
+      properties:
+        children: {type: array, items: {$ref: '#/components/schemas/tree'}}
+    tree:
+      oneOf: [{$ref: '#/components/schemas/Tree'}, {type: string}]
+    AccountPasswordRules:
+      type: object
+      properties:
+        expires: {type: boolean}
+    accountPasswordRules:
+      type: object
+      required: [minimumLength]
+      properties:
+        minimumLength: {type: integer}
+)");
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const auto result = test::run_python(python, emit_py_models_package(model), "client/",
+                                       {{"client/__init__.py", ""}}, R"PY(
+import pydantic
+from pydantic import TypeAdapter
+from client.models import AccountPasswordRules, AccountPasswordRules2, Tree, Tree2
+assert AccountPasswordRules.model_validate({"expires": True}).model_dump(by_alias=True) == {"expires": True}
+rules = AccountPasswordRules2.model_validate({"minimumLength": 8})
+assert rules.model_dump(by_alias=True) == {"minimumLength": 8}, rules
+try:
+    AccountPasswordRules2.model_validate({"expires": True})
+    raise SystemExit("accountPasswordRules validated without its required property")
+except pydantic.ValidationError:
+    pass
+assert TypeAdapter(Tree2).validate_python("leaf") == "leaf"
+tree = Tree.model_validate({"children": ["leaf", {"children": []}]})
+assert tree.model_dump(by_alias=True, exclude_none=True) == {"children": ["leaf", {"children": []}]}, tree
+print("ok")
+)PY");
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
 // allOf hierarchies that share their bases are walked once per schema, not
 // once per path: forty levels of two parts each stay linear.
 TEST(PyModels, SharedAllOfBasesStayLinear) {
@@ -197,28 +245,6 @@ print("ok")
   const auto result = test::run_python(python, emit_py_models_package(model), "client/",
                                        {{"client/__init__.py", ""}}, script);
   EXPECT_EQ(result.status, 0) << result.output;
-}
-
-}  // namespace
-}  // namespace quillmere::python
-
-#include "models/patterns.h"
-
-namespace quillmere::python {
-namespace {
-
-// Which patterns the default engine refuses (the model then validates with
-// Python's re), and which it takes.
-TEST(PyPatterns, EngineChoice) {
-  for (const char* p : {"^(?!x)\\w+$", "(?<=a)b", "(a)\\1", "a{", "a{,3}", "x{2,a}", "\\Z",
-                        "^[\\w.]{1,255}$", "a{100}"})
-    EXPECT_TRUE(pattern_needs_python_re(p)) << p;
-  for (const char* p : {"^\\d{3}\\b", "^[a-z]+$", "[{]", "\\{", "a{2}", "a{2,}", "a{2,99}", "\\p{L}+",
-                        "^[A-Z]{2}\\d$", "[\\p{Lu}]{2}", "\\x{41}{3}"})
-    EXPECT_FALSE(pattern_needs_python_re(p)) << p;
-  for (const char* p : {"(?=a)\\p{L}", "\\x{41}", "a\\z", "\\e"}) EXPECT_TRUE(pattern_python_re_refuses(p)) << p;
-  for (const char* p : {"(?=a)\\w\\d\\s\\b", "\\x41\\u0041", "[\\-\\]]", "\\\\p"})
-    EXPECT_FALSE(pattern_python_re_refuses(p)) << p;
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(PyRuntimeFiles, EmptyModel) {
                                              "_client.py", "__init__.py"}));
   EXPECT_EQ(file(files, "py.typed"), "");
   const std::string client = file(files, "_client.py");
-  EXPECT_NE(client.find("from ._serde import decode, wire_text\n\nDEFAULT_BASE_URL = \"\"\n\n"
+  EXPECT_NE(client.find("from ._serde import decode, query_pairs, wire_text\n\nDEFAULT_BASE_URL = \"\"\n\n"
                         "IDEMPOTENT_METHODS"),
             std::string::npos);
   EXPECT_EQ(client.find("@property"), std::string::npos);

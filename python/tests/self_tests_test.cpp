@@ -60,6 +60,32 @@ assert "7 skipped" in summary and "10 passed" in summary, summary
   EXPECT_EQ(result.status, 0) << result.output;
 }
 
+// Shapes whose examples once made the suite fail: discriminated unions whose
+// variants do not declare the tag (plain, and allOf over a shared base),
+// integer bounds at the bottom of the 64-bit range, and formatted strings
+// with length bounds.  Each test passes or is skipped with its reason.
+TEST(PySelfTests, ExampleShapesPassOrSkip) {
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const ApiModel model = test::load_spec_file(QUILLMERE_TEST_DATA "/self_tests/example_shapes.yaml");
+  std::vector<GeneratedFile> package = emit_py_models_package(model);
+  auto runtime = emit_py_runtime_files(model, options());
+  ASSERT_TRUE(runtime.has_value()) << runtime.error().display();
+  for (auto& f : *runtime) package.push_back(std::move(f));
+  const std::string script = R"PY(
+import subprocess, sys
+r = subprocess.run([sys.executable, "-m", "pytest", "-v", "-rs", "-p", "no:cacheprovider", "tests"],
+                   capture_output=True, text=True)
+print(r.stdout, r.stderr)
+summary = r.stdout.strip().splitlines()[-1]
+assert r.returncode == 0 and "failed" not in summary, summary
+for name in ("lowest", "bounded_strings", "cat", "dog", "circle", "square"):
+    assert "::test_roundtrip_" + name + " PASSED" in r.stdout, name
+)PY";
+  const auto result = test::run_python(python, package, "client/", test_files(model), script);
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
 // An object example's problem is the first one among its members in key
 // order (a missing required property before any of them, members that are no
 // property checked against additionalProperties), whether the checks share

@@ -258,7 +258,8 @@ TEST(ModelsToolchain, GeneratedPackagesPassTheirSelfTests) {
   REQUIRE_NODE_TOOLCHAIN();
   for (const char* spec : {"self_tests_golden/spec.yaml", "zod_golden/spec.yaml",
                            "models_golden/spec.yaml", "models_toolchain/kitchen.yaml",
-                           "long_names/spec.yaml"})
+                           "long_names/spec.yaml", "models_toolchain/colliding_keys.yaml",
+                           "models_toolchain/example_shapes.yaml"})
     check_whole_package(spec);
 }
 

@@ -77,6 +77,14 @@ struct ExampleBuilder::State {
   std::size_t cuts = 0;     // builds cut short by the budget or the depth
   // accepts_null of array item types already asked about, by address.
   std::unordered_map<const TypeRef*, bool> item_accepts_null{};
+  // By schema position: the discriminator property and tag value that a
+  // variant of a discriminated union carries in its own example, for the
+  // variants a mapping names that do not declare the property themselves.
+  struct Tag {
+    std::string_view property;
+    std::string_view value;
+  };
+  std::vector<std::optional<Tag>> mapped_tags;
 
   // Sharing, for a builder; empty for a single example.
   std::vector<char> shareable;  // by schema position: on no cycle, used elsewhere
@@ -221,31 +229,88 @@ JsonValue number_example(const NumericConstraints& bounds) {
   return JsonValue(value);
 }
 
+// n characters: "x" repeated, "string" for 6.
+JsonValue filler_text(std::uint32_t n, ExampleContext& cx) {
+  if (n == 6) return JsonValue("string");
+  if (!cx.charge(n)) return JsonValue(nullptr);
+  return JsonValue(std::string(n, 'x'));
+}
+
+// n characters: `head`, "x" repeated, `tail` (n >= their sizes together).
+JsonValue padded_text(std::uint32_t n, std::string_view head, std::string_view tail,
+                      ExampleContext& cx) {
+  if (!cx.charge(n)) return JsonValue(nullptr);
+  std::string text(head);
+  text.append(n - head.size() - tail.size(), 'x');
+  text += tail;
+  return JsonValue(std::move(text));
+}
+
+// The fixed text of a format, when its length lies outside the length
+// bounds: a text of the format with the length the bounds ask for where one
+// is easily made, else plain filler (these formats are plain strings to both
+// emitters, checked for their length only).  Dates, times, durations and
+// UUIDs keep their fixed text: no other length is of their form, and the
+// emitters check the length of none of them against such bounds.
+JsonValue bounded_format_text(StringFormat format, std::string_view fixed,
+                              const StringConstraints& c, ExampleContext& cx) {
+  std::uint32_t n = static_cast<std::uint32_t>(fixed.size());
+  if (c.min_length && *c.min_length > n) n = *c.min_length;
+  if (c.max_length && *c.max_length < n) n = *c.max_length;
+  if (n == fixed.size()) return JsonValue(std::string(fixed));
+  switch (format) {
+    case StringFormat::Email:
+      // Local parts padded before a reserved domain; below 8 characters no
+      // address the emitters accept is short enough.
+      if (n >= 13) return padded_text(n, "", "@example.com", cx);
+      if (n >= 8) return padded_text(n, "", "@a.test", cx);
+      return JsonValue(nullptr);
+    case StringFormat::Hostname:
+      if (n > 11) return padded_text(n, "", "example.com", cx);
+      return filler_text(n, cx);
+    case StringFormat::Uri:
+    case StringFormat::UriReference:
+      if (n >= 20) return padded_text(n, "https://example.com/", "", cx);
+      return filler_text(n, cx);
+    case StringFormat::Ipv4:
+    case StringFormat::Ipv6:
+    case StringFormat::Byte:
+    case StringFormat::Binary:
+    case StringFormat::Password: return filler_text(n, cx);
+    case StringFormat::DateTime:
+    case StringFormat::Date:
+    case StringFormat::Time:
+    case StringFormat::Duration:
+    case StringFormat::Uuid: return JsonValue(std::string(fixed));
+  }
+  return JsonValue(std::string(fixed));
+}
+
 JsonValue string_example(const kind::String& s, ExampleContext& cx) {
   if (s.format) {
+    std::string_view fixed;
     switch (*s.format) {
-      case StringFormat::DateTime: return JsonValue("2024-01-01T00:00:00Z");
-      case StringFormat::Date: return JsonValue("2024-01-01");
-      case StringFormat::Time: return JsonValue("00:00:00");
-      case StringFormat::Duration: return JsonValue("P1D");
-      case StringFormat::Email: return JsonValue("user@example.com");
-      case StringFormat::Hostname: return JsonValue("example.com");
-      case StringFormat::Ipv4: return JsonValue("192.0.2.1");
-      case StringFormat::Ipv6: return JsonValue("2001:db8::1");
+      case StringFormat::DateTime: fixed = "2024-01-01T00:00:00Z"; break;
+      case StringFormat::Date: fixed = "2024-01-01"; break;
+      case StringFormat::Time: fixed = "00:00:00"; break;
+      case StringFormat::Duration: fixed = "P1D"; break;
+      case StringFormat::Email: fixed = "user@example.com"; break;
+      case StringFormat::Hostname: fixed = "example.com"; break;
+      case StringFormat::Ipv4: fixed = "192.0.2.1"; break;
+      case StringFormat::Ipv6: fixed = "2001:db8::1"; break;
       case StringFormat::Uri:
-      case StringFormat::UriReference: return JsonValue("https://example.com");
-      case StringFormat::Uuid: return JsonValue("00000000-0000-0000-0000-000000000000");
+      case StringFormat::UriReference: fixed = "https://example.com"; break;
+      case StringFormat::Uuid: fixed = "00000000-0000-0000-0000-000000000000"; break;
       case StringFormat::Byte:
-      case StringFormat::Binary: return JsonValue("");
+      case StringFormat::Binary: fixed = ""; break;
       case StringFormat::Password: break;
     }
+    if (*s.format != StringFormat::Password) return bounded_format_text(*s.format, fixed, s.constraints, cx);
   }
   std::uint32_t n = 6;
   if (s.constraints.min_length && *s.constraints.min_length > n) n = *s.constraints.min_length;
   if (s.constraints.max_length && *s.constraints.max_length < n) n = *s.constraints.max_length;
-  if (n == 6) return JsonValue("string");
-  if (!cx.charge(n)) return JsonValue(nullptr);
-  return JsonValue(std::string(n, 'x'));
+  return filler_text(n, cx);
 }
 
 // Whether null is valid for `start`: a breadth-first walk through the
@@ -453,6 +518,12 @@ JsonValue named_example(const NamedRef& named, ExampleContext& cx, bool top) {
   cx.building[index] = 1;
   JsonValue result = example_for_kind(cx.model.schemas.entry(index).second.kind, cx, no_bindings());
   cx.building[index] = 0;
+  // A mapped variant that does not declare the discriminator property still
+  // carries its tag, so that a union reading the tag finds it.
+  if (const auto& tag = cx.mapped_tags[index]) {
+    if (auto* members = std::get_if<JsonValue::Object>(&result.v))
+      members->try_emplace(std::string(tag->property), std::string(tag->value));
+  }
   const std::size_t cost = budget - cx.budget;
   const std::size_t reach = cx.deepest - at;
   cx.deepest = std::max(outer_deepest, cx.deepest);
@@ -495,6 +566,64 @@ JsonValue example_for_ref(const TypeRef& ref, ExampleContext& cx, const Bindings
       ref.v);
 }
 
+}  // namespace
+
+bool declares_property(const TypeKind& start, std::string_view property, const ApiModel& model) {
+  std::vector<const TypeKind*> pending{&start};
+  std::unordered_set<std::string_view> entered;
+  const auto follow = [&](const TypeRef& ref) {
+    if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
+      const Schema* schema = model.schemas.find(named->name);
+      if (schema != nullptr && entered.insert(named->name).second) pending.push_back(&schema->kind);
+    } else if (const auto* inl = std::get_if<InlineRef>(&ref.v)) {
+      pending.push_back(&inl->schema->kind);
+    }
+  };
+  while (!pending.empty()) {
+    const TypeKind* kind = pending.back();
+    pending.pop_back();
+    if (const auto* object = kind->get_if<kind::Object>()) {
+      if (object->properties.contains(property)) return true;
+    } else if (const auto* all_of = kind->get_if<kind::AllOf>()) {
+      for (const auto& part : all_of->parts) follow(part);
+    } else if (const auto* alias = kind->get_if<kind::Alias>()) {
+      follow(alias->target);
+    } else if (const auto* nullable = kind->get_if<kind::Nullable>()) {
+      pending.push_back(nullable->inner.get());
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// The tag each mapped variant carries (see State::mapped_tags): for every
+// named schema that is a discriminated union, in model order, each mapping
+// entry in order that names one of its named variants gives that variant
+// its value, unless an earlier entry gave it one.
+std::vector<std::optional<ExampleBuilder::State::Tag>> mapped_variant_tags(const ApiModel& model) {
+  std::vector<std::optional<ExampleBuilder::State::Tag>> tags(model.schemas.size());
+  for (const auto& [name, schema] : model.schemas) {
+    const TypeKind* kind = &schema.kind;
+    while (const auto* nullable = kind->get_if<kind::Nullable>()) kind = nullable->inner.get();
+    const auto* one_of = kind->get_if<kind::OneOf>();
+    if (one_of == nullptr || !one_of->discriminator) continue;
+    const Discriminator& d = *one_of->discriminator;
+    for (const auto& [value, target] : d.mapping) {
+      bool is_variant = false;
+      for (const auto& v : one_of->variants) {
+        const auto* named = std::get_if<NamedRef>(&v.v);
+        is_variant = is_variant || (named != nullptr && named->name == target);
+      }
+      const std::size_t index = model.schemas.index_of(target);
+      if (!is_variant || index == OrderedMap<Schema>::npos || tags[index]) continue;
+      if (declares_property(model.schemas.entry(index).second.kind, d.property_name, model)) continue;
+      tags[index] = ExampleBuilder::State::Tag{d.property_name, value};
+    }
+  }
+  return tags;
+}
+
 // Every schema name a type mentions where the walk above may follow it: not
 // in additional properties, discriminator mappings, nor optional properties
 // other than named ones (which may be one-value enums).
@@ -534,10 +663,12 @@ std::vector<char> shareable_schemas(const ApiModel& model) {
 
 JsonValue example_for(const TypeRef& ref, const ApiModel& model) {
   ExampleContext cx(model);
+  cx.mapped_tags = mapped_variant_tags(model);
   return example_for_ref(ref, cx, no_bindings());
 }
 
 ExampleBuilder::ExampleBuilder(const ApiModel& model) : state_(std::make_unique<State>(model)) {
+  state_->mapped_tags = mapped_variant_tags(model);
   state_->shareable = shareable_schemas(model);
   state_->shared.resize(model.schemas.size());
   state_->document_budget = kDocumentExampleBudget;

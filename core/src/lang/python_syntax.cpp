@@ -24,6 +24,16 @@ void append_hex_escape(std::string& out, unsigned char c) {
 
 bool is_control(char32_t c) { return c < 0x20 || c == 0x7F; }
 
+// The embedding, override and isolate controls: raw, they reorder how an
+// editor or a terminal shows the code around them.
+bool is_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+// "\u" and four lower-case hex digits.
+void append_u_escape(std::string& out, char32_t c) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+}
+
 // Calls f(code point, its bytes) for each character; an ill-formed sequence
 // arrives as U+FFFD with its UTF-8 bytes.
 template <class F>
@@ -142,6 +152,8 @@ void append_literal_chars(std::string& out, std::string_view text, bool f_string
       default:
         if (is_control(c)) {
           append_hex_escape(out, static_cast<unsigned char>(c));
+        } else if (is_bidi_control(c)) {
+          append_u_escape(out, c);
         } else {
           out += bytes;
         }
@@ -210,6 +222,8 @@ std::string regex_literal(std::string_view pattern) {
   bool raw_ok = utf8::valid(pattern) && pattern.find('"') == std::string_view::npos;
   for (char c : pattern)
     if (is_control(static_cast<unsigned char>(c))) raw_ok = false;
+  if (raw_ok)
+    for_each_char(pattern, [&](char32_t c, std::string_view) { raw_ok = raw_ok && !is_bidi_control(c); });
   // r"...\" would escape the closing quote: an odd run of trailing
   // backslashes cannot end a raw string.
   std::size_t trailing = 0;
@@ -231,6 +245,8 @@ std::string docstring_text(std::string_view text) {
       default:
         if (is_control(c)) {
           append_hex_escape(out, static_cast<unsigned char>(c));
+        } else if (is_bidi_control(c)) {
+          append_u_escape(out, c);
         } else {
           out += bytes;
         }
@@ -253,6 +269,10 @@ std::string comment_text(std::string_view text) {
   for_each_char(text, [&](char32_t c, std::string_view bytes) {
     if (c == '\n' || c == '\r') {
       out += ' ';
+    } else if (c == 0) {
+      out += "\\x00";  // as its escape: a comment cannot hold it
+    } else if (is_bidi_control(c)) {
+      append_u_escape(out, c);
     } else if (c == '\t' || !is_control(c)) {
       out += bytes;
     }

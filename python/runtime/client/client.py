@@ -42,11 +42,15 @@ class Client:
         for name, value in (headers or {}).items():
             if value is not None:
                 merged_headers[name] = wire_text(value)
-        query: dict[str, Any] = {
-            k: _query_value(v) for k, v in (params or {}).items() if v is not None
-        }
+        query: list[tuple[str, str]] = []
+        for name, value in (params or {}).items():
+            query.extend(query_pairs(name, value))
         if self._auth is not None:
-            self._auth.apply(merged_headers, query)
+            credentials: dict[str, object] = {}
+            self._auth.apply(merged_headers, credentials)
+            # A credential replaces a parameter of the same name.
+            query = [pair for pair in query if pair[0] not in credentials]
+            query.extend((name, str(value)) for name, value in credentials.items())
 
         attempt = 0
         delay = 0.0
@@ -59,7 +63,7 @@ class Client:
                 response = await self._http.request(
                     method,
                     self._base_url + path,
-                    params=query,
+                    params=tuple(query),
                     json=json_body,
                     headers=merged_headers,
                 )

@@ -10,4 +10,4 @@ import httpx
 
 from ._auth import ApiKeyAuth, BasicAuth, BearerAuth
 from ._errors import ApiError, MissingBaseUrlError
-from ._serde import decode, wire_text
+from ._serde import decode, query_pairs, wire_text

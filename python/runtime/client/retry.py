@@ -33,9 +33,3 @@ def _retry_after_seconds(value: str | None) -> float | None:
         when = when.replace(tzinfo=datetime.timezone.utc)
     now = datetime.datetime.now(datetime.timezone.utc)
     return max(0.0, (when - now).total_seconds())
-
-
-def _query_value(value: Any) -> Any:
-    if isinstance(value, (list, tuple)):
-        return [wire_text(item) for item in value if item is not None]
-    return wire_text(value)

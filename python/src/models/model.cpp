@@ -1,6 +1,7 @@
 #include "models/model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <unordered_set>
 
@@ -44,9 +45,23 @@ void referenced_names(std::string_view text, std::vector<std::string_view>& out)
   }
 }
 
-// Field names Pydantic refuses on a model.
+// Field names Pydantic refuses on a model, or warns about because they hide
+// an attribute of BaseModel (a warning fails the import under -W error, and
+// type checkers report the clash).
 bool is_pydantic_protected(std::string_view name) {
-  return name == "model_config" || name.starts_with("model_validate") || name.starts_with("model_dump");
+  static constexpr std::string_view kBaseModelAttributes[] = {
+      "construct",         "copy",           "dict",
+      "from_orm",          "json",           "model_computed_fields",
+      "model_config",      "model_construct", "model_copy",
+      "model_extra",       "model_fields",   "model_fields_set",
+      "model_json_schema", "model_parametrized_name", "model_post_init",
+      "model_rebuild",     "parse_file",     "parse_obj",
+      "parse_raw",         "schema",         "schema_json",
+      "update_forward_refs", "validate",
+  };
+  if (name.starts_with("model_validate") || name.starts_with("model_dump")) return true;
+  return std::find(std::begin(kBaseModelAttributes), std::end(kBaseModelAttributes), name) !=
+         std::end(kBaseModelAttributes);
 }
 
 std::string rtrim(std::string text) {
@@ -61,6 +76,13 @@ struct FieldPlan {
   std::optional<std::string> default_text;
   bool optional_none = false;
   std::vector<std::string> constraints;
+  // Comment lines above the field: constraints left out, and why.
+  std::vector<std::string> notes;
+  // The pattern as written after the other constraints; `pattern_source` is
+  // the document's pattern, which stays unchecked (and is named in a comment)
+  // when no engine takes it.
+  const std::string* pattern_source = nullptr;
+  std::optional<std::string> pattern;
   bool python_re = false;
   bool alias = false;
   std::string renamed;  // the Python name when `alias`
@@ -100,7 +122,7 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
                 return;
               }
             },
-            [&](const InlineRef&) {
+            [&](const InlineRef& inl) {
               if (const bool* b = std::get_if<bool>(&d.v)) {
                 f.default_text = *b ? "True" : "False";
               } else if (const auto* s = std::get_if<std::string>(&d.v)) {
@@ -108,7 +130,7 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
               } else if (std::holds_alternative<std::uint64_t>(d.v) ||
                          std::holds_alternative<std::int64_t>(d.v) ||
                          std::holds_alternative<double>(d.v)) {
-                f.default_text = json_compact(d);
+                f.default_text = inl.schema->kind.get_if<kind::Integer>() ? py_integer_literal(d) : json_compact(d);
               }
             },
             [&](const TypeInstance&) {},
@@ -118,20 +140,13 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
 
   if (!property.required && !f.default_text) {
     f.optional_none = true;
-    if (!f.type.ends_with("| None")) f.type += " | None";
+    if (!py_admits_none(f.type)) f.type += " | None";
   }
 
   if (const auto* inl = std::get_if<InlineRef>(&property.schema.v)) {
     const TypeKind& k = inl->schema->kind;
-    const auto numeric = [&](const NumericConstraints& c) {
-      render_py_constraint_number(f.constraints, "ge", c.minimum);
-      render_py_constraint_number(f.constraints, "le", c.maximum);
-      render_py_constraint_number(f.constraints, "gt", c.exclusive_minimum);
-      render_py_constraint_number(f.constraints, "lt", c.exclusive_maximum);
-      render_py_constraint_number(f.constraints, "multiple_of", c.multiple_of);
-    };
-    if (const auto* i = k.get_if<kind::Integer>()) numeric(i->constraints);
-    if (const auto* n = k.get_if<kind::Number>()) numeric(n->constraints);
+    if (const auto* i = k.get_if<kind::Integer>()) render_py_numeric_constraints(f.constraints, f.notes, i->constraints, true);
+    if (const auto* n = k.get_if<kind::Number>()) render_py_numeric_constraints(f.constraints, f.notes, n->constraints, false);
     // Pydantic applies length and pattern constraints to str only (lengths
     // to bytes too); on a date, a UUID and the like they fail validation.
     const auto* s = k.get_if<kind::String>();
@@ -150,12 +165,13 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
       if (s->constraints.min_length) f.constraints.push_back("min_length=" + std::to_string(*s->constraints.min_length));
       if (s->constraints.max_length) f.constraints.push_back("max_length=" + std::to_string(*s->constraints.max_length));
       if (s->constraints.pattern && !is_bytes) {
-        const std::string& pattern = *s->constraints.pattern;
-        f.python_re = pattern_needs_python_re(pattern);
-        // A pattern neither engine compiles would stop the module from
-        // importing; the field goes without it.
-        if (f.python_re && pattern_python_re_refuses(pattern)) f.python_re = false;
-        else f.constraints.push_back("pattern=" + regex_literal(pattern));
+        f.pattern_source = &*s->constraints.pattern;
+        // A pattern its engine refuses would stop the module from
+        // importing: such a field goes without it.
+        if (auto choice = choose_pattern(*f.pattern_source)) {
+          f.pattern = std::move(choice->pattern);
+          f.python_re = choice->python_re;
+        }
       }
     }
     if (const auto* a = k.get_if<kind::Array>()) {
@@ -224,11 +240,21 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
 
 // "    {name}: {type}..." and a line break.
 void append_py_field(std::string& out, const FieldPlan& f, PyImports& imports) {
+  for (const std::string& note : f.notes) {
+    out += "    # ";
+    out += note;
+    out += '\n';
+  }
+  if (f.pattern_source && !f.pattern) {
+    out += "    # pattern left out (no regex engine of Pydantic takes it): ";
+    out += comment_text(*f.pattern_source);
+    out += '\n';
+  }
   out += "    ";
   out += f.name();
   out += ": ";
   out += f.type;
-  if (!f.alias && f.constraints.empty()) {
+  if (!f.alias && f.constraints.empty() && !f.pattern) {
     if (f.default_text) {
       out += " = ";
       out += *f.default_text;
@@ -251,6 +277,7 @@ void append_py_field(std::string& out, const FieldPlan& f, PyImports& imports) {
   else if (f.optional_none) arg("default=None");
   if (f.alias) arg("alias=", string_literal(f.wire));
   for (const auto& c : f.constraints) arg(c);
+  if (f.pattern) arg("pattern=", regex_literal(*f.pattern));
   out += ")\n";
 }
 
@@ -559,6 +586,35 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
   name_fields(fields, extra_annotation);
   bool python_re = false;
   for (const auto& f : fields) python_re = python_re || f.python_re;
+  // The engine is the class's, and a class inherits its bases' engine and
+  // fields: with Python's `re`, every pattern of the class must be one it
+  // takes.  A class whose bases keep patterns only the default engine takes
+  // cannot switch: its own patterns that need Python's `re` are left out.
+  bool inherited_python = false, inherited_default_only = false;
+  if (const auto* all = schema.kind.get_if<kind::AllOf>()) {
+    std::vector<FieldPlan> inherited;
+    std::unordered_set<const Schema*> seen{&schema};
+    for (const auto& part : all->parts)
+      if (const Schema* base = find_schema(cx, part)) collect_class_fields(cx, *base, inherited, seen, 1);
+    for (const auto& f : inherited) {
+      inherited_python = inherited_python || f.python_re;
+      if (f.pattern && !f.python_re && !python_re_pattern(*f.pattern_source)) inherited_default_only = true;
+    }
+  }
+  if (python_re && !inherited_python && inherited_default_only) {
+    python_re = false;
+    for (auto& f : fields) {
+      if (!f.python_re) continue;
+      f.python_re = false;
+      f.pattern.reset();
+      f.notes.push_back("pattern left out (its base classes' patterns keep the default regex engine): " +
+                        comment_text(*f.pattern_source));
+      f.pattern_source = nullptr;
+    }
+  }
+  if (python_re || inherited_python)
+    for (auto& f : fields)
+      if (f.pattern && !f.python_re) f.pattern = python_re_pattern(*f.pattern_source);
 
   // The class line and its configuration, then the body: the extra-field
   // annotation and the fields.
@@ -595,7 +651,7 @@ PyModel enum_class(const std::string& name, const kind::Enum& e,
   m.text = "class " + name + (is_int ? "(IntEnum):\n" : "(StrEnum):\n");
   for (std::size_t i = 0; i < e.variants.size(); ++i) {
     if (!members[i]) continue;
-    m.text += "    " + *members[i] + " = " + py_value_literal(e.variants[i].value) + "\n";
+    m.text += "    " + *members[i] + " = " + (is_int ? py_integer_literal(e.variants[i].value) : py_value_literal(e.variants[i].value)) + "\n";
   }
   m.text = rtrim(std::move(m.text));
   return m;
@@ -630,7 +686,62 @@ std::pair<std::string, std::vector<std::string>> render_py_type_vars(const std::
 void render_py_constraint_number(std::vector<std::string>& arguments, std::string_view keyword,
                                  const std::optional<NumericBound>& value) {
   if (!value) return;
-  arguments.push_back(std::string(keyword) + "=" + decimal_text(value->as_double()));
+  // An integer the document wrote keeps its digits; an infinite bound is no
+  // bound at all.
+  if (auto digits = value->integer_text()) {
+    arguments.push_back(std::string(keyword) + "=" + *digits);
+  } else if (std::isfinite(value->as_double())) {
+    arguments.push_back(std::string(keyword) + "=" + decimal_text(value->as_double()));
+  }
+}
+
+void render_py_numeric_constraints(std::vector<std::string>& arguments, std::vector<std::string>& notes,
+                                   const NumericConstraints& c, bool integer) {
+  if (!integer) {
+    render_py_constraint_number(arguments, "ge", c.minimum);
+    render_py_constraint_number(arguments, "le", c.maximum);
+    render_py_constraint_number(arguments, "gt", c.exclusive_minimum);
+    render_py_constraint_number(arguments, "lt", c.exclusive_maximum);
+    render_py_constraint_number(arguments, "multiple_of", c.multiple_of);
+    return;
+  }
+  // Pydantic wants whole numbers on an int: a fractional bound becomes the
+  // whole bound that admits the same integers (x <= 1.5 is x <= 1, x > 0.1
+  // is x >= 1); a lower and an upper bound each stand once, the stricter.
+  const auto fractional = [](const std::optional<NumericBound>& b) {
+    if (!b || b->is_integer()) return false;
+    const double v = b->as_double();
+    return std::isfinite(v) && std::trunc(v) != v;
+  };
+  std::optional<double> lower, upper;  // from fractional bounds, whole
+  if (fractional(c.minimum)) lower = std::ceil(c.minimum->as_double());
+  if (fractional(c.exclusive_minimum)) {
+    const double v = std::floor(c.exclusive_minimum->as_double()) + 1;
+    lower = lower ? std::max(*lower, v) : v;
+  }
+  if (fractional(c.maximum)) upper = std::floor(c.maximum->as_double());
+  if (fractional(c.exclusive_maximum)) {
+    const double v = std::ceil(c.exclusive_maximum->as_double()) - 1;
+    upper = upper ? std::min(*upper, v) : v;
+  }
+  const auto whole = [](double v) { return decimal_text(v == 0 ? 0.0 : v); };
+  if (lower && c.minimum && !fractional(c.minimum)) {
+    // minimum is whole and a fractional exclusive minimum joins it.
+    lower = std::max(*lower, c.minimum->as_double());
+  }
+  if (upper && c.maximum && !fractional(c.maximum)) upper = std::min(*upper, c.maximum->as_double());
+  if (lower) arguments.push_back("ge=" + whole(*lower));
+  else render_py_constraint_number(arguments, "ge", c.minimum);
+  if (upper) arguments.push_back("le=" + whole(*upper));
+  else render_py_constraint_number(arguments, "le", c.maximum);
+  if (!fractional(c.exclusive_minimum)) render_py_constraint_number(arguments, "gt", c.exclusive_minimum);
+  if (!fractional(c.exclusive_maximum)) render_py_constraint_number(arguments, "lt", c.exclusive_maximum);
+  if (fractional(c.multiple_of)) {
+    notes.push_back("multipleOf " + decimal_text(c.multiple_of->as_double()) +
+                    " left out: an integer cannot take a fractional step");
+  } else {
+    render_py_constraint_number(arguments, "multiple_of", c.multiple_of);
+  }
 }
 
 std::optional<std::vector<std::optional<std::string>>> py_enum_members(const kind::Enum& e) {
@@ -645,9 +756,10 @@ std::optional<std::vector<std::optional<std::string>>> py_enum_members(const kin
     const auto* s = std::get_if<std::string>(&v.v);
     // A StrEnum member must be a string and an IntEnum member an int (True
     // and False are ints in Python); anything else fails the class.
+    const double* wide = std::get_if<double>(&v.v);
     const bool fits = is_str ? s != nullptr
                              : std::holds_alternative<std::uint64_t>(v.v) || std::holds_alternative<std::int64_t>(v.v) ||
-                                   std::holds_alternative<bool>(v.v);
+                                   std::holds_alternative<bool>(v.v) || (wide && py_is_wide_integer(*wide));
     if (!fits) continue;
     std::string name = s ? identifier_normal_form(to_shouty_snake_case(*s)) : std::string();
     const std::string fallback = "MEMBER_" + std::to_string(i);
@@ -665,6 +777,23 @@ std::optional<std::vector<std::optional<std::string>>> py_enum_members(const kin
 
 bool py_renders_as_class(const PyModelContext& cx, const Schema& schema, bool enums) {
   return renders_as_class_at(cx, schema, enums, 0);
+}
+
+const std::string* py_class_alias_target(const PyModelContext& cx, const Schema& schema) {
+  const Schema* s = &schema;
+  const std::string* first = nullptr;
+  for (std::size_t depth = 0; depth < 64; ++depth) {
+    const auto* alias = s->kind.get_if<kind::Alias>();
+    const auto* named = alias ? std::get_if<NamedRef>(&alias->target.v) : nullptr;
+    if (!named || !s->type_params.empty()) return nullptr;
+    const Schema* target = cx.model.schemas.find(named->name);
+    if (!target) return nullptr;
+    if (!first) first = &named->name;
+    if (target == &schema) return nullptr;
+    if (target->type_params.empty() && py_renders_as_class(cx, *target, false)) return first;
+    s = target;
+  }
+  return nullptr;
 }
 
 PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const std::string& class_name,
@@ -695,6 +824,19 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
             return render_py_union_alias(cx, class_name, schema, k.parts,
                                "# TODO(quillmere): allOf with non-object inline parts \u2014 rendered as Union",
                                deferred_alias);
+          },
+          [&](const kind::Alias&) {
+            // An alias of a recursive class that adds nothing is the class
+            // itself: as a deferred alias Pydantic cannot build it.
+            if (const std::string* target = deferred_alias ? py_class_alias_target(cx, schema) : nullptr) {
+              PyModel m;
+              const std::string& cls = cx.names.class_name(*target);
+              m.text = class_name + " = " + cls;
+              m.imports.model_names.insert(cls);
+              m.eager.insert(cls);
+              return m;
+            }
+            return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias);
           },
           [&](const auto&) { return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias); },
       },

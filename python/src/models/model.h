@@ -41,6 +41,11 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
 // than an alias, an enum class included when `enums` is set.
 bool py_renders_as_class(const PyModelContext& cx, const Schema& schema, bool enums);
 
+// The schema an alias names when the alias adds nothing to a model class:
+// its target is a named, non-generic class, directly or through such
+// aliases.  nullptr otherwise.
+const std::string* py_class_alias_target(const PyModelContext& cx, const Schema& schema);
+
 // The type-variable block ("T = TypeVar(\"T\")" lines and two empty lines)
 // and the type-variable names.
 std::pair<std::string, std::vector<std::string>> render_py_type_vars(
@@ -50,6 +55,13 @@ std::pair<std::string, std::vector<std::string>> render_py_type_vars(
 // values without a decimal point, others positional, never an exponent.
 void render_py_constraint_number(std::vector<std::string>& arguments, std::string_view keyword,
                                  const std::optional<NumericBound>& value);
+
+// The Field arguments of numeric constraints, in the order ge, le, gt, lt,
+// multiple_of.  On an `integer` field a fractional bound is written as the
+// whole bound that admits the same integers and a fractional step is left
+// out with a line in `notes`; an infinite bound is left out.
+void render_py_numeric_constraints(std::vector<std::string>& arguments, std::vector<std::string>& notes,
+                                   const NumericConstraints& c, bool integer);
 
 // The member names of an enum class, one per variant (none for a variant
 // that is no member: null, or a value the class's base cannot hold); nullopt

@@ -41,7 +41,7 @@ GeneratedFile render_py_model_module(const PyModelContext& cx, const PyModelName
   std::vector<const std::string*> top, bottom;
   for (const auto& other : m.imports.model_names) {
     if (other == name) continue;
-    const bool now = !is_recursive || (m.is_class && m.eager.contains(other));
+    const bool now = !is_recursive || m.eager.contains(other);
     (now ? top : bottom).push_back(&other);
   }
   std::string out;
@@ -105,17 +105,22 @@ std::vector<GeneratedFile> emit_py_models_package(const ApiModel& model, const P
 
   // A recursive class imports its bases at its top and they import it at
   // their bottom: the package must enter such a cycle through the bases, so
-  // they are imported first (their own bases before them).
+  // they are imported first (their own bases before them).  An alias that is
+  // a recursive class under another name imports that class the same way.
   std::vector<bool> placed(entries.size(), false);
   std::vector<std::size_t> order;
   std::vector<std::string> rebuild;
   std::vector<std::size_t> prelude;
   for (const auto& key : recursive) {
     const Schema* schema = model.schemas.find(key);
-    const auto* all = schema ? schema->kind.get_if<kind::AllOf>() : nullptr;
-    if (!schema || !py_renders_as_class(cx, *schema, false)) continue;
-    rebuild.push_back(names.class_name(key));
-    if (!all) continue;
+    if (!schema) continue;
+    const auto* all = schema->kind.get_if<kind::AllOf>();
+    if (py_renders_as_class(cx, *schema, false)) {
+      rebuild.push_back(names.class_name(key));
+      if (!all) continue;
+    } else if (!py_class_alias_target(cx, *schema)) {
+      continue;
+    }
     // Depth-first, bases before what derives from them.
     std::vector<std::pair<std::string_view, bool>> work{{key, false}};
     std::unordered_map<std::string_view, bool> visiting;
@@ -138,6 +143,8 @@ std::vector<GeneratedFile> emit_py_models_package(const ApiModel& model, const P
       if (const auto* a = s ? s->kind.get_if<kind::AllOf>() : nullptr)
         for (auto part = a->parts.rbegin(); part != a->parts.rend(); ++part)
           if (const auto* named = std::get_if<NamedRef>(&part->v)) work.push_back({named->name, false});
+      if (const std::string* target = s && recursive.contains(k) ? py_class_alias_target(cx, *s) : nullptr)
+        work.push_back({*target, false});
     }
   }
   for (std::size_t i : prelude) order.push_back(i);

@@ -2,6 +2,8 @@
 
 #include <re2/re2.h>
 
+#include "models/regex_check.h"
+
 #include <cctype>
 #include <string>
 
@@ -70,24 +72,49 @@ RE2::Options quiet_options() {
 
 }  // namespace
 
-bool pattern_needs_python_re(std::string_view pattern) {
+namespace {
+
+// Which engine a pattern is first meant for: Python's `re` when the
+// linear-time syntax (RE2's, close to the default engine's) cannot express
+// it or when a counted repetition is long.
+bool prefers_python_re(std::string_view pattern) {
   if (default_engine_refuses(pattern)) return true;
   RE2 re(pattern, quiet_options());
   return !re.ok();
 }
 
-bool pattern_python_re_refuses(std::string_view pattern) {
-  // The letters Python's re knows after a backslash, in and out of classes
-  // (A, b, B and Z only outside, where they are harmless to allow here).
-  static constexpr std::string_view kKnown = "abfnrtvxuUNABdDsSwWZ";
-  for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
-    if (pattern[i] != '\\') continue;
-    const char next = pattern[++i];
-    const bool letter = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
-    if (letter && kKnown.find(next) == std::string_view::npos) return true;
-    if ((next == 'x' || next == 'u' || next == 'U') && i + 1 < pattern.size() && pattern[i + 1] == '{') return true;
+}  // namespace
+
+std::optional<PatternChoice> choose_pattern(std::string_view pattern) {
+  const bool prefer_python = prefers_python_re(pattern);
+  const std::optional<std::string> rewritten = rewrite_ecma_pattern(pattern);
+  const auto python = [](std::string_view p) -> std::optional<std::string> {
+    if (python_re_accepts(p)) return std::string(p);
+    if (auto escaped = escape_python_set_warnings(p); escaped && python_re_accepts(*escaped)) return escaped;
+    return std::nullopt;
+  };
+  if (prefer_python) {
+    if (python_re_accepts(pattern)) return PatternChoice{std::string(pattern), true};
+  } else if (rust_regex_accepts(pattern)) {
+    return PatternChoice{std::string(pattern), false};
   }
-  return false;
+  // The pattern as written fails the engine it was meant for.
+  if (rewritten && rust_regex_accepts(*rewritten)) return PatternChoice{*rewritten, false};
+  if (rust_regex_accepts(pattern)) return PatternChoice{std::string(pattern), false};
+  if (rewritten)
+    if (auto p = python(*rewritten)) return PatternChoice{std::move(*p), true};
+  if (auto p = python(pattern)) return PatternChoice{std::move(*p), true};
+  return std::nullopt;
+}
+
+std::optional<std::string> python_re_pattern(std::string_view pattern) {
+  if (python_re_accepts(pattern)) return std::string(pattern);
+  for (const auto& candidate : {std::optional<std::string>(std::string(pattern)), rewrite_ecma_pattern(pattern)}) {
+    if (!candidate) continue;
+    if (python_re_accepts(*candidate)) return candidate;
+    if (auto escaped = escape_python_set_warnings(*candidate); escaped && python_re_accepts(*escaped)) return escaped;
+  }
+  return std::nullopt;
 }
 
 PatternMatch pattern_search(std::string_view pattern, std::string_view text) {

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "quillmere/core/case.h"
+#include "quillmere/core/file_name.h"
 #include "quillmere/core/naming.h"
 #include "quillmere/core/python_syntax.h"
 
@@ -170,7 +171,8 @@ PyParamNames param_names(const Operation& op, const PyModelNames& model_names, P
 }  // namespace
 
 std::string py_api_module_name(std::string_view group) {
-  return py_identifier_from(py_snake_name(group), "tag");
+  // The module's file name must fit the file system, as model modules' do.
+  return bounded_file_stem(py_identifier_from(py_snake_name(group), "tag"), '_');
 }
 
 std::string py_api_class_name(std::string_view group) {
@@ -384,7 +386,7 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
       body += ": ";
       body += t;
       if (param->required) continue;
-      body += t.ends_with("| None") ? " = None" : " | None = None";
+      body += py_admits_none(t) ? " = None" : " | None = None";
     }
     const auto& success = op.responses.success.schema;
     const std::string returns = success ? typed(*success) : std::string("None");

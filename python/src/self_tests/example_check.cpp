@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "models/patterns.h"
+#include "quillmere/core/examples.h"
 #include "quillmere/core/overloaded.h"
 
 namespace quillmere::python {
@@ -264,7 +265,11 @@ class Checker {
                 }
               return e.variants.empty() ? kind(*e.base, v, b, depth + 1) : mismatch("an enum value");
             },
-            [&](const kind::OneOf& o) { return first_fit(o.variants, v, b, depth); },
+            [&](const kind::OneOf& o) -> Problem {
+              if (o.discriminator)
+                if (auto p = dropped_tag(*o.discriminator, v)) return p;
+              return first_fit(o.variants, v, b, depth);
+            },
             [&](const kind::AnyOf& o) { return first_fit(o.variants, v, b, depth); },
             [&](const kind::AllOf& o) -> Problem {
               for (const auto& part : o.parts)
@@ -290,6 +295,21 @@ class Checker {
             },
         },
         k.v);
+  }
+
+  // A discriminated union reads the tag of a dumped value from the dump:
+  // a variant whose model has no field for the tag drops it, and the value
+  // no longer validates after a round trip.
+  Problem dropped_tag(const Discriminator& d, const JsonValue& v) const {
+    const auto* members = std::get_if<JsonValue::Object>(&v.v);
+    const auto member = members ? members->find(d.property_name) : JsonValue::Object::const_iterator{};
+    if (!members || member == members->end()) return std::nullopt;
+    const auto* tag = std::get_if<std::string>(&member->second.v);
+    if (!tag) return std::nullopt;
+    const std::string* target = d.mapping.find(*tag);
+    const Schema* variant = model_.schemas.find(target ? *target : *tag);
+    if (!variant || declares_property(variant->kind, d.property_name, model_)) return std::nullopt;
+    return "the variant the example's tag selects has no field for the tag, so a round trip drops it";
   }
 
   Problem first_fit(const std::vector<TypeRef>& variants, const JsonValue& v, const Bindings& b, std::size_t depth) {

@@ -1,5 +1,7 @@
 #include "types/py_type.h"
 
+#include <cmath>
+
 #include <array>
 #include <unordered_set>
 
@@ -174,6 +176,8 @@ std::vector<std::string> unique_names(const std::vector<std::string_view>& keys,
 
 }  // namespace
 
+bool py_admits_none(std::string_view type_text) { return type_text == "None" || type_text.ends_with("| None"); }
+
 bool py_is_identifier(std::string_view name) { return is_plain_identifier(name) || is_identifier(name); }
 
 namespace {
@@ -267,6 +271,17 @@ std::string py_type_var_name(std::string_view text) {
 // ---------------------------------------------------------------- literals
 
 std::string py_string_literal(std::string_view text) { return string_literal(text); }
+
+bool py_is_wide_integer(double value) {
+  return std::isfinite(value) && std::trunc(value) == value && std::fabs(value) >= 9223372036854775808.0;
+}
+
+std::string py_integer_literal(const JsonValue& value) {
+  // An integer beyond 64 bits is held as a double: written in its digits,
+  // since as a float literal no int value would equal it.
+  if (const double* d = std::get_if<double>(&value.v); d && py_is_wide_integer(*d)) return decimal_text(*d);
+  return py_value_literal(value);
+}
 
 std::string py_value_literal(const JsonValue& value) {
   return std::visit(
@@ -457,9 +472,10 @@ void append_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool
                 return imported("Any", "typing", "Any");
             }
             imported("Literal[", "typing", "Literal");
+            const bool integer = e.base->get_if<kind::Integer>() != nullptr;
             for (std::size_t i = 0; i < e.variants.size(); ++i) {
               if (i) out += ", ";
-              out += py_value_literal(e.variants[i].value);
+              out += integer ? py_integer_literal(e.variants[i].value) : py_value_literal(e.variants[i].value);
             }
             out += ']';
           },
@@ -471,8 +487,10 @@ void append_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool
           },
           [&](const kind::Alias& k) { append_py_type_ref(names, k.target, quote_refs, out, imports); },
           [&](const kind::Nullable& k) {
+            const std::size_t start = out.size();
             append_py_inline_type(names, *k.inner, quote_refs, out, imports);
-            out += " | None";
+            // None | None is a TypeError at import (X | None | None is not).
+            if (std::string_view(out).substr(start) != "None") out += " | None";
           },
           [&](const kind::Any&) { imported("Any", "typing", "Any"); },
           [&](const kind::Never&) {

@@ -107,6 +107,10 @@ std::string py_identifier_text(std::string_view converted);
 // a plain ASCII identifier (most are).
 bool py_is_identifier(std::string_view name);
 
+// Whether a type text already admits None as its own ("None", "... | None"):
+// adding " | None" to it again would fail at import.
+bool py_admits_none(std::string_view type_text);
+
 // snake_case and UpperCamelCase of `text` read in that form first, so a
 // ligature converts as the letters Python sees ("ﬁles" to "Files", not
 // "FIles"), passed through py_identifier_text.
@@ -120,6 +124,13 @@ std::string py_type_var_name(std::string_view text);
 // numbers as the JSON writer writes them, strings through string_literal,
 // lists and dicts of the same.
 std::string py_value_literal(const JsonValue& value);
+// Whether a double holds a whole number beyond the 64-bit integers: the form
+// an integer that wide takes in the model.
+bool py_is_wide_integer(double value);
+// py_value_literal for a value of an integer type: a whole number beyond 64
+// bits, held as a double, is written in its digits (1e+23 as
+// 100000000000000000000000).
+std::string py_integer_literal(const JsonValue& value);
 // A string literal of `text` (the one string-literal writer, re-exported
 // here under the name the renderers use).
 std::string py_string_literal(std::string_view text);

@@ -2,9 +2,11 @@
 
 import json
 import threading
+import time
 from collections.abc import Iterator
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+import httpx
 import pytest
 
 from runtime_client import ApiError, BearerAuth, Client, Pet
@@ -36,6 +38,9 @@ class PetServer(BaseHTTPRequestHandler):
             self.send_header("Retry-After", "0")
             self.send_header("Content-Length", "0")
             self.end_headers()
+        elif self.path == "/v1/pets/slow":
+            time.sleep(0.5)
+            self.reply(200, {"id": "slow", "name": "Snail"})
         elif self.path.startswith("/v1/pets/"):
             pet = self.pets.get(self.path.removeprefix("/v1/pets/"))
             self.reply(200, pet) if pet else self.reply(404, {"detail": "no such pet"})
@@ -108,3 +113,13 @@ def test_a_real_server_error_is_retried(run, server: str) -> None:
 
     assert run(go()) == Pet(id="flaky", name="Rex")
     assert [path for _, path, _ in PetServer.seen] == ["/v1/pets/flaky", "/v1/pets/flaky"]
+
+
+def test_the_timeout_reaches_the_http_client(run, server: str) -> None:
+    async def fetch(timeout: float) -> Pet:
+        async with Client(base_url=server, timeout=timeout) as c:
+            return await c.pets.get_pet("slow")
+
+    with pytest.raises(httpx.ReadTimeout):
+        run(fetch(0.1))
+    assert run(fetch(5.0)) == Pet(id="slow", name="Snail")

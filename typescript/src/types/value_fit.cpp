@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quillmere/core/examples.h"
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/utf8.h"
 #include "types/ts_names.h"
@@ -260,6 +261,15 @@ class Checker {
               const Checker lenient(model_, ExtraKeys::Allowed, zod_output_, cache_);
               for (const auto& part : o.parts)
                 if (!lenient.ref(v, part, b, depth + 1, inferred)) return false;
+              // Where extra keys are refused, a key no part has is unknown
+              // to the intersection too (a discriminator's tag that no
+              // variant declares).
+              if (extra_ == ExtraKeys::Refused) {
+                const auto* members = std::get_if<JsonValue::Object>(&v.v);
+                if (members != nullptr && !members->empty() && !has_open_part(o))
+                  for (const auto& [key, member] : *members)
+                    if (!declares_property(k, key, model_)) return false;
+              }
               return true;
             },
             [&](const kind::Alias& a) { return ref(v, a.target, b, depth + 1, inferred); },
@@ -293,6 +303,39 @@ class Checker {
     if (extra_ == ExtraKeys::Refused) return *this;
     if (!strict_) strict_ = std::make_unique<Checker>(model_, ExtraKeys::Refused, zod_output_, cache_);
     return *strict_;
+  }
+
+  // Whether a part of the intersection, or of an intersection or alias it
+  // names, takes keys it does not name: an object without properties or
+  // with a schema for additional ones, or a part that is no object.
+  bool has_open_part(const kind::AllOf& all_of) const {
+    std::vector<const TypeRef*> pending;
+    for (const auto& part : all_of.parts) pending.push_back(&part);
+    std::vector<const Schema*> entered;
+    while (!pending.empty()) {
+      const TypeRef* part = pending.back();
+      pending.pop_back();
+      const TypeKind* kind = nullptr;
+      if (const auto* named = std::get_if<NamedRef>(&part->v)) {
+        const Schema* s = model_.schemas.find(named->name);
+        if (s != nullptr && std::find(entered.begin(), entered.end(), s) != entered.end()) continue;
+        if (s != nullptr) entered.push_back(s);
+        kind = s ? &s->kind : nullptr;
+      } else if (const auto* inl = std::get_if<InlineRef>(&part->v)) {
+        kind = &inl->schema->kind;
+      }
+      if (kind == nullptr) return true;
+      if (const auto* o = kind->get_if<kind::Object>()) {
+        if (o->properties.empty() || std::holds_alternative<AdditionalProperties::Schema>(o->additional.v)) return true;
+      } else if (const auto* inner = kind->get_if<kind::AllOf>()) {
+        for (const auto& p : inner->parts) pending.push_back(&p);
+      } else if (const auto* alias = kind->get_if<kind::Alias>()) {
+        pending.push_back(&alias->target);
+      } else {
+        return true;
+      }
+    }
+    return false;
   }
 
   bool object(const JsonValue& v, const kind::Object& o, const Bindings* b, int depth,

@@ -2,6 +2,7 @@
 // Example values of the model's types, for the generated round-trip tests.
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 #include "quillmere/core/model.h"
 
@@ -49,5 +50,12 @@ class ExampleBuilder {
 // path, so self-referencing unions terminate; nor does a reference more than
 // a thousand references deep, so long chains cannot exhaust the stack.
 bool accepts_null(const TypeRef& ref, const ApiModel& model);
+
+// Whether a value of the kind has the property among its own: a property
+// of an object, or of an object that an allOf part is, through named
+// schemas, aliases and nullable.  (A discriminated union's variant that
+// does not declare its tag property carries the tag in its example all the
+// same; the emitters' models may drop it.)
+bool declares_property(const TypeKind& kind, std::string_view property, const ApiModel& model);
 
 }  // namespace quillmere

@@ -280,7 +280,7 @@ namespace {
 
 // Lookups over the roles, by position in `roles`.
 struct RoleLookup {
-  std::vector<std::string> names;  // upper_first of each key: the schema names
+  std::vector<std::string> names;  // the schema name of each key
   // First role in document order by key, and by schema name.
   std::unordered_map<std::string_view, std::size_t> by_key;
   std::unordered_map<std::string, std::size_t> by_name;
@@ -288,11 +288,11 @@ struct RoleLookup {
   std::unordered_map<std::string, std::size_t> candidate_by_name;
 };
 
-RoleLookup look_up_roles(const std::vector<ComponentRole>& roles) {
+RoleLookup look_up_roles(const std::vector<ComponentRole>& roles, const ComponentNames& names) {
   RoleLookup lookup;
   lookup.names.reserve(roles.size());
   for (std::size_t i = 0; i < roles.size(); ++i) {
-    lookup.names.push_back(upper_first(roles[i].key));
+    lookup.names.push_back(*names.name_of(roles[i].key));
     lookup.by_key.try_emplace(roles[i].key, i);
     lookup.by_name.try_emplace(lookup.names[i], i);
     if (roles[i].instantiation_ref) lookup.candidate_by_name.try_emplace(lookup.names[i], i);
@@ -395,7 +395,7 @@ InstanceNodes record_instantiations(OrderedMap<TypeInstance> expansions,
       instance_node[context.index.get(pointer_uri)] = lookup.names[i];
       instance_node[context.index.get(id_uri)] = lookup.names[i];
     } else if (std::holds_alternative<SettledComponent::Envelope>(entry.v)) {
-      envelope_names.push_back(upper_first(key));
+      envelope_names.push_back(*context.component_names.name_of(key));
     }
   }
   context.envelope_names.assign(std::move(envelope_names));
@@ -434,7 +434,7 @@ ReferenceGraph build_reference_graph(const std::vector<ComponentRole>& roles,
       graph.role_refs[i] = collect_ref_strings(*role.value);
       const std::string_view base = reference_base(role);
       for (std::string_view ref : graph.role_refs[i]) {
-        const TypeRef* found = index.get(resolve_uri_reference(base, ref));
+        const TypeRef* found = ref_index_get(index, resolve_uri_reference(base, ref));
         if (found == nullptr) continue;
         // A reference to an instantiation reaches what the instantiation's
         // own node reaches; an edge to that node says the same without
@@ -493,7 +493,7 @@ Status reject_unbound_envelope_references(const std::vector<ComponentRole>& role
     }
     const std::string_view base = reference_base(role);
     for (std::string_view ref : refs) {
-      const TypeRef* found = index.get(resolve_uri_reference(base, ref));
+      const TypeRef* found = ref_index_get(index, resolve_uri_reference(base, ref));
       const auto* named = found ? std::get_if<NamedRef>(&found->v) : nullptr;
       if (named == nullptr) continue;
       auto it = lookup.by_name.find(named->name);
@@ -516,7 +516,7 @@ Status reject_unbound_envelope_references(const std::vector<ComponentRole>& role
 Result<SettledComponents> resolve_envelopes(const DocumentValue& document, LowerContext& context) {
   const std::vector<ComponentRole> roles = component_roles(document);
   if (roles.empty()) return SettledComponents{};
-  const RoleLookup lookup = look_up_roles(roles);
+  const RoleLookup lookup = look_up_roles(roles, context.component_names);
 
   SettledComponents settled = QM_TRY(classify_components(roles));
   QM_TRY_VOID(reject_shared_generic_names(roles, lookup.names));

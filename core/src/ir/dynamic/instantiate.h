@@ -27,10 +27,10 @@ struct InstantiationContext {
   const std::vector<ComponentRole>& roles;
   const SettledComponents& settled;  // only plain and envelope entries yet
   const RefIndex& index;             // only the named entries yet
-  // First role in document order by key, and by upper_first(key).
+  // First role in document order by key, and by schema name.
   const std::unordered_map<std::string_view, std::size_t>& role_by_key;
   const std::unordered_map<std::string, std::size_t>& role_by_name;
-  // First instantiation candidate in document order by upper_first(key).
+  // First instantiation candidate in document order by schema name.
   const std::unordered_map<std::string, std::size_t>& candidate_by_name;
   // Type references created so far, against kInstantiationNodeBudget.
   std::size_t nodes = 0;

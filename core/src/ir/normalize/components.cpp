@@ -51,7 +51,8 @@ bool starts_with_letter(std::string_view text) {
 
 // Checks that the names the emitters give an envelope's type parameters are
 // usable identifiers and clash with nothing.
-Status check_type_param_names(const SettledComponents& settled, const OrderedMap<Schema>& schemas) {
+Status check_type_param_names(const SettledComponents& settled, const OrderedMap<Schema>& schemas,
+                               const ComponentNames& names) {
   // UpperCamelCase of each schema id -> the first id in map order with it.
   std::unordered_map<std::string, std::string_view> schema_by_camel;
   std::unordered_set<std::string> component_names;
@@ -62,7 +63,7 @@ Status check_type_param_names(const SettledComponents& settled, const OrderedMap
     if (envelope == nullptr) continue;
     if (!prepared) {
       for (const auto& [id, schema] : schemas) schema_by_camel.try_emplace(to_upper_camel_case(id), id);
-      for (const auto& [k, e] : settled) component_names.insert(upper_first(k));
+      for (const auto& [k, e] : settled) component_names.insert(*names.name_of(k));
       prepared = true;
     }
     const std::string pointer = component_pointer(key);
@@ -146,18 +147,69 @@ Status check_lifted_type_params(const SettledComponents& settled,
   return Ok{};
 }
 
+// A component that is only a `$ref`, and whose `$ref` leads back to it
+// through other components that are only a `$ref`, names no type at all.
+// Refused at the cycle's first component in document order.  `schemas`
+// holds the components alone, in document order.
+Status reject_reference_cycles(const OrderedMap<Schema>& schemas, const ComponentNames& names) {
+  constexpr std::size_t npos = OrderedMap<Schema>::npos;
+  const auto target_of = [&](std::size_t i) {
+    const auto* alias = schemas.entry(i).second.kind.get_if<kind::Alias>();
+    const auto* named = alias ? std::get_if<NamedRef>(&alias->target.v) : nullptr;
+    return named ? schemas.index_of(named->name) : npos;
+  };
+  // Each component is followed once: 1 while on the chain being followed,
+  // 2 once known to lead to no cycle not already reported.
+  std::vector<char> state(schemas.size(), 0);
+  std::vector<std::size_t> chain;
+  for (std::size_t start = 0; start < schemas.size(); ++start) {
+    chain.clear();
+    std::size_t i = start;
+    while (i != npos && state[i] == 0) {
+      state[i] = 1;
+      chain.push_back(i);
+      i = target_of(i);
+    }
+    if (i != npos && state[i] == 1) {
+      std::vector<std::size_t> cycle(std::find(chain.begin(), chain.end(), i), chain.end());
+      std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+      cycle.push_back(cycle.front());
+      const auto key_of = [&](std::size_t j) -> const std::string& {
+        return *names.key_of(schemas.entry(j).first);
+      };
+      std::string path;
+      for (std::size_t j : cycle) {
+        if (!path.empty()) path += " -> ";
+        path += debug_string(key_of(j));
+      }
+      const std::string& key = key_of(cycle.front());
+      return unexpected(CoreError::invalid_spec(
+          component_pointer(key),
+          fmt::format("component {} is only a $ref, and following such $refs leads back to it "
+                      "({}), so it names no type",
+                      debug_string(key), path)));
+    }
+    for (std::size_t j : chain) state[j] = 2;
+  }
+  return Ok{};
+}
+
 // Lowers one component; `context` carries its type parameters and `$id`
 // for the duration of the call only.
 Result<Schema> lower_component(const std::string& key, const DocumentValue& value,
                                const std::vector<std::string>& anchors, LowerContext& context) {
   const std::string location = component_pointer(key);
+  // A key whose name an earlier key took is named, with its inline
+  // schemas, after the name it was given instead.
+  const std::string& name = *context.component_names.name_of(key);
+  NamingPath path{name == upper_first(key) ? key : name};
   context.type_params = anchors;
   context.enclosing.reset();
   if (value.as_mapping()) {
     if (const DocumentValue* id = value.get("$id"); id && id->as_string())
       context.enclosing = resolve_component_id(key, *id->as_string());
   }
-  Result<Schema> lowered = lower_named_schema(value, NamingPath{key}, location, context);
+  Result<Schema> lowered = lower_named_schema(value, path, location, context);
   context.type_params.clear();
   context.enclosing.reset();
   if (!lowered) return lowered;
@@ -206,11 +258,13 @@ Result<ComponentSchemas> lower_component_schemas(const DocumentValue& document) 
     const auto* envelope = entry ? std::get_if<SettledComponent::Envelope>(&entry->v) : nullptr;
     Schema schema =
         QM_TRY(lower_component(*key, value, envelope ? envelope->anchors : kNoAnchors, out.context));
-    // Two keys with the same schema name: the later replaces the earlier
-    // in its position.
+    // Keys equal as text (one of them tagged) share their schema name: the
+    // later replaces the earlier in its position.
     std::string id = schema.id;
     out.schemas.insert_or_assign(std::move(id), std::move(schema));
   }
+
+  QM_TRY_VOID(reject_reference_cycles(out.schemas, out.context.component_names));
 
   // Lifting, breadth first.  The map itself is the queue: every schema is
   // processed in map order, and what it lifts is appended behind the rest,
@@ -228,7 +282,7 @@ Result<ComponentSchemas> lower_component_schemas(const DocumentValue& document) 
   }
 
   QM_TRY_VOID(check_lifted_type_params(settled, out.schemas));
-  QM_TRY_VOID(check_type_param_names(settled, out.schemas));
+  QM_TRY_VOID(check_type_param_names(settled, out.schemas, out.context.component_names));
   return out;
 }
 

@@ -84,12 +84,39 @@ class EnvelopeNames {
   std::unordered_set<std::string, TransparentHash, std::equal_to<>> set_;
 };
 
+// The schema name of every component key.  A key's name is upper_first of
+// the key, unless an earlier key already has that name ("pet" before
+// "Pet"): then it is the first free one of name2, name3, ... that no
+// key's own name is either, so each key names a schema of its own.  Keys
+// equal as text (one of them tagged) share their name.
+class ComponentNames {
+ public:
+  ComponentNames() = default;
+  explicit ComponentNames(const std::vector<std::string_view>& keys);
+
+  // The schema name of a component key, or null for no such key.
+  const std::string* name_of(std::string_view key) const {
+    auto it = name_by_key_.find(key);
+    return it == name_by_key_.end() ? nullptr : &it->second;
+  }
+  // The key whose schema name this is, or null.
+  const std::string* key_of(std::string_view name) const {
+    auto it = key_by_name_.find(name);
+    return it == key_by_name_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string, TransparentHash, std::equal_to<>> name_by_key_;
+  std::unordered_map<std::string, std::string, TransparentHash, std::equal_to<>> key_by_name_;
+};
+
 // Filled by build_ref_index, completed by resolve_envelopes; read-only while
 // schemas are lowered.  The index is large and is never copied per
 // component: a component is lowered by setting `type_params` and `enclosing`
 // on the one context and clearing them afterwards.
 struct LowerContext {
   RefIndex index;
+  ComponentNames component_names;
   std::vector<std::string> type_params;  // declared anchors of the envelope being lowered
   EnvelopeNames envelope_names;
   std::optional<ComponentId> enclosing;  // the component being lowered, when it has `$id`

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "ir/normalize/schema.h"
+#include "quillmere/core/case.h"
 
 namespace quillmere {
 
@@ -102,7 +103,8 @@ Result<TypeKind> lower_object(const DocumentValue& mapping, const NamingPath& pa
 }
 
 Result<std::optional<Discriminator>> lower_discriminator(const DocumentValue& mapping,
-                                                         const std::string& location) {
+                                                         const std::string& location,
+                                                         const ComponentNames* names) {
   const DocumentValue* d = mapping.get("discriminator");
   if (d == nullptr || !d->as_mapping()) return std::optional<Discriminator>();
   const DocumentValue* name = d->get("propertyName");
@@ -117,7 +119,13 @@ Result<std::optional<Discriminator>> lower_discriminator(const DocumentValue& ma
       const std::string* target = v.as_string();
       if (key == nullptr || target == nullptr) continue;
       std::string_view name_text = *target;
-      if (name_text.starts_with(kPrefix)) name_text.remove_prefix(kPrefix.size());
+      if (name_text.starts_with(kPrefix)) {
+        name_text.remove_prefix(kPrefix.size());
+        // A key whose schema name an earlier key took is mapped to the name
+        // it was given; every other pointer keeps the key as written.
+        const std::string* given = names ? names->name_of(name_text) : nullptr;
+        if (given != nullptr && *given != upper_first(name_text)) name_text = *given;
+      }
       out.mapping.insert_or_assign(*key, std::string(name_text));
     }
   }

@@ -16,8 +16,11 @@ namespace quillmere {
                                             const std::string& location,
                                             const LowerContext& context);
 
-// The `discriminator` of a `oneOf` schema, when it is a mapping.
+// The `discriminator` of a `oneOf` schema, when it is a mapping.  With the
+// component names, a mapping pointer to a key whose schema name an earlier
+// key took names the schema that key was given.
 [[nodiscard]] Result<std::optional<Discriminator>> lower_discriminator(
-    const DocumentValue& mapping, const std::string& location);
+    const DocumentValue& mapping, const std::string& location,
+    const ComponentNames* names = nullptr);
 
 }  // namespace quillmere

@@ -165,6 +165,19 @@ Result<Operation> lower_operation(const DocumentValue& operation, HttpMethod met
   for (const DocumentValue* parameter : merged) {
     QM_TRY_VOID(lower_parameter(*parameter, prefix, location, context, out.parameters));
   }
+  // Every merged parameter now has a string name and a known location.  Two
+  // with the same pair are no valid operation: a request can carry only one
+  // of them, and a generated method would take the same argument twice.
+  std::unordered_set<ParameterKey, ParameterKeyHash> seen;
+  for (const DocumentValue* parameter : merged) {
+    ParameterKey key = parameter_key(*parameter);
+    if (seen.contains(key)) {
+      return CoreError::invalid_spec(
+          location, "parameter " + debug_string(key.name) + " is declared twice with `in: " +
+                        key.in + "`; the parameters of an operation must differ in name or location");
+    }
+    seen.insert(std::move(key));
+  }
   out.request_body = QM_TRY(lower_request_body(operation, prefix, location, context));
   out.responses = QM_TRY(lower_responses(*responses, prefix, location, context));
 

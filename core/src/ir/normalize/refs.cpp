@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "ir/operation/unique_names.h"
 #include "quillmere/core/case.h"
 
 namespace quillmere {
@@ -104,17 +105,42 @@ const DocumentValue::Mapping* component_schemas_of(const DocumentValue& document
   return schemas->as_mapping();
 }
 
+ComponentNames::ComponentNames(const std::vector<std::string_view>& keys) {
+  // Every key's own name is reserved first, so a suffixed name never takes
+  // the name a later key would have had.
+  UniqueNames taken;
+  for (std::string_view key : keys) taken.insert(upper_first(key));
+  for (std::string_view key : keys) {
+    if (name_by_key_.find(key) != name_by_key_.end()) continue;
+    std::string name = upper_first(key);
+    if (key_by_name_.find(name) != key_by_name_.end()) name = taken.claim(name);
+    key_by_name_.try_emplace(name, key);
+    name_by_key_.try_emplace(std::string(key), std::move(name));
+  }
+}
+
+std::vector<std::string_view> component_keys(const DocumentValue& document) {
+  std::vector<std::string_view> keys;
+  if (const DocumentValue::Mapping* schemas = component_schemas_of(document)) {
+    keys.reserve(schemas->size());
+    for (const auto& [key_node, value] : *schemas)
+      if (const std::string* key = key_node.as_string()) keys.push_back(*key);
+  }
+  return keys;
+}
+
 Result<LowerContext> build_ref_index(const DocumentValue& document) {
   LowerContext context;
   const DocumentValue::Mapping* schemas = component_schemas_of(document);
   if (schemas == nullptr) return context;
+  context.component_names = ComponentNames(component_keys(document));
 
   // resolved `$id` -> key of the component that declared it first
   std::unordered_map<std::string, std::string_view> declared;
   for (const auto& [key_node, value] : *schemas) {
     const std::string* key = key_node.as_string();
     if (key == nullptr) continue;  // refused when the components are lowered
-    TypeRef ref = TypeRef::named(upper_first(*key));
+    TypeRef ref = TypeRef::named(*context.component_names.name_of(*key));
     context.index.insert(component_pointer_uri(*key), ref);
 
     if (!value.as_mapping()) continue;
@@ -133,7 +159,70 @@ Result<LowerContext> build_ref_index(const DocumentValue& document) {
   return context;
 }
 
-const TypeRef* ref_index_get(const RefIndex& index, std::string_view uri) { return index.get(uri); }
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The fragment of a URI read as a JSON pointer: percent-decoded, then each
+// "~1" turned into "/" and then each "~0" into "~" (in that order, so "~01"
+// is "~1").  A "%" not followed by two hex digits stays as it is.
+std::string decode_pointer_fragment(std::string_view fragment) {
+  std::string bytes;
+  bytes.reserve(fragment.size());
+  for (std::size_t i = 0; i < fragment.size(); ++i) {
+    if (fragment[i] == '%' && i + 2 < fragment.size()) {
+      const int high = hex_digit(fragment[i + 1]), low = hex_digit(fragment[i + 2]);
+      if (high >= 0 && low >= 0) {
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    bytes += fragment[i];
+  }
+  std::string slashes;
+  slashes.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '~' && i + 1 < bytes.size() && bytes[i + 1] == '1') {
+      slashes += '/';
+      ++i;
+    } else {
+      slashes += bytes[i];
+    }
+  }
+  std::string out;
+  out.reserve(slashes.size());
+  for (std::size_t i = 0; i < slashes.size(); ++i) {
+    if (slashes[i] == '~' && i + 1 < slashes.size() && slashes[i + 1] == '0') {
+      out += '~';
+      ++i;
+    } else {
+      out += slashes[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+const TypeRef* ref_index_get(const RefIndex& index, std::string_view uri) {
+  // The index holds component keys as written, so the raw form of a key is
+  // found first; a fragment with JSON-pointer or percent escapes is found
+  // decoded.
+  if (const TypeRef* found = index.get(uri)) return found;
+  const std::size_t hash = uri.find('#');
+  if (hash == std::string_view::npos) return nullptr;
+  const std::string_view fragment = uri.substr(hash + 1);
+  if (fragment.find_first_of("~%") == std::string_view::npos) return nullptr;
+  std::string decoded(uri.substr(0, hash + 1));
+  decoded += decode_pointer_fragment(fragment);
+  return index.get(decoded);
+}
 
 bool is_envelope_name(const EnvelopeNames& names, std::string_view name) {
   return names.contains(name);
@@ -144,7 +233,7 @@ Result<TypeRef> resolve_ref_to_component(std::string_view pointer,
                                          std::string_view reference, const RefIndex& index) {
   std::string_view base = enclosing ? std::string_view(enclosing->resolved) : kInternalBaseUri;
   std::string uri = resolve_uri_reference(base, reference);
-  if (const TypeRef* found = index.get(uri)) return *found;
+  if (const TypeRef* found = ref_index_get(index, uri)) return *found;
   return unexpected(
       CoreError::invalid_spec(std::string(pointer), ref_not_found_error(reference, enclosing)));
 }

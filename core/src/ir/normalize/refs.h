@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ir/normalize/context.h"
 #include "quillmere/core/document.h"
@@ -28,12 +29,18 @@ std::string component_pointer_uri(std::string_view key);
 // through), else null.
 const DocumentValue::Mapping* component_schemas_of(const DocumentValue& document);
 
+// The string keys of `components.schemas`, in document order.
+std::vector<std::string_view> component_keys(const DocumentValue& document);
+
 // A context whose index maps each component's pointer URI, and its resolved
-// `$id` when it has a string one, to a named reference to upper_first(key).
+// `$id` when it has a string one, to a named reference to the component's
+// schema name (see ComponentNames).
 // Fails on two components whose `$id`s resolve to the same text.
 [[nodiscard]] Result<LowerContext> build_ref_index(const DocumentValue& document);
 
 // The stored reference for a resolved URI, or null (borrowed from the index).
+// A URI not found as written is looked up again with its fragment read as a
+// JSON pointer (percent escapes, then "~1" and "~0", decoded).
 const TypeRef* ref_index_get(const RefIndex& index, std::string_view uri);
 
 // Whether the name is the schema name of a generic envelope.

@@ -10,7 +10,7 @@ import httpx
 
 from ._auth import ApiKeyAuth, BasicAuth, BearerAuth
 from ._errors import ApiError, MissingBaseUrlError
-from ._serde import decode, wire_text
+from ._serde import decode, query_pairs, wire_text
 from .api.pets import PetsApi
 from .api.default import DefaultApi
 
@@ -51,12 +51,6 @@ def _retry_after_seconds(value: str | None) -> float | None:
         when = when.replace(tzinfo=datetime.timezone.utc)
     now = datetime.datetime.now(datetime.timezone.utc)
     return max(0.0, (when - now).total_seconds())
-
-
-def _query_value(value: Any) -> Any:
-    if isinstance(value, (list, tuple)):
-        return [wire_text(item) for item in value if item is not None]
-    return wire_text(value)
 
 
 class Client:
@@ -103,11 +97,15 @@ class Client:
         for name, value in (headers or {}).items():
             if value is not None:
                 merged_headers[name] = wire_text(value)
-        query: dict[str, Any] = {
-            k: _query_value(v) for k, v in (params or {}).items() if v is not None
-        }
+        query: list[tuple[str, str]] = []
+        for name, value in (params or {}).items():
+            query.extend(query_pairs(name, value))
         if self._auth is not None:
-            self._auth.apply(merged_headers, query)
+            credentials: dict[str, object] = {}
+            self._auth.apply(merged_headers, credentials)
+            # A credential replaces a parameter of the same name.
+            query = [pair for pair in query if pair[0] not in credentials]
+            query.extend((name, str(value)) for name, value in credentials.items())
 
         attempt = 0
         delay = 0.0
@@ -120,7 +118,7 @@ class Client:
                 response = await self._http.request(
                     method,
                     self._base_url + path,
-                    params=query,
+                    params=tuple(query),
                     json=json_body,
                     headers=merged_headers,
                 )
