@@ -52,6 +52,7 @@ TEST(TypescriptLiterals, StringLiteral) {
       {"ff\f", "\"ff\f\""},                                // other controls copied
       {"ls\xE2\x80\xA8", "\"ls\xE2\x80\xA8\""},            // legal in string literals
       {"\xC3\xA9", "\"\xC3\xA9\""},
+      {std::string("n\0" "1", 3), "\"n\\x001\""},  // never an octal-looking \01
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(string_literal(in), out) << in;
 }
@@ -64,6 +65,7 @@ TEST(TypescriptLiterals, TemplateLiteralText) {
       {"/$x", "/$x"},
       {"/a\\b", "/a\\\\b"},
       {"cr\rlf\n", "cr\\rlf\\n"},
+      {std::string("/\0" "0", 3), "/\\x000"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(template_literal_text(in), out) << in;
 }
@@ -142,6 +144,16 @@ TEST(TypescriptLiterals, BlockCommentText) {
   EXPECT_EQ(block_comment_text("**/"), "** /");
   EXPECT_EQ(block_comment_text("*/*/"), "* /* /");
   EXPECT_EQ(block_comment_text("line\nbreak"), "line\nbreak");
+  // NUL and the bidirectional controls are written as escapes; neighbours
+  // of the same lead byte (U+2029, U+2065, U+206A) and other text stay.
+  const std::pair<std::string, std::string> controls[] = {
+      {std::string("a\0b", 3), "a\\u0000b"},
+      {"x\xE2\x80\xAAy\xE2\x80\xAEz", "x\\u202ay\\u202ez"},
+      {"\xE2\x81\xA6\xE2\x81\xA9", "\\u2066\\u2069"},
+      {"\xE2\x80\xA9\xE2\x81\xA5\xE2\x81\xAA\xE2\x80\x94", "\xE2\x80\xA9\xE2\x81\xA5\xE2\x81\xAA\xE2\x80\x94"},
+      {"\xE2\x80", "\xE2\x80"},
+  };
+  for (const auto& [in, out] : controls) EXPECT_EQ(block_comment_text(in), out) << in;
 }
 
 // ASCII characters are decided without asking ICU; the answers must be

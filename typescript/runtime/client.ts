@@ -59,17 +59,29 @@ export class Client {
         headers[name] = String(value);
       }
     }
-    const query: Record<string, string> = {};
+    const pairs: [string, string][] = [];
     for (const [name, value] of Object.entries(options.query ?? {})) {
-      if (value !== undefined && value !== null) {
-        query[name] = String(value);
-      }
+      appendQueryPairs(pairs, name, value);
     }
+    // Authentication sees the query as one text per name and may add to it
+    // or change it; what it changes replaces every pair of that name.
+    const query: Record<string, string> = Object.fromEntries(pairs);
+    const before = { ...query };
     this.auth?.apply(headers, query);
 
     const url = new URL(this.baseUrl + path);
+    for (const [name, value] of pairs) {
+      url.searchParams.append(name, value);
+    }
+    for (const name of Object.keys(before)) {
+      if (!Object.hasOwn(query, name)) {
+        url.searchParams.delete(name);
+      }
+    }
     for (const [name, value] of Object.entries(query)) {
-      url.searchParams.set(name, value);
+      if (before[name] !== value) {
+        url.searchParams.set(name, value);
+      }
     }
 
     const init: RequestInit = { method, headers };
@@ -195,6 +207,43 @@ function retryAfterMs(value: string | null): number | undefined {
     return undefined;
   }
   return Math.max(0, when - Date.now());
+}
+
+/**
+ * The query pairs of one parameter, in the default style of query
+ * parameters (form, exploded): nothing for undefined or null; a list sends
+ * its name once per element, null elements left out; an object sends each
+ * of its members that is neither undefined nor null under the member's own
+ * name; anything else is one pair.  A list or object inside a list or an
+ * object goes as its JSON text, a Date as its ISO 8601 text.
+ */
+function appendQueryPairs(pairs: [string, string][], name: string, value: unknown): void {
+  if (value === undefined || value === null) {
+    return;
+  }
+  if (Array.isArray(value)) {
+    for (const item of value) {
+      if (item !== undefined && item !== null) {
+        pairs.push([name, nestedQueryText(item)]);
+      }
+    }
+  } else if (typeof value === "object" && !(value instanceof Date)) {
+    for (const [member, item] of Object.entries(value)) {
+      if (item !== undefined && item !== null) {
+        pairs.push([member, nestedQueryText(item)]);
+      }
+    }
+  } else {
+    pairs.push([name, scalarText(value)]);
+  }
+}
+
+function nestedQueryText(value: unknown): string {
+  return typeof value === "object" && !(value instanceof Date) ? JSON.stringify(value) : scalarText(value);
+}
+
+function scalarText(value: unknown): string {
+  return value instanceof Date ? value.toISOString() : String(value);
 }
 
 async function safeJson(response: Response): Promise<unknown> {

@@ -78,11 +78,48 @@ TEST(ModelsToolchain, KitchenSpecCompilesLoadsAndParses) {
   if (!HasFailure() && std::getenv("QUILLMERE_KEEP_PACKAGES") == nullptr) fs::remove_all(dir.parent_path());
 }
 
+// The estimate that decides which zod constants are annotated, held against
+// the declaration files the compiler wrote (with `declaration` on, as the
+// package's tsconfig has it): for every constant left to inference whose
+// type is written in more than a thousand characters, the estimate lies
+// within a few percent, and above rather than below.
+void expect_inferred_lengths_as_written(const ApiModel& model, const fs::path& declarations,
+                                        const std::string& label) {
+  const TsNames names(model, true);
+  for (std::size_t i = 0; i < model.schemas.size(); ++i) {
+    const auto& [name, schema] = model.schemas.entry(i);
+    if (names.is_annotated_at(i) || !schema.type_params.empty()) continue;
+    const fs::path file = declarations / (names.at(i).file_stem + ".d.ts");
+    const std::string text = quillmere::testing::read_text_file(file);
+    const std::string head = "export declare const " + names.at(i).schema_const + ": ";
+    const std::size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << label << ": " << file;
+    // The type as written, without the indentation and line breaks.
+    std::size_t written = 0;
+    bool line_start = false;
+    for (std::size_t k = at + head.size(); k < text.size(); ++k) {
+      const char c = text[k];
+      if (c == '\n') {
+        line_start = true;
+      } else if (!(line_start && c == ' ')) {
+        line_start = false;
+        ++written;
+      }
+    }
+    written -= 1;  // the closing ";"
+    if (written < 1000) continue;
+    const double ratio = static_cast<double>(names.inferred_length_at(i)) / static_cast<double>(written);
+    EXPECT_TRUE(ratio >= 0.98 && ratio <= 1.1)
+        << label << ": " << name << " estimated " << names.inferred_length_at(i) << ", written " << written;
+  }
+}
+
 // A whole generated package with zod and self-tests: its own tsconfig
-// checks it, and its self-tests run compiled.  Self-tests the entry does not
+// (strict) checks it, and its self-tests run compiled, with `extra_test`
+// (a file under the test data) beside them.  Self-tests the entry does not
 // emit yet are added from their renderers.
-void check_whole_package(const std::string& spec) {
-  const ApiModel model = testing::load_spec_file(spec);
+void check_whole_package(const ApiModel& model, const std::string& label,
+                         const std::string& extra_test = {}) {
   TypeScriptOptions options;
   options.package_name = "generated";
   options.emit_zod = true;
@@ -102,19 +139,119 @@ void check_whole_package(const std::string& spec) {
     files.emplace_back("tests/signatures.test.ts", *render_ts_signature_checks(model, groups, options));
     files.emplace_back("tests/client.test.ts", render_ts_client_tests(model, groups));
   }
+  if (!extra_test.empty()) {
+    files.emplace_back("tests/" + fs::path(extra_test).filename().string(),
+                       quillmere::testing::read_text_file(std::string(QUILLMERE_TEST_DATA) + "/" + extra_test));
+  }
   const fs::path dir = fs::temp_directory_path() /
                        ("quillmere-ts-models-" + std::to_string(::getpid())) / "package";
   fs::remove_all(dir);
   for (const auto& [path, text] : files) write(dir / path, text);
   fs::create_directory_symlink(node_modules(), dir / "node_modules");
   EXPECT_EQ(run("cd " + dir.string() + " && " + tsc() + " -p . --noEmit", dir / "tsc.log"), 0)
-      << spec << "\n" << quillmere::testing::read_text_file(dir / "tsc.log");
+      << label << "\n" << quillmere::testing::read_text_file(dir / "tsc.log");
   EXPECT_EQ(run("cd " + dir.string() + " && " + tsc() + " -p . --outDir out && node --test out/tests/",
                 dir / "node.log"),
             0)
-      << spec << "\n" << quillmere::testing::read_text_file(dir / "node.log");
+      << label << "\n" << quillmere::testing::read_text_file(dir / "node.log");
+  expect_inferred_lengths_as_written(model, dir / "out" / "src" / "schemas", label);
   if (!::testing::Test::HasFailure() && std::getenv("QUILLMERE_KEEP_PACKAGES") == nullptr)
     fs::remove_all(dir.parent_path());
+}
+
+void check_whole_package(const std::string& spec) { check_whole_package(testing::load_spec_file(spec), spec); }
+
+// A configuration object of `sections` sections, each with records of
+// routes whose entries nest objects that also take additional members (a
+// catchall, in zod) and unions, most of it through references (z.lazy).
+// No schema is large, but the configuration's inferred type would be far
+// longer than TypeScript writes out.
+std::string configuration_spec(int sections) {
+  std::string out =
+      "openapi: 3.1.0\n"
+      "info: {title: Settings, version: 1.0.0}\n"
+      "paths:\n"
+      "  /config:\n"
+      "    get:\n"
+      "      operationId: getConfig\n"
+      "      responses:\n"
+      "        '200':\n"
+      "          description: ok\n"
+      "          content: {application/json: {schema: {$ref: '#/components/schemas/Config'}}}\n"
+      "components:\n"
+      "  schemas:\n"
+      "    Config:\n"
+      "      type: object\n"
+      "      properties:\n";
+  for (int i = 0; i < sections; ++i) {
+    out += "        section" + std::to_string(i) + ": {$ref: '#/components/schemas/Section" +
+           std::to_string(i) + "'}\n";
+  }
+  out +=
+      "    Endpoint:\n"
+      "      type: object\n"
+      "      required: [url]\n"
+      "      properties:\n"
+      "        url: {type: string}\n"
+      "        timeoutMs: {type: integer, minimum: 0}\n"
+      "        headers: {type: object, additionalProperties: {type: string}}\n"
+      "    Match:\n"
+      "      anyOf:\n"
+      "        - {type: string}\n"
+      "        - {type: object, properties: {prefix: {type: string}, methods: {type: array, items: {type: string}}}}\n";
+  // A route: a weight, a target, a nested route two levels down, and
+  // additional members that are integers or matches.
+  const auto route = [](const std::string& pad, int depth, const auto& self) -> std::string {
+    std::string text = pad + "type: object\n" + pad + "properties:\n" + pad + "  weight: {type: integer}\n" +
+                       pad + "  target: {$ref: '#/components/schemas/Endpoint'}\n";
+    if (depth > 0) text += pad + "  next:\n" + self(pad + "    ", depth - 1, self);
+    text += pad + "additionalProperties:\n" + pad +
+            "  oneOf: [{type: integer}, {$ref: '#/components/schemas/Match'}]\n";
+    return text;
+  };
+  for (int i = 0; i < sections; ++i) {
+    out += "    Section" + std::to_string(i) +
+           ":\n"
+           "      type: object\n"
+           "      properties:\n"
+           "        enabled: {type: boolean}\n"
+           "        mode: {type: string, enum: [off, shadow, enforce]}\n"
+           "        routes:\n"
+           "          type: object\n"
+           "          additionalProperties:\n" +
+           route("            ", 2, route);
+  }
+  return out;
+}
+
+// Only the configuration is annotated with its declared type: its sections
+// are far from the limit.  In the other fixtures only recursive schemas
+// are, and the wide schema of many levels in the kitchen spec.
+TEST(ModelsToolchain, OnlyTypesTooLongToWriteAreAnnotated) {
+  const ApiModel model = testing::load_spec(configuration_spec(30));
+  const TsNames names(model, true);
+  EXPECT_TRUE(names.recursive().empty());
+  EXPECT_EQ(names.annotated(), (std::set<std::string>{"Config"}));
+  const std::pair<const char*, std::set<std::string>> others[] = {
+      {"self_tests_golden/spec.yaml", {}},
+      {"zod_golden/spec.yaml", {}},
+      {"models_golden/spec.yaml", {}},
+      {"models_toolchain/kitchen.yaml", {"Deep4"}},
+  };
+  for (const auto& [spec, expected] : others) {
+    const ApiModel other = testing::load_spec_file(spec);
+    const TsNames other_names(other, true);
+    std::set<std::string> not_recursive;
+    for (const std::string& name : other_names.annotated())
+      if (!other_names.recursive().contains(name)) not_recursive.insert(name);
+    EXPECT_EQ(not_recursive, expected) << spec;
+  }
+}
+
+TEST(ModelsToolchain, ConfigurationOfThirtySectionsCompilesAndValidates) {
+  REQUIRE_NODE_TOOLCHAIN();
+  check_whole_package(testing::load_spec(configuration_spec(30)), "configuration of thirty sections",
+                      "models_toolchain/config_sections.test.ts");
 }
 
 TEST(ModelsToolchain, GeneratedPackagesPassTheirSelfTests) {

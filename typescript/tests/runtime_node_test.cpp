@@ -151,6 +151,10 @@ TEST(RuntimeNode, CollidingNamesAndHostileTextCompileAndWork) {
   check_package({"names_spec.yaml", ts_test::options(true, true), {"names.test.ts"}});
 }
 
+TEST(RuntimeNode, QueryValuesDateTimesLargeIntegersAndInheritedNames) {
+  check_package({"sound_spec.yaml", ts_test::options(true, true), {"sound.test.ts"}});
+}
+
 TEST(RuntimeNode, GeneratedClientWithZodAgainstRealServer) {
   check_package({"e2e_spec.yaml", ts_test::options(true, true), {"e2e.test.ts"}});
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "types/ts_names.h"
@@ -32,6 +34,8 @@ TEST(ZodExpressions, KindsAndReferences) {
   uuid.constraints.min_length = 1;
   kind::String date;
   date.format = StringFormat::Date;
+  kind::String date_time;
+  date_time.format = StringFormat::DateTime;
   kind::String pattern;
   pattern.constraints.pattern = "^a/b$";
   kind::String escaped;
@@ -55,9 +59,10 @@ TEST(ZodExpressions, KindsAndReferences) {
        "z.number().int().gte(1).lte(10.5).multipleOf(2)"},
       {with_constraints(kind::Number{}, [](auto& c) { c.exclusive_minimum = 0; }), "z.number().gt(0)"},
       {with_constraints(kind::Number{}, [](auto& c) { c.exclusive_maximum = 0.0000001; c.maximum = 1e300; }),
-       "z.number().lte(9223372036854775807).lt(0.0000001)"},
+       "z.number().lte(1" + std::string(300, '0') + ").lt(0.0000001)"},
       {inl(K(uuid)), "z.string().uuid().min(1)"},
       {inl(K(date)), "z.string()"},
+      {inl(K(date_time)), "z.string().datetime({ offset: true })"},
       {inl(K(pattern)), "z.string().regex(/^a\\/b$/)"},
       {inl(K(escaped)), "z.string().regex(/^a\\/b$/)"},
       {inl(K(multiline)), "z.string().regex(/a\\nb\\rc\\u2028d\\u2029/)"},
@@ -71,6 +76,11 @@ TEST(ZodExpressions, KindsAndReferences) {
        "z.object({ id: z.number().int() }).catchall(z.string())"},
       {inl(K(object({{"id", prop(integer(), true)}}, forbidden()))), "z.object({ id: z.number().int() })"},
       {inl(K(object({{"x-id", prop(str(), true)}}))), "z.object({ \"x-id\": z.string() })"},
+      // A property named like an inherited member: only own keys are read.
+      {inl(K(object({{"toString", prop(str(), false)}}, additional_schema(str())))),
+       "z.preprocess((data) => (typeof data === \"object\" && data !== null && !Array.isArray(data) ? "
+       "Object.assign(Object.create(null), data) : data), z.object({ toString: z.string().optional() })"
+       ".catchall(z.string()))"},
       {inl(K(object({}, forbidden()))), "z.object({})"},
       // A free-form object keeps its keys.
       {inl(K(object({}))), "z.record(z.string(), z.unknown())"},
@@ -105,6 +115,13 @@ TEST(ZodExpressions, EnumsNeverMixKinds) {
       // null makes a string enum nullable; other values need literals.
       {K(enumeration({"a", nullptr}, K(kind::String{}))), "z.enum([\"a\"]).nullable()"},
       {K(enumeration({nullptr}, K(kind::String{}))), "z.null()"},
+      // A nullable kind around such an enum (or around a nullable kind)
+      // adds no second .nullable(); around any other kind it adds one.
+      {K(nullable(K(enumeration({"a", nullptr}, K(kind::String{}))))), "z.enum([\"a\"]).nullable()"},
+      {K(nullable(K(nullable(K(kind::String{}))))), "z.string().nullable()"},
+      {K(nullable(K(enumeration({"a"}, K(kind::String{}))))), "z.enum([\"a\"]).nullable()"},
+      {K(nullable(K(enumeration({1, nullptr}, K(kind::Integer{}))))),
+       "z.union([z.literal(1), z.literal(null)]).nullable()"},
       {K(enumeration({"a", 1, true}, K(kind::String{}))),
        "z.union([z.literal(\"a\"), z.literal(1), z.literal(true)])"},
       {K(enumeration({JsonValue::Array{1, "x"}, JsonValue::Object{{"k", nullptr}}, JsonValue::Object{}},
@@ -147,9 +164,35 @@ TEST(ZodExpressions, NumbersAndValues) {
   EXPECT_EQ(render_zod_number(3.0), "3");
   EXPECT_EQ(render_zod_number(-20.0), "-20");
   EXPECT_EQ(render_zod_number(0.1), "0.1");
-  EXPECT_EQ(render_zod_number(1e300), "9223372036854775807");
-  EXPECT_EQ(render_zod_number(-1e300), "-9223372036854775808");
-  EXPECT_EQ(render_zod_value(JsonValue(std::uint64_t{9007199254740993})), "9007199254740992");
+  // Beyond 64 bits: digits that read back as the same double, no exponent.
+  for (const double big : {1e300, -1e300, 1e23, 18446744073709551616.0, -9223372036854777856.0}) {
+    const std::string text = render_zod_number(big);
+    EXPECT_EQ(text.find_first_of(".e"), std::string::npos) << text;
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), big) << text;
+  }
+  EXPECT_EQ(render_zod_number(1e23), "100000000000000000000000");
+  // Integers keep every digit the document wrote.
+  EXPECT_EQ(render_zod_value(JsonValue(std::uint64_t{9007199254740993})), "9007199254740993");
+  EXPECT_EQ(render_zod_value(JsonValue(std::uint64_t{18446744073709551615u})), "18446744073709551615");
+  EXPECT_EQ(render_zod_value(JsonValue(std::int64_t{-9223372036854775807 - 1})), "-9223372036854775808");
+
+  // Bounds: integers exactly; an infinite (or NaN) bound is no bound.
+  NumericConstraints exact;
+  exact.minimum = NumericBound(std::int64_t{-9223372036854775807 - 1});
+  exact.maximum = NumericBound(std::uint64_t{18446744073709551615u});
+  exact.multiple_of = NumericBound(std::uint64_t{9007199254740993});
+  std::string text;
+  render_zod_number_bounds(text, exact);
+  EXPECT_EQ(text, ".gte(-9223372036854775808).lte(18446744073709551615).multipleOf(9007199254740993)");
+  NumericConstraints infinite;
+  infinite.minimum = NumericBound(-std::numeric_limits<double>::infinity());
+  infinite.maximum = NumericBound(std::numeric_limits<double>::infinity());
+  infinite.exclusive_minimum = NumericBound(std::numeric_limits<double>::quiet_NaN());
+  infinite.exclusive_maximum = NumericBound(1e23);
+  infinite.multiple_of = NumericBound(0.5);
+  text.clear();
+  render_zod_number_bounds(text, infinite);
+  EXPECT_EQ(text, ".lt(100000000000000000000000).multipleOf(0.5)");
   EXPECT_EQ(render_zod_value("a\"b"), "\"a\\\"b\"");
   EXPECT_EQ(render_zod_value(JsonValue::Object{{"b", 1}, {"a", nullptr}}), "{\"a\":null,\"b\":1}");
 }
@@ -175,9 +218,12 @@ TEST(ZodExpressions, InstancesWithoutArgumentsAndPrototypeKeys) {
   EXPECT_EQ(render_zod_ref(instance("plain", {}), names).text, "z.lazy(() => PlainSchema)");
   // The factory's argument may not hide the zod namespace.
   EXPECT_EQ(render_zod_schema(K(kind::TypeParam{"z"}), names).text, "_z");
-  // "__proto__" as a plain key would set the literal's prototype.
+  // "__proto__" as a plain key would set the literal's prototype (and the
+  // object reads only the data's own keys).
   EXPECT_EQ(render_zod_schema(K(object({{"__proto__", prop(str(), true)}})), names).text,
-            "z.object({ [\"__proto__\"]: z.string() })");
+            "z.preprocess((data) => (typeof data === \"object\" && data !== null && "
+            "!Array.isArray(data) ? Object.assign(Object.create(null), data) : data), "
+            "z.object({ [\"__proto__\"]: z.string() }))");
   EXPECT_EQ(render_zod_schema(K(object({{"p", prop(inl(K(object({}))), false,
                                                      JsonValue::Object{{"__proto__", 1}})}})),
                               names).text,

@@ -92,6 +92,9 @@ void append_string_literal(std::string& out, std::string_view text) {
       case '\r': out += "\\r"; break;
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
+      // A raw NUL is legal here but makes many tools take the file for
+      // binary.  "\0" would read as an octal escape before a digit.
+      case '\0': out += "\\x00"; break;
       default: out += c;
     }
   }
@@ -115,6 +118,7 @@ std::string template_literal_text(std::string_view text) {
       case '`': out += "\\`"; break;
       case '\r': out += "\\r"; break;
       case '\n': out += "\\n"; break;
+      case '\0': out += "\\x00"; break;
       case '$':
         out += (i + 1 < text.size() && text[i + 1] == '{') ? "\\$" : "$";
         break;
@@ -500,11 +504,25 @@ std::string block_comment_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '*' && i + 1 < text.size() && text[i + 1] == '/') {
+    const char c = text[i];
+    if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') {
       out += "* /";
       ++i;
+    } else if (c == '\0') {
+      out += "\\u0000";
+    } else if (c == '\xE2' && i + 2 < text.size() &&
+               ((text[i + 1] == '\x80' && text[i + 2] >= '\xAA' && text[i + 2] <= '\xAE') ||
+                (text[i + 1] == '\x81' && text[i + 2] >= '\xA6' && text[i + 2] <= '\xA9'))) {
+      // U+202A-U+202E and U+2066-U+2069: invisible, they reorder how the
+      // code around them is displayed.  Written as their escapes instead.
+      const unsigned low = static_cast<unsigned char>(text[i + 2]) & 0x3F;
+      const unsigned code = 0x2000 | ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) | low;
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
+      i += 2;
     } else {
-      out += text[i];
+      out += c;
     }
   }
   return out;

@@ -16,6 +16,9 @@ namespace quillmere {
 
 Result<std::vector<GeneratedFile>> emit_typescript(const ApiModel& model,
                                                    const TypeScriptOptions& options) {
+  // The package name reaches package.json: check it before anything is
+  // emitted.
+  QM_TRY_VOID(ts::check_ts_package_name(options));
   const ts::TsNames names(model, options.emit_zod);
 
   std::vector<GeneratedFile> files;

@@ -14,6 +14,7 @@
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/strong_components.h"
 #include "quillmere/core/typescript_syntax.h"
+#include "types/inferred_size.h"
 #include "types/value_fit.h"
 
 namespace quillmere::ts {
@@ -58,12 +59,13 @@ TsSchemaNames derived(std::string_view name) {
 }
 
 // What the walk over one schema collects: the names it refers to, and
-// whether it writes a zod default, which makes the zod schema's input type
-// differ from its output type.
+// whether it writes a zod default or an object that reads only the data's
+// own keys, either of which makes the zod schema's input type differ from
+// its output type.
 struct Refs {
   const ApiModel& model;
   std::vector<std::string_view> names;  // every occurrence
-  bool writes_default = false;
+  bool changes_input = false;
   // A rough measure of the schema's own part of its inferred type: its
   // nodes and property names.
   std::size_t own_size = 0;
@@ -91,11 +93,12 @@ void collect_kind_refs(const TypeKind& kind, Refs& out) {
   std::visit(Overloaded{
                  [&](const kind::Array& k) { collect_ref_names(k.items, out); },
                  [&](const kind::Object& k) {
+                   if (!out.changes_input && zod_reads_own_keys(k)) out.changes_input = true;
                    for (const auto& [name, property] : k.properties) {
                      out.own_size += name.size() + 4;
                      collect_ref_names(property.schema, out);
-                     if (!out.writes_default && zod_writes_default(property, out.model))
-                       out.writes_default = true;
+                     if (!out.changes_input && zod_writes_default(property, out.model))
+                       out.changes_input = true;
                    }
                    if (const auto* s = std::get_if<AdditionalProperties::Schema>(&k.additional.v))
                      collect_ref_names(s->schema, out);
@@ -123,15 +126,26 @@ struct GraphFacts {
   std::set<std::string> in_cycles;
   std::set<std::string> reaches_default;
   std::set<std::string> oversized;
+  // Per schema in model order: the length of its inferred zod type as the
+  // declaration file writes it (0 for schemas on cycles).
+  std::vector<std::uint64_t> inferred_lengths;
 };
 
-// TypeScript refuses to write a declaration for an inferred type past a
-// length (TS7056); zod's inferred types repeat every referenced schema's type
-// in full, so a schema whose estimated inferred type is larger than this is
-// annotated with its declared type instead, which also stops the growth for
-// the schemas referring to it.
+// TypeScript refuses to write a declaration for an inferred type longer than
+// about a million characters (TS7056), and zod's inferred types repeat
+// every referenced schema's type in full.  A schema is annotated with its
+// declared type when either of two measures of its inferred type is too
+// large, which also stops the growth for the schemas referring to it:
+// - a count of its nodes and property names, each referenced schema's
+//   counted again per use, which is large early for wide schemas;
+// - the length of the type as the declaration file would write it
+//   (InferredTypeSizes), which also sees what depth multiplies: output and
+//   input types written beside the shape at every level, and objects with a
+//   catchall, whose types hold their shape three times.  The bound leaves
+//   half the compiler's limit as margin.
 constexpr std::size_t kMaxInferredSize = 30000;
-// What referring to an annotated schema adds: its name.
+constexpr std::uint64_t kMaxInferredLength = 500000;
+// What referring to an annotated schema adds to the count: its name.
 constexpr std::size_t kNamedSize = 16;
 
 // The strongly connected components of the reference graph, each closed
@@ -148,7 +162,7 @@ GraphFacts graph_facts(const ApiModel& model) {
   for (std::size_t i = 0; i < n; ++i) {
     Refs referenced{model, {}, false, 0};
     collect_kind_refs(model.schemas.entry(i).second.kind, referenced);
-    reaches[i] = referenced.writes_default;
+    reaches[i] = referenced.changes_input;
     own_size[i] = referenced.own_size;
     auto& out = edges[i];
     for (std::string_view name : referenced.names) {
@@ -162,24 +176,13 @@ GraphFacts graph_facts(const ApiModel& model) {
     out.erase(std::unique(out.begin(), out.end()), out.end());
   }
   GraphFacts result;
+  result.inferred_lengths.assign(n, 0);
+  InferredTypeSizes lengths(model);
   for_each_strong_component(edges, [&](std::span<const std::size_t> component) {
     const std::size_t v = component.front();
     const bool cyclic = component.size() > 1 || self_edge[v];
     if (cyclic)
       for (std::size_t m : component) result.in_cycles.emplace(model.schemas.entry(m).first);
-    // Schemas on a cycle are annotated anyway; a schema alone adds the
-    // sizes of what it refers to, each closed before it.
-    if (cyclic) {
-      for (std::size_t m : component) sizes[m] = kNamedSize;
-    } else {
-      std::size_t total = own_size[v];
-      for (std::size_t w : uses[v]) total = std::min(total + sizes[w], kMaxInferredSize + 1);
-      if (total > kMaxInferredSize) {
-        result.oversized.emplace(model.schemas.entry(v).first);
-        total = kNamedSize;
-      }
-      sizes[v] = total;
-    }
     bool any = false;
     for (auto it = component.begin(); it != component.end() && !any; ++it) {
       any = reaches[*it];
@@ -190,6 +193,29 @@ GraphFacts graph_facts(const ApiModel& model) {
         reaches[m] = true;
         result.reaches_default.emplace(model.schemas.entry(m).first);
       }
+    // Schemas on a cycle are annotated anyway; a schema alone adds the
+    // sizes of what it refers to, each closed before it.
+    if (cyclic) {
+      for (std::size_t m : component) {
+        sizes[m] = kNamedSize;
+        lengths.record_annotated(m, any);
+      }
+    } else {
+      std::size_t total = own_size[v];
+      for (std::size_t w : uses[v]) total = std::min(total + sizes[w], kMaxInferredSize + 1);
+      const ZodTypeSize length = lengths.measure(v);
+      result.inferred_lengths[v] = length.schema;
+      // A generic schema's constant is a factory, which is not annotated.
+      const bool generic = !model.schemas.entry(v).second.type_params.empty();
+      if (total > kMaxInferredSize || (length.schema > kMaxInferredLength && !generic)) {
+        result.oversized.emplace(model.schemas.entry(v).first);
+        total = kNamedSize;
+        lengths.record_annotated(v, any);
+      } else {
+        lengths.record(v, length);
+      }
+      sizes[v] = total;
+    }
   });
   return result;
 }
@@ -241,6 +267,7 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
     if (emit_zod) taken_names.insert(given.schema_const);
     taken_stems.insert(given.file_stem);
   }
+  for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].inferred_length = facts.inferred_lengths[i];
   const auto flag = [&](const std::set<std::string>& set, bool Entry::*member) {
     for (const std::string& name : set)
       if (auto it = names_.find(name); it != names_.end()) entries_[it->second].*member = true;

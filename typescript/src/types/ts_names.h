@@ -3,6 +3,7 @@
 // module file stem and the zod schema constant of each schema, fixed once per
 // emission so that every module, index and test agrees on them.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -71,8 +72,15 @@ class TsNames {
   const std::set<std::string>& annotated() const { return annotated_; }
   bool is_annotated(std::string_view schema_name) const { return flags(schema_name).annotated; }
 
-  // Whether the schema's zod schema, or one it refers to, writes a default,
-  // so that its zod input type differs from its output type.
+  // The length of the type TypeScript would infer for the zod constant of
+  // the model's schema at `index`, as its declaration file writes it
+  // without indentation (an estimate, see InferredTypeSizes); 0 for a
+  // schema on a cycle.  Above a bound the constant is annotated instead.
+  std::uint64_t inferred_length_at(std::size_t index) const { return entries_[index].inferred_length; }
+
+  // Whether the schema's zod schema, or one it refers to, writes a default
+  // or an object that reads only the data's own keys (whose input type is
+  // unknown), so that its zod input type differs from its output type.
   bool zod_input_differs(std::string_view schema_name) const {
     return flags(schema_name).reaches_default;
   }
@@ -90,6 +98,7 @@ class TsNames {
     bool recursive = false;
     bool annotated = false;
     bool reaches_default = false;
+    std::uint64_t inferred_length = 0;
   };
   // The entry of a schema; one with every flag off for a name the model
   // does not hold.

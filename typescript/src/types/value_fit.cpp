@@ -432,6 +432,23 @@ bool zod_admits_undefined(const TypeRef& type, const ApiModel& model) {
   return ref_admits_undefined(type, model, 0);
 }
 
+bool is_inherited_member_name(std::string_view name) {
+  // The own property names of Object.prototype.
+  static constexpr std::string_view kMembers[] = {
+      "__defineGetter__", "__defineSetter__", "__lookupGetter__", "__lookupSetter__",
+      "__proto__",        "constructor",      "hasOwnProperty",   "isPrototypeOf",
+      "propertyIsEnumerable", "toLocaleString", "toString",       "valueOf"};
+  for (std::string_view member : kMembers)
+    if (name == member) return true;
+  return false;
+}
+
+bool zod_reads_own_keys(const kind::Object& object) {
+  for (const auto& [name, property] : object.properties)
+    if (is_inherited_member_name(name)) return true;
+  return false;
+}
+
 bool literal_can_hold(const JsonValue& value) {
   if (const auto* items = std::get_if<JsonValue::Array>(&value.v)) {
     for (const auto& item : *items)

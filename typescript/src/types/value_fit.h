@@ -3,6 +3,7 @@
 // is a value of a type, so that generated code may use it where the type is
 // expected: as a zod default, or as an example asserted to the type.
 #include <memory>
+#include <string_view>
 
 #include "quillmere/core/model.h"
 
@@ -69,6 +70,17 @@ bool zod_writes_default(const Property& property, const ApiModel& model);
 // union with it), which makes zod infer an object key of that type as
 // optional even when the property is required.
 bool zod_admits_undefined(const TypeRef& type, const ApiModel& model);
+
+// Whether a property name is one of the members every plain JavaScript
+// object inherits (constructor, toString, __proto__, ...).  A zod object
+// reads each property as data[name], so such a property that the data
+// lacks would read the inherited member.
+bool is_inherited_member_name(std::string_view name);
+// Whether a zod object of these properties must be given only the data's
+// own keys: it has a property named like an inherited member.  Its schema
+// then is z.preprocess(...) around the object, which is no z.object (no
+// option of z.discriminatedUnion) and whose input type is unknown.
+bool zod_reads_own_keys(const kind::Object& object);
 
 // Whether a JavaScript literal written as the value's compact JSON holds the
 // value: a "__proto__" key in an object literal sets the prototype instead

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "types/ts_type.h"
+#include "types/value_fit.h"
 #include "zod/zod_expr.h"
 
 namespace quillmere::ts {
@@ -37,7 +38,8 @@ std::optional<std::vector<JsonValue>> literal_tag(const Property& property) {
 // accepts.
 std::optional<std::vector<JsonValue>> option_tags(const TypeKind& kind, std::string_view tag) {
   const auto* object = kind.get_if<kind::Object>();
-  if (object == nullptr) return std::nullopt;
+  // An object that reads only the data's own keys is no z.object.
+  if (object == nullptr || zod_reads_own_keys(*object)) return std::nullopt;
   const Property* property = object->properties.find(tag);
   if (property == nullptr) return std::nullopt;
   return literal_tag(*property);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "quillmere/core/json_text.h"
@@ -105,9 +104,19 @@ void append_zod_object_key(std::string& out, std::string_view name) {
   }
 }
 
+// Hands an object schema a copy of the data's own keys without a
+// prototype, where nothing is inherited (other data as it is).
+constexpr std::string_view kOwnKeysOnly =
+    "z.preprocess((data) => (typeof data === \"object\" && data !== null && !Array.isArray(data) "
+    "? Object.assign(Object.create(null), data) : data), ";
+
 void append_object_schema(std::string& out, ZodImports& imports, const kind::Object& object,
                           const TsNames& names) {
   const auto* additional = std::get_if<AdditionalProperties::Schema>(&object.additional.v);
+  // A property named like an inherited member would read that member from
+  // data that lacks the property: such objects see only the data's own keys.
+  const bool own_keys = zod_reads_own_keys(object);
+  if (own_keys) out += kOwnKeysOnly;
   if (object.properties.empty()) {
     if (additional != nullptr) {
       out += "z.record(z.string(), ";
@@ -147,6 +156,7 @@ void append_object_schema(std::string& out, ZodImports& imports, const kind::Obj
     append_zod_ref(out, imports, additional->schema, names);
     out += ')';
   }
+  if (own_keys) out += ')';
 }
 
 // z.union needs two options at least: none is z.never(), one stands alone.
@@ -249,7 +259,9 @@ void append_zod_schema(std::string& out, ZodImports& imports, const TypeKind& ki
           },
           [&](const kind::String& s) {
             out += "z.string()";
-            if (s.format == StringFormat::DateTime) out += ".datetime()";
+            // RFC 3339 date-times carry an offset ("Z" or "+02:00"); zod's bare
+            // .datetime() would take only "Z".
+            if (s.format == StringFormat::DateTime) out += ".datetime({ offset: true })";
             else if (s.format == StringFormat::Email) out += ".email()";
             else if (s.format == StringFormat::Uuid) out += ".uuid()";
             if (s.constraints.min_length) append_count(out, ".min(", *s.constraints.min_length);
@@ -285,8 +297,11 @@ void append_zod_schema(std::string& out, ZodImports& imports, const TypeKind& ki
           },
           [&](const kind::Alias& a) { append_zod_ref(out, imports, a.target, names); },
           [&](const kind::Nullable& n) {
+            const std::size_t start = out.size();
             append_zod_schema(out, imports, *n.inner, names);
-            out += ".nullable()";
+            // An enum holding null is nullable already (and so is a
+            // nullable kind inside): null is admitted once.
+            if (!std::string_view(out).substr(start).ends_with(".nullable()")) out += ".nullable()";
           },
           [&](const kind::Any&) { out += "z.unknown()"; },
           [&](const kind::Never&) { out += "z.never()"; },
@@ -325,29 +340,52 @@ ZodExpr render_zod_schema(const TypeKind& kind, const TsNames& names) {
   return out;
 }
 
+namespace {
+
+// A bound as the document wrote it: an integer exactly, a number as
+// render_zod_number writes it.  An infinite bound (or NaN) bounds nothing
+// and is left out.
+void append_bound(std::string& text, std::string_view method, const std::optional<NumericBound>& bound) {
+  if (!bound) return;
+  std::string number;
+  if (std::optional<std::string> integer = bound->integer_text()) {
+    number = std::move(*integer);
+  } else if (std::isfinite(bound->as_double())) {
+    number = render_zod_number(bound->as_double());
+  } else {
+    return;
+  }
+  text += method;
+  text += number;
+  text += ')';
+}
+
+}  // namespace
+
 void render_zod_number_bounds(std::string& text, const NumericConstraints& c) {
-  if (c.minimum) text += ".gte(" + render_zod_number(c.minimum->as_double()) + ")";
-  if (c.maximum) text += ".lte(" + render_zod_number(c.maximum->as_double()) + ")";
-  if (c.exclusive_minimum) text += ".gt(" + render_zod_number(c.exclusive_minimum->as_double()) + ")";
-  if (c.exclusive_maximum) text += ".lt(" + render_zod_number(c.exclusive_maximum->as_double()) + ")";
-  if (c.multiple_of) text += ".multipleOf(" + render_zod_number(c.multiple_of->as_double()) + ")";
+  append_bound(text, ".gte(", c.minimum);
+  append_bound(text, ".lte(", c.maximum);
+  append_bound(text, ".gt(", c.exclusive_minimum);
+  append_bound(text, ".lt(", c.exclusive_maximum);
+  append_bound(text, ".multipleOf(", c.multiple_of);
 }
 
 std::string render_zod_number(double value) {
-  if (std::isfinite(value) && std::trunc(value) == value) {
-    constexpr double kLimit = 9223372036854775808.0;  // 2^63
-    if (value >= kLimit) return std::to_string(std::numeric_limits<std::int64_t>::max());
-    if (value < -kLimit) return std::to_string(std::numeric_limits<std::int64_t>::min());
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (std::isfinite(value) && std::trunc(value) == value && value < kLimit && value >= -kLimit)
     return std::to_string(static_cast<std::int64_t>(value));
-  }
+  // Beyond 64 bits the shortest digits that read back as the same double,
+  // never a bound moved inwards.
   return decimal_text(value);
 }
 
 std::string render_zod_value(const JsonValue& value) {
   return std::visit(
       Overloaded{
-          [](std::uint64_t u) { return render_zod_number(static_cast<double>(u)); },
-          [](std::int64_t i) { return render_zod_number(static_cast<double>(i)); },
+          // Integers exactly as written: JavaScript reads them as the
+          // nearest double, as it reads the same digits in the data.
+          [](std::uint64_t u) { return std::to_string(u); },
+          [](std::int64_t i) { return std::to_string(i); },
           [](double d) { return render_zod_number(d); },
           [](const std::string& s) { return ts_string_literal(s); },
           [&](const auto&) { return json_compact(value); },

@@ -32,11 +32,15 @@ ZodExpr render_zod_schema(const TypeKind& kind, const TsNames& names);
 std::string zod_schema_ref(const TypeRef& ref, std::map<std::string, std::string>& imports,
                            const TsNames& names);
 
+// An integer bound is written with the document's digits; an infinite one
+// is left out.
 void render_zod_number_bounds(std::string& text, const NumericConstraints& constraints);
-// No decimal point for an integral value (clamped to the 64-bit range),
-// else the shortest positional decimal; never an exponent.
+// No decimal point for an integral value (the shortest digits that read
+// back as the value, beyond 64 bits), else the shortest positional decimal;
+// never an exponent.
 std::string render_zod_number(double value);
-// A JSON value inside z.literal(...) and .default(...).
+// A JSON value inside z.literal(...) and .default(...); integers with their
+// exact digits.
 std::string render_zod_value(const JsonValue& value);
 // A zod schema admitting exactly one enum value each, in order: z.literal of
 // a scalar, a strict object or tuple of such schemas for an object or array.

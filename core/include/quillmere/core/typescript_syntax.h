@@ -29,15 +29,16 @@ bool is_reserved_word(std::string_view name);
 bool is_binding_identifier(std::string_view name);
 
 // A double-quoted string literal: tab, line feed and carriage return as \t,
-// \n and \r, the double quote and the backslash escaped; every other
-// character, U+2028 and U+2029 included (legal in string literals), copied.
+// \n and \r, NUL as \x00, the double quote and the backslash escaped; every
+// other character, U+2028 and U+2029 included (legal in string literals),
+// copied.
 std::string string_literal(std::string_view text);
 void append_string_literal(std::string& out, std::string_view text);
 
 // Text placed between the backquotes of a template literal (or between its
-// substitutions): the backslash, the backquote and "$" before "{" escaped, and
+// substitutions): the backslash, the backquote and "$" before "{" escaped,
 // carriage return and line feed written \r and \n (a raw carriage return
-// would be read back as a line feed).
+// would be read back as a line feed), and NUL written \x00.
 std::string template_literal_text(std::string_view text);
 
 // The body of a regular-expression literal /{body}/ for a pattern: an
@@ -61,7 +62,9 @@ std::string regex_literal_body(std::string_view pattern);
 bool is_portable_regex(std::string_view pattern);
 
 // Text placed inside a /* ... */ comment: every "*/" becomes "* /" (left to
-// right, non-overlapping), so the comment cannot be closed early.
+// right, non-overlapping), so the comment cannot be closed early; NUL and the
+// bidirectional controls U+202A-U+202E and U+2066-U+2069 are written as the
+// escapes \u0000, \u202a, ..., so that none reaches the source raw.
 std::string block_comment_text(std::string_view text);
 
 }  // namespace quillmere::typescript

@@ -1,3 +1,3 @@
 import { z } from "zod";
 
-export const StateSchema = z.enum(["on", "off"]).nullable().nullable();
+export const StateSchema = z.enum(["on", "off"]).nullable();
