@@ -44,6 +44,8 @@ TEST(DefaultPackageName, FromTitleOrClient) {
       {"info: {title: ''}", "client", "client"},
       {"info: {title: '--- !!! ---'}", "client", "client"},
       {"info: {title: 'Ärger API'}", "client", "client"},
+      // Neither pip nor npm takes a project name beyond ASCII.
+      {"info: {title: 'Api für Zahlungen'}", "client", "client"},
       {"info: {title: 42}", "client", "client"},
       {"info: [title]", "client", "client"},
       {"openapi: 3.1.0", "client", "client"},
@@ -61,8 +63,8 @@ TEST(DefaultPackageName, FromTitleOrClient) {
   EXPECT_EQ(default_package_name("", titled, to_kebab_case, '-'), "");
 }
 
-// The Python package is a directory named after the title: a title whose
-// name would be longer than a file name may be is cut, and the eight hex
+// The package is named after the title: a title whose name would be longer
+// than npm takes (or a file name may be) is cut, and the eight hex
 // digits of the whole name's hash keep two such titles apart.  Up to the
 // limit a name is kept whole.
 TEST(DefaultPackageName, LongTitlesAreBounded) {
@@ -76,8 +78,8 @@ TEST(DefaultPackageName, LongTitlesAreBounded) {
   const std::string python = default_package_name(std::nullopt, document, to_snake_case, '_');
   const std::string typescript = default_package_name(std::nullopt, document, to_kebab_case, '-');
   EXPECT_EQ(python.size(), kMaxTitlePackageNameBytes);
-  EXPECT_EQ(python, snake.substr(0, 246) + "_" + sha256_hex(snake).substr(0, 8));
-  EXPECT_EQ(typescript, kebab.substr(0, 246) + "-" + sha256_hex(kebab).substr(0, 8));
+  EXPECT_EQ(python, snake.substr(0, kMaxTitlePackageNameBytes - 9) + "_" + sha256_hex(snake).substr(0, 8));
+  EXPECT_EQ(typescript, kebab.substr(0, kMaxTitlePackageNameBytes - 9) + "-" + sha256_hex(kebab).substr(0, 8));
   const DocumentValue other = parse("info: {title: '" + title.substr(0, 318) + "X'}");
   EXPECT_NE(default_package_name(std::nullopt, other, to_snake_case, '_'), python);
 

@@ -1,5 +1,6 @@
 #include "lib/generation.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -58,7 +59,9 @@ std::string default_package_name(const std::optional<std::string>& given,
     if (const DocumentValue* title = info->get("title")) {
       if (const std::string* text = title->as_string()) {
         std::string name = convert(*text);
-        if (!name.empty() && is_ascii_letter(name.front())) {
+        const bool ascii = std::all_of(name.begin(), name.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!name.empty() && is_ascii_letter(name.front()) && ascii) {
           return bounded_file_stem(name, separator, kMaxTitlePackageNameBytes);
         }
       }

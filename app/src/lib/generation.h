@@ -46,13 +46,14 @@ struct Generators {
 
 using CaseConversion = std::string (*)(std::string_view);
 
-// The longest package name taken from a title, in bytes: the longest file
-// name common file systems take, since the Python package is a directory
-// of that name.
-inline constexpr std::size_t kMaxTitlePackageNameBytes = 255;
+// The longest package name taken from a title, in bytes: the longest name
+// npm takes, which is also well within the file names common file systems
+// take (the Python package is a directory of that name).
+inline constexpr std::size_t kMaxTitlePackageNameBytes = 214;
 
 // `given` unchanged when present; else the document's info.title through
-// `convert` when that gives a text starting with an ASCII letter, cut to
+// `convert` when that gives an ASCII text starting with a letter (what pip
+// and npm take as a project name), cut to
 // kMaxTitlePackageNameBytes as generated file names are (a prefix,
 // `separator` and eight hex digits of the SHA-256 of the whole name); else
 // "client".
