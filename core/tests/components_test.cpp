@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ir/normalize/components.h"
+#include "support/cpu_time.h"
 #include "support/type_text.h"
 
 namespace quillmere {
@@ -474,9 +475,9 @@ TEST(Components, ManyTypeParametersStayLinear) {
   DocumentValue doc =
       Map{}.add("components", Map{}.add("schemas", DocumentValue(std::move(schemas))));
 
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = testing::cpu_time();
   auto lowered = lower_component_schemas(doc);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const auto elapsed = testing::cpu_time() - start;
   ASSERT_TRUE(lowered.has_value()) << lowered.error().display();
   EXPECT_EQ(lowered->schemas.find("Env")->type_params.size(), static_cast<std::size_t>(kAnchors));
   ASSERT_EQ(lowered->instantiations.size(), 1u);

@@ -9,6 +9,7 @@
 #include "ir/normalize/components.h"
 #include "ir/normalize/refs.h"
 #include "ir/normalize/schema.h"
+#include "support/cpu_time.h"
 #include "support/type_text.h"
 
 namespace quillmere {
@@ -384,10 +385,10 @@ TEST(Envelopes, ExpansionSizeIsBounded) {
   // Link k holds 2^(k+2) - 1 nodes and all links up to k together
   // 2^(k+3) - k - 5; the link that would pass one million is the first
   // with 2^(k+3) - k - 5 > 1000000, k = 17.
-  auto start = std::chrono::steady_clock::now();
+  auto start = testing::cpu_time();
   EXPECT_EQ(settle(doc), at("b17", "component \"b17\" expands into more than 1000000 type "
                                    "references, which is past what quillmere will expand"));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(testing::cpu_time() - start, std::chrono::seconds(20));
 
   // Within the budget, the copies that references make are bounded too:
   // link 16 holds 262143 nodes, so the fourth reference to it would pass
@@ -395,14 +396,14 @@ TEST(Envelopes, ExpansionSizeIsBounded) {
   std::string links = doc.substr(0, doc.find("    b17:"));
   std::string holder = "    holder:\n      type: object\n      properties:\n";
   for (int i = 0; i < 5; ++i) holder += "        p" + std::to_string(i) + ": {$ref: b16.json}\n";
-  start = std::chrono::steady_clock::now();
+  start = testing::cpu_time();
   auto lowered = lower_component_schemas(parse_yaml("components:\n  schemas:\n" + links + holder));
   ASSERT_FALSE(lowered.has_value());
   EXPECT_EQ(lowered.error().display(),
             "invalid spec at #/components/schemas/holder/properties/p3: $ref \"b16.json\" names an "
             "instantiation, and copying it here would take the type references copied from "
             "instantiations past 1000000, which is past what quillmere will expand");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(testing::cpu_time() - start, std::chrono::seconds(20));
 
   // A few levels are expanded in full.
   std::string small = doc.substr(0, doc.find("    b3:"));

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "quillmere/testing/golden.h"
+#include "support/cpu_time.h"
 
 namespace quillmere {
 namespace {
@@ -290,6 +290,8 @@ TEST(YamlReader, FlowCollectionsMayCloseAtTheirKeysColumn) {
 // Guards against inputs that would make the reader take quadratic time or
 // unbounded memory or stack.  Time is the process's CPU time, not the wall
 // clock, so other work on a busy machine does not count against it.
+using testing::cpu_time;
+
 class Bounded {
  public:
   Bounded() : start_(cpu_time()) {}
@@ -302,11 +304,6 @@ class Bounded {
   }
 
  private:
-  static std::chrono::nanoseconds cpu_time() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-  }
   std::chrono::nanoseconds start_;
 };
 

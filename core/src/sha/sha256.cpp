@@ -176,21 +176,16 @@ void compress_extensions(Sha256State& state, const std::uint8_t* blocks, std::si
 #endif
 }
 
-std::array<std::uint8_t, 32> digest_with(std::string_view bytes, CompressFn compress) {
-  Sha256State state = sha256_initial_state();
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const std::size_t whole = bytes.size() / 64;
-  // Whole blocks straight from the input; only the tail is copied.
-  if (whole > 0) compress(state, data, whole);
-  const std::size_t rest = bytes.size() % 64;
+std::array<std::uint8_t, 32> finish(Sha256State state, const std::uint8_t* tail, std::size_t rest,
+                                    std::uint64_t length, CompressFn compress) {
   std::uint8_t block[64] = {};
-  if (rest > 0) std::memcpy(block, data + whole * 64, rest);
+  if (rest > 0) std::memcpy(block, tail, rest);
   block[rest] = 0x80;
   if (rest >= 56) {
     compress(state, block, 1);
     std::memset(block, 0, sizeof block);
   }
-  const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
+  const std::uint64_t bits = length * 8;
   for (int i = 0; i < 8; ++i) block[63 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
   compress(state, block, 1);
 
@@ -202,6 +197,15 @@ std::array<std::uint8_t, 32> digest_with(std::string_view bytes, CompressFn comp
     digest[4 * i + 3] = static_cast<std::uint8_t>(state[i]);
   }
   return digest;
+}
+
+std::array<std::uint8_t, 32> digest_with(std::string_view bytes, CompressFn compress) {
+  Sha256State state = sha256_initial_state();
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t whole = bytes.size() / 64;
+  // Whole blocks straight from the input; only the tail is copied.
+  if (whole > 0) compress(state, data, whole);
+  return finish(state, data + whole * 64, bytes.size() % 64, bytes.size(), compress);
 }
 
 }  // namespace sha256_detail
@@ -265,25 +269,7 @@ void Sha256Hasher::update(std::string_view bytes) {
 }
 
 std::array<std::uint8_t, 32> Sha256Hasher::digest() const {
-  Sha256State state = state_;
-  std::uint8_t block[64] = {};
-  std::memcpy(block, block_.data(), buffered_);
-  block[buffered_] = 0x80;
-  if (buffered_ >= 56) {
-    sha256_compress(state, block, 1);
-    std::memset(block, 0, sizeof block);
-  }
-  const std::uint64_t bits = length_ * 8;
-  for (int i = 0; i < 8; ++i) block[63 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  sha256_compress(state, block, 1);
-  std::array<std::uint8_t, 32> out{};
-  for (int i = 0; i < 8; ++i) {
-    out[4 * i] = static_cast<std::uint8_t>(state[i] >> 24);
-    out[4 * i + 1] = static_cast<std::uint8_t>(state[i] >> 16);
-    out[4 * i + 2] = static_cast<std::uint8_t>(state[i] >> 8);
-    out[4 * i + 3] = static_cast<std::uint8_t>(state[i]);
-  }
-  return out;
+  return sha256_detail::finish(state_, block_.data(), buffered_, length_, &sha256_compress);
 }
 
 }  // namespace quillmere

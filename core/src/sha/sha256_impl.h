@@ -37,6 +37,10 @@ bool extensions_supported();
 // are true.
 void compress_extensions(Sha256State& state, const std::uint8_t* blocks, std::size_t count);
 
+// The digest of a message whose whole blocks `state` already holds: pads
+// the last `rest` (< 64) bytes at `tail`, of `length` bytes in all.
+std::array<std::uint8_t, 32> finish(Sha256State state, const std::uint8_t* tail, std::size_t rest,
+                                    std::uint64_t length, CompressFn compress);
 // The digest computed with a given block function (padding as usual).
 std::array<std::uint8_t, 32> digest_with(std::string_view bytes, CompressFn compress);
 

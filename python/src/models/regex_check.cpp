@@ -43,33 +43,21 @@ constexpr double kWeightSmall = 0.008;      // a character, an ASCII set
 constexpr std::size_t kRustNestLimit = 250;
 constexpr std::uint32_t kRustMaxRepeat = 1u << 20;
 
-struct RustFlags {
-  bool verbose = false;
-  bool icase = false;
-};
+// The position of a checker in its pattern, and what both engines read the
+// same way: in verbose mode, blanks and "#" comments up to the line's end
+// are skipped.
+class PatternCursor {
+ protected:
+  explicit PatternCursor(std::string_view p) : p_(p) {}
 
-class RustCheck {
- public:
-  explicit RustCheck(std::string_view p) : p_(p) {}
-
-  bool run() {
-    RustFlags flags;
-    double weight = 0;
-    if (!alternation(0, flags, weight)) return false;
-    if (i_ != p_.size()) return false;  // a ")" that opened nothing
-    return weight < kRustBudget;
-  }
-
- private:
   std::string_view p_;
   std::size_t i_ = 0;
-  std::set<std::string, std::less<>> names_;
 
   bool at_end() const { return i_ >= p_.size(); }
   char peek(std::size_t ahead = 0) const { return i_ + ahead < p_.size() ? p_[i_ + ahead] : '\0'; }
 
-  void skip_verbose(const RustFlags& flags) {
-    if (!flags.verbose) return;
+  void skip_verbose(bool verbose) {
+    if (!verbose) return;
     while (!at_end()) {
       const char c = p_[i_];
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
@@ -81,6 +69,27 @@ class RustCheck {
       }
     }
   }
+};
+
+struct RustFlags {
+  bool verbose = false;
+  bool icase = false;
+};
+
+class RustCheck : PatternCursor {
+ public:
+  explicit RustCheck(std::string_view p) : PatternCursor(p) {}
+
+  bool run() {
+    RustFlags flags;
+    double weight = 0;
+    if (!alternation(0, flags, weight)) return false;
+    if (i_ != p_.size()) return false;  // a ")" that opened nothing
+    return weight < kRustBudget;
+  }
+
+ private:
+  std::set<std::string, std::less<>> names_;
 
   // Alternatives up to a ")" or the end; `weight` gains the estimate.
   bool alternation(std::size_t depth, RustFlags flags, double& weight) {
@@ -89,7 +98,7 @@ class RustCheck {
       double last = 0;      // the estimate of the item a repetition applies to
       bool have_item = false;
       for (;;) {
-        skip_verbose(flags);
+        skip_verbose(flags.verbose);
         if (at_end() || peek() == '|' || peek() == ')') break;
         const char c = peek();
         if (c == '*' || c == '+' || c == '?' || c == '{') {
@@ -471,9 +480,9 @@ std::uint64_t mul_width(std::uint64_t a, std::uint64_t b) {
 
 enum class PyItem { None, At, Repeat, Other };
 
-class PyCheck {
+class PyCheck : PatternCursor {
  public:
-  explicit PyCheck(std::string_view p) : p_(p) {}
+  explicit PyCheck(std::string_view p) : PatternCursor(p) {}
 
   bool run() {
     Width w;
@@ -485,8 +494,6 @@ class PyCheck {
   }
 
  private:
-  std::string_view p_;
-  std::size_t i_ = 0;
   std::uint64_t groups_ = 1;  // group 0 is the whole match
   std::set<std::uint64_t> open_;
   std::vector<std::pair<std::string, std::uint64_t>> names_;
@@ -496,22 +503,6 @@ class PyCheck {
   bool refs_in_lookbehind_ = false;
   std::string global_types_;
 
-  bool at_end() const { return i_ >= p_.size(); }
-  char peek(std::size_t ahead = 0) const { return i_ + ahead < p_.size() ? p_[i_ + ahead] : '\0'; }
-
-  void skip_verbose(bool verbose) {
-    if (!verbose) return;
-    while (!at_end()) {
-      const char c = p_[i_];
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
-        ++i_;
-      } else if (c == '#') {
-        while (!at_end() && p_[i_] != '\n') ++i_;
-      } else {
-        break;
-      }
-    }
-  }
 
   std::optional<std::uint64_t> group_named(std::string_view name) const {
     for (const auto& [n, g] : names_)
