@@ -229,6 +229,14 @@ JsonValue number_example(const NumericConstraints& bounds) {
   return JsonValue(value);
 }
 
+// `preferred`, or the length bound it lies beyond.
+std::uint32_t bounded_length(std::uint32_t preferred, const StringConstraints& c) {
+  std::uint32_t n = preferred;
+  if (c.min_length && *c.min_length > n) n = *c.min_length;
+  if (c.max_length && *c.max_length < n) n = *c.max_length;
+  return n;
+}
+
 // n characters: "x" repeated, "string" for 6.
 JsonValue filler_text(std::uint32_t n, ExampleContext& cx) {
   if (n == 6) return JsonValue("string");
@@ -254,9 +262,7 @@ JsonValue padded_text(std::uint32_t n, std::string_view head, std::string_view t
 // emitters check the length of none of them against such bounds.
 JsonValue bounded_format_text(StringFormat format, std::string_view fixed,
                               const StringConstraints& c, ExampleContext& cx) {
-  std::uint32_t n = static_cast<std::uint32_t>(fixed.size());
-  if (c.min_length && *c.min_length > n) n = *c.min_length;
-  if (c.max_length && *c.max_length < n) n = *c.max_length;
+  const std::uint32_t n = bounded_length(static_cast<std::uint32_t>(fixed.size()), c);
   if (n == fixed.size()) return JsonValue(std::string(fixed));
   switch (format) {
     case StringFormat::Email:
@@ -303,14 +309,11 @@ JsonValue string_example(const kind::String& s, ExampleContext& cx) {
       case StringFormat::Uuid: fixed = "00000000-0000-0000-0000-000000000000"; break;
       case StringFormat::Byte:
       case StringFormat::Binary: fixed = ""; break;
-      case StringFormat::Password: break;
+      case StringFormat::Password: fixed = "string"; break;  // as a plain string
     }
-    if (*s.format != StringFormat::Password) return bounded_format_text(*s.format, fixed, s.constraints, cx);
+    return bounded_format_text(*s.format, fixed, s.constraints, cx);
   }
-  std::uint32_t n = 6;
-  if (s.constraints.min_length && *s.constraints.min_length > n) n = *s.constraints.min_length;
-  if (s.constraints.max_length && *s.constraints.max_length < n) n = *s.constraints.max_length;
-  return filler_text(n, cx);
+  return filler_text(bounded_length(6, s.constraints), cx);
 }
 
 // Whether null is valid for `start`: a breadth-first walk through the

@@ -185,24 +185,16 @@ std::string decode_pointer_fragment(std::string_view fragment) {
     }
     bytes += fragment[i];
   }
-  std::string slashes;
-  slashes.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '~' && i + 1 < bytes.size() && bytes[i + 1] == '1') {
-      slashes += '/';
-      ++i;
-    } else {
-      slashes += bytes[i];
-    }
-  }
+  // One pass does both in RFC 6901's order: "~01" meets "~0" first and
+  // leaves "~1", never "/".
   std::string out;
-  out.reserve(slashes.size());
-  for (std::size_t i = 0; i < slashes.size(); ++i) {
-    if (slashes[i] == '~' && i + 1 < slashes.size() && slashes[i + 1] == '0') {
-      out += '~';
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '~' && i + 1 < bytes.size() && (bytes[i + 1] == '0' || bytes[i + 1] == '1')) {
+      out += bytes[i + 1] == '1' ? '/' : '~';
       ++i;
     } else {
-      out += slashes[i];
+      out += bytes[i];
     }
   }
   return out;
