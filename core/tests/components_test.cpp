@@ -90,14 +90,14 @@ TEST(Components, CollidingKeys) {
       {"    tree: {oneOf: [{$ref: '#/components/schemas/Tree'}, {type: string}]}\n"
        "    Tree: {type: object, properties: {t: {$ref: '#/components/schemas/tree'}}}\n",
        "Tree=oneOf(@Tree2|TreeVariant1:string); Tree2=object{t:@Tree}"},
-      // A discriminator's mapping pointer to a renamed key names its schema;
-      // other pointers keep the key as written.
+      // A discriminator's mapping entry, a pointer or a bare key, names the
+      // schema its component became.
       {"    pet: {type: object, properties: {a: true}}\n    Pet: {type: object, properties: {b: true}}\n"
        "    u:\n      oneOf: [{$ref: '#/components/schemas/pet'}, {$ref: '#/components/schemas/Pet'}]\n"
        "      discriminator: {propertyName: k, mapping: {x: '#/components/schemas/pet', y: "
        "'#/components/schemas/Pet', z: Pet}}\n",
        "Pet=object{a:PetA:any}; Pet2=object{b:Pet2B:any}; "
-       "U=oneOf(@Pet|@Pet2){disc=k,x->pet,y->Pet2,z->Pet}"},
+       "U=oneOf(@Pet|@Pet2){disc=k,x->Pet,y->Pet2,z->Pet2}"},
       // Keys equal as text (one tagged) are one key: the later wins in place.
       {"    pet: {type: string}\n    !t pet: {type: integer}\n", "Pet=integer"},
   });

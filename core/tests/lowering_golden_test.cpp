@@ -41,6 +41,27 @@ TEST(LoweringGolden, CollidingKeys) { expect_document("colliding_keys"); }
 // JSON-pointer and percent escapes in `$ref` fragments.
 TEST(LoweringGolden, EscapedReferences) { expect_document("escaped_refs"); }
 
+// Each discriminated union's tags as both clients read them: mapping entries
+// to components by pointer or bare key, including renamed and lower-case
+// keys, and each unmapped variant under its component key as written.
+TEST(LoweringGolden, DiscriminatorTags) {
+  expect_document("discriminator_tags");
+  auto document = parse_document(testing::read_text_file(kDir / "discriminator_tags.yaml"));
+  ASSERT_TRUE(document);
+  auto loaded = load_model(std::move(*document));
+  ASSERT_TRUE(loaded) << loaded.error().display();
+  std::string tags;
+  for (const auto& [name, schema] : loaded->model.schemas) {
+    const auto* one_of = schema.kind.get_if<kind::OneOf>();
+    if (one_of == nullptr || !one_of->discriminator) continue;
+    tags += name + ":";
+    for (const auto& [tag, variant] : discriminator_tags(*one_of))
+      tags += " " + std::string(tag) + " -> " + std::string(variant) + ";";
+    tags += "\n";
+  }
+  testing::expect_golden(kDir / "discriminator_tags.tags.txt", tags);
+}
+
 // Documents refused: components that are only `$ref`s to each other, and one
 // parameter declared twice in one location.
 TEST(LoweringGolden, Refused) {

@@ -172,6 +172,33 @@ TEST(Responses, HeaderNamesUseTheResponseName) {
             "OpDefaultResponseHeaderXRequestId");
 }
 
+// Whether a call may succeed with an empty body: a 2xx response without a
+// JSON schema beside a success response with one.
+TEST(Responses, SuccessMayHaveNoBody) {
+  const std::string empty = "        '204': {description: gone}\n";
+  const std::string text = "        '202': {content: {text/plain: {schema: {type: string}}}}\n";
+  const std::pair<std::string, bool> cases[] = {
+      {json_response("'200'") + empty, true},
+      {empty + json_response("'200'"), true},
+      {json_response("'200'") + "        '201': {description: created}\n", true},
+      // A body of another media type is not read, so it counts as none.
+      {json_response("'200'") + text, true},
+      {json_response("'200'") + json_response("'201'"), false},
+      {json_response("'200'"), false},
+      // No schema on the success response: the call returns nothing anyway.
+      {empty, false},
+      {"        '200': {description: ok}\n" + empty, false},
+      // Errors and the default response are not successes.
+      {json_response("'200'") + "        '404': {description: none}\n        default: {description: x}\n",
+       false},
+  };
+  for (const auto& [responses, expected] : cases) {
+    auto model = with_responses(responses);
+    ASSERT_TRUE(model) << model.error().display();
+    EXPECT_EQ(success_may_have_no_body(model->operations.front()), expected) << responses;
+  }
+}
+
 TEST(SecurityRequirements, Collect) {
   struct Case {
     const char* values;

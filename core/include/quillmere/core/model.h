@@ -202,6 +202,21 @@ struct TypeParam {
 };
 }  // namespace kind
 
+// One tag of a discriminated union: the value of its discriminator property
+// and the schema name of the variant that value selects.
+struct DiscriminatorTag {
+  std::string_view tag;
+  std::string_view schema;
+};
+
+// The tags of a discriminated union (one whose `discriminator` is set), the
+// one table both clients validate by: each mapping entry whose schema is a
+// named variant, in mapping order, then each named variant no entry names,
+// under its schema name (the lowering has entered a component's key where it
+// differs from the name).  A tag or a variant is listed once, at its first
+// place.  Views into `one_of`.
+std::vector<DiscriminatorTag> discriminator_tags(const kind::OneOf& one_of);
+
 // The shape of a type: 17 kinds, in this order.
 struct TypeKind {
   std::variant<kind::Bool, kind::Integer, kind::Number, kind::String, kind::Array, kind::Object,
@@ -305,6 +320,11 @@ struct Operation {
   std::vector<SecurityRequirement> security;
   friend bool operator==(const Operation&, const Operation&) = default;
 };
+
+// Whether a call may succeed with no body although the success response has
+// one: the operation documents, beside a success response with a schema, a
+// 2xx response without one (a 204 next to a JSON 200).
+bool success_may_have_no_body(const Operation& operation);
 
 // ---------------------------------------------------------------- Security
 enum class ApiKeyLocation : std::uint8_t { Header, Query, Cookie };

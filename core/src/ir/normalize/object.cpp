@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "ir/normalize/refs.h"
 #include "ir/normalize/schema.h"
 #include "quillmere/core/case.h"
 
@@ -104,7 +105,8 @@ Result<TypeKind> lower_object(const DocumentValue& mapping, const NamingPath& pa
 
 Result<std::optional<Discriminator>> lower_discriminator(const DocumentValue& mapping,
                                                          const std::string& location,
-                                                         const ComponentNames* names) {
+                                                         const ComponentNames* names,
+                                                         const std::vector<TypeRef>* variants) {
   const DocumentValue* d = mapping.get("discriminator");
   if (d == nullptr || !d->as_mapping()) return std::optional<Discriminator>();
   const DocumentValue* name = d->get("propertyName");
@@ -119,14 +121,33 @@ Result<std::optional<Discriminator>> lower_discriminator(const DocumentValue& ma
       const std::string* target = v.as_string();
       if (key == nullptr || target == nullptr) continue;
       std::string_view name_text = *target;
+      const std::string* given = nullptr;
       if (name_text.starts_with(kPrefix)) {
         name_text.remove_prefix(kPrefix.size());
-        // A key whose schema name an earlier key took is mapped to the name
-        // it was given; every other pointer keeps the key as written.
-        const std::string* given = names ? names->name_of(name_text) : nullptr;
-        if (given != nullptr && *given != upper_first(name_text)) name_text = *given;
+        if (names) {
+          given = names->name_of(name_text);
+          if (given == nullptr && name_text.find_first_of("~%") != std::string_view::npos)
+            given = names->name_of(decode_pointer_fragment(name_text));
+        }
+      } else if (names) {
+        given = names->name_of(name_text);  // a bare component key
       }
-      out.mapping.insert_or_assign(*key, std::string(name_text));
+      // A component's entry names the schema the component became, so the
+      // tag selects that variant whatever the key's spelling.
+      out.mapping.insert_or_assign(*key, given ? *given : std::string(name_text));
+    }
+  }
+  // A named variant that no entry names is selected by its component key as
+  // the document writes it.  The key is entered only where it differs from
+  // the schema's name: otherwise the name is that tag already.
+  if (names && variants) {
+    std::unordered_set<std::string> mapped;
+    for (const auto& [tag, target] : out.mapping) mapped.insert(target);
+    for (const TypeRef& variant : *variants) {
+      const auto* named = std::get_if<NamedRef>(&variant.v);
+      const std::string* key = named ? names->key_of(named->name) : nullptr;
+      if (key == nullptr || *key == named->name || out.mapping.contains(*key)) continue;
+      if (mapped.insert(named->name).second) out.mapping.insert_or_assign(*key, named->name);
     }
   }
   return std::optional<Discriminator>(std::move(out));

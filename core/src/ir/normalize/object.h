@@ -3,6 +3,7 @@
 // discriminator of a `oneOf` schema.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ir/normalize/context.h"
 #include "quillmere/core/document.h"
@@ -17,10 +18,12 @@ namespace quillmere {
                                             const LowerContext& context);
 
 // The `discriminator` of a `oneOf` schema, when it is a mapping.  With the
-// component names, a mapping pointer to a key whose schema name an earlier
-// key took names the schema that key was given.
+// component names, a mapping entry naming a component (by pointer or bare
+// key) names the schema that component became; with the lowered variants
+// too, each named variant of a component that no entry names and whose key
+// differs from its schema name is entered under its key.
 [[nodiscard]] Result<std::optional<Discriminator>> lower_discriminator(
     const DocumentValue& mapping, const std::string& location,
-    const ComponentNames* names = nullptr);
+    const ComponentNames* names = nullptr, const std::vector<TypeRef>* variants = nullptr);
 
 }  // namespace quillmere

@@ -168,9 +168,8 @@ int hex_digit(char c) {
   return -1;
 }
 
-// The fragment of a URI read as a JSON pointer: percent-decoded, then each
-// "~1" turned into "/" and then each "~0" into "~" (in that order, so "~01"
-// is "~1").  A "%" not followed by two hex digits stays as it is.
+}  // namespace
+
 std::string decode_pointer_fragment(std::string_view fragment) {
   std::string bytes;
   bytes.reserve(fragment.size());
@@ -199,8 +198,6 @@ std::string decode_pointer_fragment(std::string_view fragment) {
   }
   return out;
 }
-
-}  // namespace
 
 const TypeRef* ref_index_get(const RefIndex& index, std::string_view uri) {
   // The index holds component keys as written, so the raw form of a key is

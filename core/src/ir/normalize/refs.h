@@ -38,6 +38,11 @@ std::vector<std::string_view> component_keys(const DocumentValue& document);
 // Fails on two components whose `$id`s resolve to the same text.
 [[nodiscard]] Result<LowerContext> build_ref_index(const DocumentValue& document);
 
+// The fragment of a URI read as a JSON pointer: percent-decoded, then each
+// "~1" turned into "/" and then each "~0" into "~" (in that order, so "~01"
+// is "~1").  A "%" not followed by two hex digits stays as it is.
+std::string decode_pointer_fragment(std::string_view fragment);
+
 // The stored reference for a resolved URI, or null (borrowed from the index).
 // A URI not found as written is looked up again with its fragment read as a
 // JSON pointer (percent escapes, then "~1" and "~0", decoded).

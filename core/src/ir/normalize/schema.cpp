@@ -417,7 +417,7 @@ QM_NOINLINE bool SchemaLowerer::scalar_kind(const DocumentValue& mapping, const 
 QM_NOINLINE bool SchemaLowerer::discriminator(const DocumentValue& mapping,
                                               const std::string& location, kind::OneOf& out) {
   Result<std::optional<Discriminator>> d =
-      lower_discriminator(mapping, location, &context_.component_names);
+      lower_discriminator(mapping, location, &context_.component_names, &out.variants);
   if (!d) {
     error_ = std::move(d).error();
     return false;
