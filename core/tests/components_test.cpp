@@ -152,12 +152,54 @@ TEST(Components, ReferenceCycles) {
       {"    t: {$ref: '#/components/schemas/T'}\n    T: {$ref: '#/components/schemas/t'}\n",
        at("t", "component \"t\" is only a $ref, and following such $refs leads back to it "
                "(\"t\" -> \"T\" -> \"t\"" + tail)},
-      // A cycle through anything but a bare `$ref` is a recursive type.
-      {"    a: {$ref: '#/components/schemas/b'}\n    b: {type: array, items: {$ref: '#/components/schemas/a'}}\n"
-       "    c: {$ref: '#/components/schemas/c2'}\n    c2: {oneOf: [{$ref: '#/components/schemas/c'}]}\n",
-       "A=alias(@B); B=array(@A); C=alias(@C2); C2=oneOf(@C)"},
+      // A cycle through anything but a bare `$ref` is no alias cycle.
+      {"    a: {$ref: '#/components/schemas/b'}\n    b: {type: array, items: {$ref: '#/components/schemas/a'}}\n",
+       "A=alias(@B); B=array(@A)"},
       {"    a: {$ref: '#/components/schemas/B'}\n    B: {type: string}\n    b: {$ref: '#/components/schemas/a'}\n",
        "A=alias(@B); B=string; B2=alias(@A)"},
+  });
+}
+
+// A cycle whose every step is a `$ref`, a union variant, an `allOf` part or
+// a nullable wrapper is refused; one through a property, items or
+// additional properties is a recursive type.
+TEST(Components, CyclesThroughUnionsAndAllOf) {
+  const auto refused = [](const std::string& key, const std::string& path) {
+    return at(key, "component \"" + key + "\" leads back to itself through `$ref`s, `oneOf`/`anyOf` "
+                   "variants, `allOf` parts and nullable types alone (" + path + "), so it names no "
+                   "type; a recursive type must pass through an object property or array items");
+  };
+  run({
+      {"    a: {anyOf: [{$ref: '#/components/schemas/a'}, {type: 'null'}]}\n",
+       refused("a", "\"a\" -> \"a\"")},
+      {"    s: {type: string}\n    a: {oneOf: [{$ref: '#/components/schemas/b'}, {type: string}]}\n"
+       "    b: {oneOf: [{$ref: '#/components/schemas/a'}, {type: integer}]}\n",
+       refused("a", "\"a\" -> \"b\" -> \"a\"")},
+      {"    a:\n      allOf:\n        - $ref: '#/components/schemas/a'\n"
+       "        - {type: object, properties: {x: {type: string}}}\n",
+       refused("a", "\"a\" -> \"a\"")},
+      {"    pet:\n      oneOf: [{$ref: '#/components/schemas/pet'}, {$ref: '#/components/schemas/cat'}]\n"
+       "      discriminator: {propertyName: kind}\n"
+       "    cat: {type: object, properties: {kind: {type: string}}}\n",
+       refused("pet", "\"pet\" -> \"pet\"")},
+      // Through a `$ref`, a nullable type and an inline union, reported at
+      // the first component of the cycle in document order.
+      {"    in: {$ref: '#/components/schemas/y'}\n    x: {type: ['null', object], allOf: [{$ref: '#/components/schemas/y'}]}\n"
+       "    y: {$ref: '#/components/schemas/z'}\n"
+       "    z: {oneOf: [{anyOf: [{$ref: '#/components/schemas/x'}]}, {type: string}]}\n",
+       refused("x", "\"x\" -> \"y\" -> \"z\" -> \"x\"")},
+      {"    c: {$ref: '#/components/schemas/c2'}\n    c2: {oneOf: [{$ref: '#/components/schemas/c'}]}\n",
+       refused("c", "\"c\" -> \"c2\" -> \"c\"")},
+      // Recursive types: items, a property, additional properties, a tuple.
+      {"    t: {oneOf: [{type: array, items: {$ref: '#/components/schemas/t'}}, {type: string}]}\n",
+       "T=oneOf(TVariant0:array(@T)|TVariant1:string)"},
+      {"    n: {anyOf: [{type: object, properties: {next: {$ref: '#/components/schemas/n'}}}, {type: 'null'}]}\n",
+       "N=anyOf(@NVariant0|NVariant1:null); NVariant0=object{next:@N}"},
+      {"    m: {oneOf: [{type: object, additionalProperties: {$ref: '#/components/schemas/m'}}, {type: integer}]}\n",
+       "M=oneOf(MVariant0:object{+extra=@M}|MVariant1:integer)"},
+      {"    e:\n      oneOf:\n        - {type: array, prefixItems: [{$ref: '#/components/schemas/e'}]}\n"
+       "        - {type: number}\n",
+       "E=oneOf(EVariant0:tuple(@E)|EVariant1:number)"},
   });
 }
 

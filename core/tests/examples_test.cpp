@@ -92,7 +92,9 @@ TEST(Examples, IntegerRule) {
       {nc(2.5, std::nullopt, std::nullopt), "3"},
       {nc(std::nullopt, 2.0, std::nullopt), "3"},
       {nc(std::nullopt, 2.5, std::nullopt), "3"},
-      {nc(3.0, 100.0, 5.0), "5"},  // minimum wins over exclusive_minimum
+      // The stronger of two lower bounds holds.
+      {nc(3.0, 100.0, 5.0), "105"},
+      {nc(100.0, 3.0, 5.0), "100"},
       {nc(-7.0, std::nullopt, 5.0), "-5"},
       {nc(-10.0, std::nullopt, 5.0), "-10"},
       {nc(-2.5, std::nullopt, std::nullopt), "-2"},
@@ -178,7 +180,8 @@ TEST(Examples, NumberRule) {
       {std::nullopt, 0.5, "1.0"},
       {std::nullopt, -0.5, "0.0"},
       {std::nullopt, 3.0, "4.0"},
-      {1.25, 7.0, "1.25"},
+      {1.25, 7.0, "8.0"},  // the stronger lower bound holds
+      {7.0, 1.25, "7.0"},
       {kInf, std::nullopt, "null"},
       {-kInf, std::nullopt, "null"},
       {kNaN, std::nullopt, "null"},
@@ -219,6 +222,13 @@ TEST(Examples, NumericUpperBoundsAndMultiples) {
       {nc(1.0, std::nullopt, std::nullopt, 0.5), "1", "1.0"},
       {nc(0.3, std::nullopt, std::nullopt, 0.25), "1", "0.5"},
       {nc(std::nullopt, 100.0, std::nullopt, 7.0), "0", "0.0"},
+      // Bounds no value meets, or no multiple between them, give null.
+      {nc(5.0, 3.0, std::nullopt, std::nullopt), "null", "null"},
+      {nc(5.0, std::nullopt, 5.0, std::nullopt), "null", "null"},
+      {nc(0.2, 0.8, std::nullopt, std::nullopt), "null", "0.2"},
+      {nc(11.0, 14.0, std::nullopt, 5.0), "null", "null"},
+      {nc(11.0, 15.0, std::nullopt, 5.0), "15", "15.0"},
+      {nc(5.0, 5.0, std::nullopt, std::nullopt), "5", "5.0"},
   };
   for (const auto& c : cases) {
     kind::Integer i;
@@ -242,7 +252,9 @@ TEST(Examples, StringRule) {
       {std::nullopt, std::nullopt, 3, "xxx"},
       {std::nullopt, std::nullopt, 0, ""},
       {std::nullopt, 4, std::nullopt, "string"},
-      {std::nullopt, 10, 8, "xxxxxxxx"},
+      {std::nullopt, 10, 8, nullptr},  // no length meets both bounds
+      {StringFormat::Uuid, 40, 39, nullptr},
+      {std::nullopt, 8, 8, "xxxxxxxx"},
       {std::nullopt, 7, std::nullopt, "xxxxxxx"},
       {StringFormat::Password, 8, std::nullopt, "xxxxxxxx"},
       {StringFormat::Uuid, std::nullopt, 5, "00000000-0000-0000-0000-000000000000"},
@@ -348,8 +360,10 @@ TEST(Examples, ArrayRule) {
       {k(array_of(inl(k(kind::Bool{})), 3)), "[true,true,true]"},
       {k(array_of(inl(k(kind::Bool{})), 0)), "[true]"},
       {k(array_of(inl(k(kind::Bool{})), std::nullopt, 0)), "[true]"},
-      {k(array_of(inl(k(kind::Bool{})), 5, 2)), "[true,true]"},
-      {k(array_of(inl(k(kind::Bool{})), 5, 0)), "[true]"},
+      // No length meets both bounds.
+      {k(array_of(inl(k(kind::Bool{})), 5, 2)), "null"},
+      {k(array_of(inl(k(kind::Bool{})), 1, 0)), "null"},
+      {k(array_of(inl(k(kind::Bool{})), 2, 2)), "[true,true]"},
       // Null elements: kept when the items accept null, else dropped.
       {k(array_of(inl(k(kind::Null{})))), "[null]"},
       {k(array_of(inl(k(kind::Never{})))), "[]"},

@@ -62,11 +62,20 @@ TEST(LoweringGolden, DiscriminatorTags) {
   testing::expect_golden(kDir / "discriminator_tags.tags.txt", tags);
 }
 
-// Documents refused: components that are only `$ref`s to each other, and one
-// parameter declared twice in one location.
+// Header parameters named Accept, Content-Type and Authorization, in any
+// case, are left out wherever they are declared (also when they would not
+// lower, or are declared twice); a query parameter of such a name and other
+// headers stay.
+TEST(LoweringGolden, ReservedHeaders) { expect_document("reserved_headers"); }
+
+// Documents refused: components that are only `$ref`s to each other, or
+// unions of each other; one parameter declared twice in one location; a
+// `multipleOf` of 0.
 TEST(LoweringGolden, Refused) {
   expect_document("reference_cycle");
+  expect_document("union_cycle");
   expect_document("repeated_parameter");
+  expect_document("multiple_of_zero");
 }
 
 }  // namespace

@@ -183,6 +183,14 @@ TEST(SchemaLowering, FormatsAndConstraints) {
       // The model holds 32 bits: larger bounds are clamped.
       {"{type: string, maxLength: 5000000000}", "string{max=4294967295}"},
       {"{type: string, pattern: 5}", "string"},
+      // A divisor must be greater than 0; 1e-400 reads as 0.
+      {"{type: integer, multipleOf: 0}", err("`multipleOf` must be a number greater than 0")},
+      {"{type: integer, multipleOf: -1}", err("`multipleOf` must be a number greater than 0")},
+      {"{type: number, multipleOf: 0.0}", err("`multipleOf` must be a number greater than 0")},
+      {"{type: number, multipleOf: 1e-400}", err("`multipleOf` must be a number greater than 0")},
+      {"{type: [integer, 'null'], multipleOf: -2.5}", err("`multipleOf` must be a number greater than 0")},
+      {"{type: number, multipleOf: 1e-300}", "number{mul=1e-300}"},
+      {"{type: string, multipleOf: 0}", "string"},
   });
 }
 

@@ -157,14 +157,15 @@ Wide floor_multiple(Wide value, Wide divisor) {
 }
 
 JsonValue integer_example(const NumericConstraints& c) {
-  Wide value = 0;
-  if (c.minimum) {
-    value = ceil_whole(*c.minimum);
-  } else if (c.exclusive_minimum) {
-    value = floor_whole(*c.exclusive_minimum) + 1;
+  // The lowest integer both lower bounds admit (0 when there is none).
+  std::optional<Wide> low;
+  if (c.minimum) low = ceil_whole(*c.minimum);
+  if (c.exclusive_minimum) {
+    const Wide above = floor_whole(*c.exclusive_minimum) + 1;
+    if (!low || above > *low) low = above;
   }
   // Every integer the model holds lies above a lower bound below them all.
-  value = std::max(value, kLowestInteger);
+  Wide value = std::max(low.value_or(0), kLowestInteger);
   // The divisor is the nearest whole number (halves away from zero); one
   // below 1 asks for nothing an integer can meet more easily, and is
   // ignored.
@@ -184,7 +185,9 @@ JsonValue integer_example(const NumericConstraints& c) {
   }
   if (top) top = std::min(*top, kHighestInteger);
   if (top && value > *top) value = divisor >= 1 ? floor_multiple(*top, divisor) : *top;
-  // Bounds that leave no integer the model holds give no example.
+  // Bounds that leave no integer (or no multiple) between them, or none the
+  // model holds, give no example.
+  if (low && value < *low) return JsonValue(nullptr);
   if (value < kLowestInteger || value > kHighestInteger) return JsonValue(nullptr);
   if (value < 0) return JsonValue(static_cast<std::int64_t>(value));
   return JsonValue(static_cast<std::uint64_t>(value));
@@ -201,7 +204,8 @@ JsonValue number_example(const NumericConstraints& bounds) {
   } c{as_double(bounds.minimum), as_double(bounds.maximum), as_double(bounds.exclusive_minimum),
       as_double(bounds.exclusive_maximum), as_double(bounds.multiple_of)};
   double value = 0.0;
-  if (c.minimum) {
+  // The stronger lower bound decides where the value starts.
+  if (c.minimum && !(c.exclusive_minimum && *c.exclusive_minimum >= *c.minimum)) {
     value = *c.minimum;
   } else if (c.exclusive_minimum) {
     value = std::floor(*c.exclusive_minimum) + 1.0;
@@ -226,6 +230,11 @@ JsonValue number_example(const NumericConstraints& bounds) {
     }
   }
   if (!std::isfinite(value)) return JsonValue(nullptr);
+  // Bounds that leave no number (or no multiple found) between them give
+  // no example.
+  if ((c.minimum && value < *c.minimum) || (c.exclusive_minimum && value <= *c.exclusive_minimum) ||
+      (c.maximum && value > *c.maximum) || (c.exclusive_maximum && value >= *c.exclusive_maximum))
+    return JsonValue(nullptr);
   return JsonValue(value);
 }
 
@@ -293,6 +302,8 @@ JsonValue bounded_format_text(StringFormat format, std::string_view fixed,
 }
 
 JsonValue string_example(const kind::String& s, ExampleContext& cx) {
+  const StringConstraints& c = s.constraints;
+  if (c.min_length && c.max_length && *c.min_length > *c.max_length) return JsonValue(nullptr);
   if (s.format) {
     std::string_view fixed;
     switch (*s.format) {
@@ -358,6 +369,7 @@ bool accepts_null_walk(const TypeRef& start, const ApiModel& model) {
 
 JsonValue array_example(const kind::Array& a, ExampleContext& cx, const Bindings& bindings) {
   const auto& c = a.constraints;
+  if (c.min_items && c.max_items && *c.min_items > *c.max_items) return JsonValue(nullptr);
   std::uint32_t n = 1;
   if (c.min_items && *c.min_items > 0) n = *c.min_items;
   if (c.max_items) {

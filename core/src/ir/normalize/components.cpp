@@ -1,6 +1,7 @@
 #include "ir/normalize/components.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,6 +15,7 @@
 #include "ir/normalize/schema.h"
 #include "quillmere/core/case.h"
 #include "quillmere/core/naming.h"
+#include "quillmere/core/strong_components.h"
 
 namespace quillmere {
 
@@ -194,6 +196,98 @@ Status reject_reference_cycles(const OrderedMap<Schema>& schemas, const Componen
   return Ok{};
 }
 
+// The components a kind reaches without passing through a value of its
+// own: through aliases, `oneOf`/`anyOf` variants, `allOf` parts, nullable
+// wrappers and the inline schemas in those places, never through object
+// properties, additional properties, array or tuple items, or an instance.
+void transparent_targets(const TypeKind& root, const OrderedMap<Schema>& schemas,
+                         std::vector<std::size_t>& out) {
+  std::vector<const TypeKind*> pending{&root};  // inline schemas nest as deep as the document
+  const auto follow = [&](const TypeRef& ref) {
+    if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
+      if (const std::size_t i = schemas.index_of(named->name); i != OrderedMap<Schema>::npos)
+        out.push_back(i);
+    } else if (const auto* in = std::get_if<InlineRef>(&ref.v)) {
+      pending.push_back(&in->schema->kind);
+    }
+  };
+  const auto follow_all = [&](const std::vector<TypeRef>& refs) {
+    for (const TypeRef& ref : refs) follow(ref);
+  };
+  while (!pending.empty()) {
+    const TypeKind* kind = pending.back();
+    pending.pop_back();
+    std::visit(Overloaded{
+                   [&](const kind::Alias& k) { follow(k.target); },
+                   [&](const kind::OneOf& k) { follow_all(k.variants); },
+                   [&](const kind::AnyOf& k) { follow_all(k.variants); },
+                   [&](const kind::AllOf& k) { follow_all(k.parts); },
+                   [&](const kind::Nullable& k) { pending.push_back(k.inner.get()); },
+                   [](const kind::Bool&) {}, [](const kind::Integer&) {}, [](const kind::Number&) {},
+                   [](const kind::String&) {}, [](const kind::Array&) {}, [](const kind::Object&) {},
+                   [](const kind::Enum&) {}, [](const kind::Any&) {}, [](const kind::Never&) {},
+                   [](const kind::Null&) {}, [](const kind::Tuple&) {}, [](const kind::TypeParam&) {},
+               },
+               kind->v);
+  }
+}
+
+// A component that leads back to itself through aliases, union variants,
+// `allOf` parts and nullable wrappers alone describes no value: each step
+// only says the value is one of the next step's (a class would inherit
+// itself, a union alias would contain itself).  A recursive type passes
+// through a property or items on its way back, and stays.  Refused at the
+// first component in document order that lies on such a cycle, naming one
+// shortest cycle through it.  `schemas` holds the components alone.
+Status reject_transparent_cycles(const OrderedMap<Schema>& schemas, const ComponentNames& names) {
+  std::vector<std::vector<std::size_t>> edges(schemas.size());
+  for (std::size_t i = 0; i < schemas.size(); ++i)
+    transparent_targets(schemas.entry(i).second.kind, schemas, edges[i]);
+  const std::vector<bool> cyclic = cyclic_nodes(edges);
+  const auto first = std::find(cyclic.begin(), cyclic.end(), true);
+  if (first == cyclic.end()) return Ok{};
+  const std::size_t start = static_cast<std::size_t>(first - cyclic.begin());
+
+  // Breadth first from the start until an edge leads back to it.
+  constexpr std::size_t npos = OrderedMap<Schema>::npos;
+  std::vector<std::size_t> parent(schemas.size(), npos);
+  std::vector<std::size_t> queue{start};
+  std::size_t last = npos;
+  for (std::size_t q = 0; q < queue.size() && last == npos; ++q) {
+    for (std::size_t next : edges[queue[q]]) {
+      if (next == start) {
+        last = queue[q];
+        break;
+      }
+      if (parent[next] == npos) {
+        parent[next] = queue[q];
+        queue.push_back(next);
+      }
+    }
+  }
+  assert(last != npos && "a node on a cycle reaches itself");
+  std::vector<std::size_t> cycle{start};
+  for (std::size_t i = last; i != start; i = parent[i]) cycle.push_back(i);
+  std::reverse(cycle.begin() + 1, cycle.end());
+  cycle.push_back(start);
+
+  const auto key_of = [&](std::size_t j) -> const std::string& {
+    return *names.key_of(schemas.entry(j).first);
+  };
+  std::string path;
+  for (std::size_t j : cycle) {
+    if (!path.empty()) path += " -> ";
+    path += debug_string(key_of(j));
+  }
+  const std::string& key = key_of(start);
+  return unexpected(CoreError::invalid_spec(
+      component_pointer(key),
+      fmt::format("component {} leads back to itself through `$ref`s, `oneOf`/`anyOf` variants, "
+                  "`allOf` parts and nullable types alone ({}), so it names no type; a recursive "
+                  "type must pass through an object property or array items",
+                  debug_string(key), path)));
+}
+
 // Lowers one component; `context` carries its type parameters and `$id`
 // for the duration of the call only.
 Result<Schema> lower_component(const std::string& key, const DocumentValue& value,
@@ -265,6 +359,7 @@ Result<ComponentSchemas> lower_component_schemas(const DocumentValue& document) 
   }
 
   QM_TRY_VOID(reject_reference_cycles(out.schemas, out.context.component_names));
+  QM_TRY_VOID(reject_transparent_cycles(out.schemas, out.context.component_names));
 
   // Lifting, breadth first.  The map itself is the queue: every schema is
   // processed in map order, and what it lifts is appended behind the rest,

@@ -1,6 +1,7 @@
 #include "ir/normalize/operation.h"
 #include "ir/normalize/entries.h"
 
+#include <algorithm>
 #include <cassert>
 #include <functional>
 #include <unordered_set>
@@ -30,6 +31,23 @@ std::optional<ParameterStyle> style_from_text(const std::string& text) {
   if (text == "label") return ParameterStyle::Label;
   if (text == "matrix") return ParameterStyle::Matrix;
   return std::nullopt;
+}
+
+// A header parameter named Accept, Content-Type or Authorization (in any
+// case): OpenAPI has such definitions ignored, since the client sets these
+// headers itself from the body it sends, the response it reads and the
+// configured authentication.
+bool is_ignored_header(const DocumentValue& parameter) {
+  if (parameter.as_mapping() == nullptr) return false;
+  const auto in = string_entry(parameter, "in");
+  const auto name = string_entry(parameter, "name");
+  if (!in || *in != "header" || !name) return false;
+  const auto equals = [&](std::string_view reserved) {
+    return std::equal(name->begin(), name->end(), reserved.begin(), reserved.end(), [](char a, char b) {
+      return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    });
+  };
+  return equals("accept") || equals("content-type") || equals("authorization");
 }
 
 Status lower_parameter(const DocumentValue& value, std::string_view prefix,
@@ -118,7 +136,8 @@ Result<Operation> lower_operation(const DocumentValue& operation, HttpMethod met
   const std::string location = operation_location(path, method);
 
   // The merged list: path-level parameters the operation does not redeclare
-  // (same name and location), then the operation's own, duplicates kept.
+  // (same name and location), then the operation's own, duplicates kept;
+  // the header parameters a client never takes from its caller are left out.
   const DocumentValue* own_value = operation.get("parameters");
   const DocumentValue::Sequence* own = own_value == nullptr ? nullptr : own_value->as_sequence();
   std::vector<const DocumentValue*> merged;
@@ -128,11 +147,12 @@ Result<Operation> lower_operation(const DocumentValue& operation, HttpMethod met
       for (const auto& p : *own) own_keys.insert(parameter_key(p));
     }
     for (const auto& p : *path_parameters) {
-      if (!own_keys.contains(parameter_key(p))) merged.push_back(&p);
+      if (!own_keys.contains(parameter_key(p)) && !is_ignored_header(p)) merged.push_back(&p);
     }
   }
   if (own != nullptr) {
-    for (const auto& p : *own) merged.push_back(&p);
+    for (const auto& p : *own)
+      if (!is_ignored_header(p)) merged.push_back(&p);
   }
 
   Operation out;

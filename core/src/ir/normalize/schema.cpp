@@ -402,10 +402,16 @@ QM_NOINLINE bool SchemaLowerer::scalar_kind(const DocumentValue& mapping, const 
     out.v.emplace<kind::Null>();
   } else if (name == "string") {
     out.v = kind::String{string_format(mapping), string_constraints(mapping)};
-  } else if (name == "number") {
-    out.v = kind::Number{number_format(mapping), numeric_constraints(mapping)};
-  } else if (name == "integer") {
-    out.v = kind::Integer{integer_format(mapping), numeric_constraints(mapping)};
+  } else if (name == "number" || name == "integer") {
+    NumericConstraints constraints = numeric_constraints(mapping);
+    // Only a positive divisor has multiples to check against; 0, a negative
+    // one and a number too small to read as anything but 0 admit nothing.
+    if (constraints.multiple_of && !(constraints.multiple_of->as_double() > 0))
+      return fail(location, "`multipleOf` must be a number greater than 0");
+    if (name == "number")
+      out.v = kind::Number{number_format(mapping), std::move(constraints)};
+    else
+      out.v = kind::Integer{integer_format(mapping), std::move(constraints)};
   } else if (name == "boolean") {
     out.v.emplace<kind::Bool>();
   } else {
