@@ -692,6 +692,51 @@ TEST(RoadsEndToEnd, LongTitleOnTheDefaultRoad) {
   EXPECT_TRUE(fs::exists(project / "python" / name / "__init__.py"));
 }
 
+// An output path where no directory can be made: a dry run fails with the
+// error and exit code of the write, says nothing on standard output, and
+// leaves the file in the way alone.
+TEST(RoadsEndToEnd, DryRunFailsAsTheWriteWhereNoDirectoryCanBeMade) {
+  const Project project;
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "file", "mine\n");
+  write_file(project / "quillmere.toml",
+             "input = \"spec.yaml\"\n[python]\noutput = \"py\"\npackage_name = \"pets\"\n"
+             "[typescript]\noutput = \"file/ts\"\npackage_name = \"pets\"\n");
+  const std::string cwd = project.path().string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"python", "-i", "spec.yaml", "-o", "file"},
+       "error: I/O error at file: Not a directory (os error 20)\n"},
+      {{"typescript", "-i", "spec.yaml", "-o", "file"},
+       "error: I/O error at file: Not a directory (os error 20)\n"},
+      {{"python", "-i", "spec.yaml", "-o", "file/sub"},
+       "error: I/O error at file/sub: Not a directory (os error 20)\n"},
+      {{"python", "-i", "spec.yaml", "-o", "file/", "--force"},
+       "error: I/O error at file/: File exists (os error 17)\n"},
+      // The dry run ends before any report; the write after it leaves the
+      // Python target written.
+      {{"generate"}, "error: I/O error at " + cwd + "/file/ts: Not a directory (os error 20)\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool dry_run : {true, false}) {
+      std::vector<std::string> args = c.args;
+      if (dry_run) args.emplace_back("--dry-run");
+      std::string trace;
+      for (const std::string& arg : args) trace += arg + " ";
+      SCOPED_TRACE(trace);
+      const BinaryRun run = run_quillmere(args, cwd);
+      EXPECT_EQ(run.exit_code, 3);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(read_file(project / "file"), "mine\n");
+      EXPECT_EQ(fs::exists(project / "py"), c.args[0] == "generate" && !dry_run);
+    }
+  }
+}
+
 TEST(RoadsEndToEnd, ErrorsBeforeEmittingAndTheirExitCodes) {
   const Project project;
   write_file(project / "spec.yaml", kSpec);
