@@ -256,6 +256,70 @@ TEST(SeparateOutputs, SameOrNestedDirectoriesAreRefused) {
   }
 }
 
+// Two spellings of one directory through symbolic links, on real links: a
+// link to the other target's directory (also before that directory exists),
+// a link in the middle of the path, and ".." taken after a link, which
+// lexical normalisation would take before it.  A refusal has the same text
+// as for one directory spelled two ways, naming the paths as given.
+TEST(SeparateOutputs, OneDirectoryThroughSymbolicLinksIsRefused) {
+  const test_support::ScratchDir scratch("quillmere-linked-outputs");
+  const InDir in(scratch.path());
+  for (const char* dir : {"o1", "x/sub", "d1", "d2"}) fs::create_directories(dir);
+  fs::create_symlink("o1", "o2");
+  fs::create_symlink(scratch / "o1", "abs");
+  fs::create_symlink("o2", "chain");
+  fs::create_symlink("later", "ahead");  // "later" is made by a write
+  fs::create_symlink(".", "up");
+  fs::create_symlink("x/sub", "l");
+  fs::create_symlink("x", "mid");
+  fs::create_symlink("d1", "p");
+  fs::create_symlink("d2", "t");
+  fs::create_symlink("loop2", "loop");
+  fs::create_symlink("loop", "loop2");
+  struct Case {
+    fs::path python;
+    fs::path typescript;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"o1", "o2", true},
+      {"o2", "o1", true},
+      {"o1", "o2/ts", true},
+      {"o2/py", "o1", true},
+      {"o1", "abs", true},
+      {"o1", "chain/", true},
+      {scratch / "chain/py", "o1", true},
+      {"later", "ahead", true},
+      {"later/py/models", "ahead/py", true},
+      {"gen", "up/gen", true},
+      {"x/sub/gen", "mid/sub/gen", true},
+      {"x/o1", "l/../o1", true},
+      // Spelled as one directory: refused as before, though l/.. is x.
+      {"o1", "l/../o1", true},
+      {"later/py", "ahead/ts", false},
+      {"x/o1", "l/../o2", false},
+      {"p", "t", false},
+      {"d1", "t", false},
+      {"p/py", "d1/ts", false},
+      // A loop of links resolves to nothing: the spelling decides.
+      {"loop/py", "o1", false},
+      {"loop/py", "loop/py/", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.python.string() + " / " + c.typescript.string());
+    const Status status = check_separate_outputs(c.python, c.typescript);
+    EXPECT_EQ(status.has_value(), !c.refused);
+    if (c.refused && !status.has_value()) {
+      EXPECT_EQ(status.error().exit_code(), 2);
+      EXPECT_EQ(status.error().display(),
+                "invalid configuration: the output directories of the python target (" +
+                    c.python.string() + ") and the typescript target (" + c.typescript.string() +
+                    ") overlap; give each target a directory of its own, neither inside the other");
+    }
+  }
+  EXPECT_FALSE(fs::exists(scratch / "later"));
+}
+
 TEST(TargetLabels, HookMessagesNameTheirTarget) {
   Outcome outcome;
   outcome.warnings = {"post-emit hook removed pkg/a.py; dropped from manifest",

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -690,6 +691,99 @@ TEST(RoadsEndToEnd, LongTitleOnTheDefaultRoad) {
     EXPECT_EQ(run.out.rfind("0 written, 0 deleted, 0 blocked, ", 0), 0u) << run.out;
   }
   EXPECT_TRUE(fs::exists(project / "python" / name / "__init__.py"));
+}
+
+// Python into o1 and TypeScript into o2, a link to o1: refused as one
+// directory before anything is written, with or without --force, whether o1
+// is still to be made or holds a client already.
+TEST(RoadsEndToEnd, OneDirectoryThroughALinkIsRefusedBeforeAnyWrite) {
+  const Project project;
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "quillmere.toml",
+             "input = \"spec.yaml\"\n[python]\noutput = \"o1\"\npackage_name = \"pets\"\n"
+             "[typescript]\noutput = \"o2\"\npackage_name = \"pets\"\n");
+  fs::create_symlink("o1", project / "o2");
+  const std::string cwd = project.path().string();
+  const std::string refusal =
+      "error: invalid configuration: the output directories of the python target (" + cwd +
+      "/o1) and the typescript target (" + cwd +
+      "/o2) overlap; give each target a directory of its own, neither inside the other\n";
+  // Every name below o1 with the bytes of its files.
+  const auto snapshot = [&] {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(project / "o1")) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(project / "o1")) {
+      const std::string rel = fs::relative(entry.path(), project / "o1").string();
+      files[rel] = entry.is_directory() ? std::string("/") : read_file(entry.path());
+    }
+    return files;
+  };
+  const auto refused = [&](const char* when) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"generate"}, {"generate", "--force"}, {"generate", "--dry-run"}}) {
+      SCOPED_TRACE(std::string(when) + ": " + args.back());
+      const auto before = snapshot();
+      const BinaryRun run = run_quillmere(args, cwd);
+      EXPECT_EQ(run.exit_code, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, refusal);
+      EXPECT_EQ(snapshot(), before);
+      EXPECT_EQ(fs::read_symlink(project / "o2"), "o1");
+    }
+  };
+  refused("o1 still to be made");
+  EXPECT_FALSE(fs::exists(project / "o1"));
+
+  BinaryRun run = run_quillmere({"python", "-i", "spec.yaml", "-o", "o1"}, cwd);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  write_file(project / "o1/notes.txt", "mine\n");
+  refused("o1 holding a client");
+  EXPECT_TRUE(fs::exists(project / "o1/pet_store/__init__.py"));
+}
+
+// An output path where no directory can be made: a dry run fails with the
+// error and exit code of the write, says nothing on standard output, and
+// leaves the file in the way alone.
+TEST(RoadsEndToEnd, DryRunFailsAsTheWriteWhereNoDirectoryCanBeMade) {
+  const Project project;
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "file", "mine\n");
+  write_file(project / "quillmere.toml",
+             "input = \"spec.yaml\"\n[python]\noutput = \"py\"\npackage_name = \"pets\"\n"
+             "[typescript]\noutput = \"file/ts\"\npackage_name = \"pets\"\n");
+  const std::string cwd = project.path().string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"python", "-i", "spec.yaml", "-o", "file"},
+       "error: I/O error at file: Not a directory (os error 20)\n"},
+      {{"typescript", "-i", "spec.yaml", "-o", "file"},
+       "error: I/O error at file: Not a directory (os error 20)\n"},
+      {{"python", "-i", "spec.yaml", "-o", "file/sub"},
+       "error: I/O error at file/sub: Not a directory (os error 20)\n"},
+      {{"python", "-i", "spec.yaml", "-o", "file/", "--force"},
+       "error: I/O error at file/: File exists (os error 17)\n"},
+      // The dry run ends before any report; the write after it leaves the
+      // Python target written.
+      {{"generate"}, "error: I/O error at " + cwd + "/file/ts: Not a directory (os error 20)\n"},
+  };
+  for (const Case& c : cases) {
+    for (const bool dry_run : {true, false}) {
+      std::vector<std::string> args = c.args;
+      if (dry_run) args.emplace_back("--dry-run");
+      std::string trace;
+      for (const std::string& arg : args) trace += arg + " ";
+      SCOPED_TRACE(trace);
+      const BinaryRun run = run_quillmere(args, cwd);
+      EXPECT_EQ(run.exit_code, 3);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(read_file(project / "file"), "mine\n");
+      EXPECT_EQ(fs::exists(project / "py"), c.args[0] == "generate" && !dry_run);
+    }
+  }
 }
 
 TEST(RoadsEndToEnd, ErrorsBeforeEmittingAndTheirExitCodes) {

@@ -319,6 +319,59 @@ TEST(WriterTransaction, PathsWhereNothingCanExistAreRefusedBeforeWriting) {
   EXPECT_EQ(recorded(out), (FileHashes{{"a.py", sha256_hex("a\n")}}));
 }
 
+// An output directory that cannot be made fails a dry run with the very
+// error the write meets, which is what creating the directories gives, and
+// neither call makes anything.
+TEST(WriterTransaction, OutputDirectoryThatCannotBeMadeFailsADryRunToo) {
+  ScratchDir tmp;
+  put_file(tmp / "file", "mine\n");
+  fs::create_symlink("file", tmp / "to-file");
+  fs::create_symlink("nowhere", tmp / "dangling");
+  fs::create_symlink("loop2", tmp / "loop");
+  fs::create_symlink("loop", tmp / "loop2");
+  const std::string huge(300, 'x');
+  struct Case {
+    std::string out;  // below the scratch directory
+    int error;
+  };
+  const Case cases[] = {
+      {"file", ENOTDIR},          {"file/", EEXIST},          {"file/sub", ENOTDIR},
+      {"file/a/b", ENOTDIR},      {"file/..", ENOTDIR},       {"to-file", ENOTDIR},
+      {"to-file/sub", ENOTDIR},   {"dangling", EEXIST},       {"dangling/sub", EEXIST},
+      {"loop", ELOOP},            {"loop/sub", ELOOP},        {huge, ENAMETOOLONG},
+      {huge + "/sub", ENAMETOOLONG},
+  };
+  // No directory stands in the scratch directory, so anything made would
+  // show among its names (tree() would stop at the loop).
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(tmp.path())) {
+      out.push_back(entry.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto before = names();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out.substr(0, 20));
+    const fs::path out = tmp.path().string() + "/" + c.out;
+    const std::string expected = CoreError::io_errno(out.string(), c.error).display();
+    std::error_code ec;
+    EXPECT_FALSE(fs::create_directories(out, ec));
+    EXPECT_EQ(CoreError::io_errno(out.string(), ec.value()).display(), expected);
+    for (const WriteOptions& options :
+         {WriteOptions{}, WriteOptions{.force = true}, WriteOptions{.dry_run = true},
+          WriteOptions{.force = true, .dry_run = true}}) {
+      auto result = write(out, kFirst, options);
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().display(), expected);
+      EXPECT_EQ(result.error().exit_code(), 3);
+    }
+    EXPECT_EQ(names(), before);
+  }
+  EXPECT_EQ(file_text(tmp / "file"), "mine\n");
+}
+
 // A client of the other language would be deleted file by file as no longer
 // generated: refused, in a dry run too, unless forced.  The manifest's
 // language is what counts, in either of its written forms; a manifest that

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -61,12 +64,65 @@ Result<fs::path> lexical_absolute(const fs::path& path) {
   return absolute;
 }
 
+// As many links as one path may lead through before it counts as a loop
+// (what Linux allows a lookup).
+constexpr int kMaxLinks = 40;
+
+// The directory a path leads to as the file system resolves it: absolute,
+// with every symbolic link on the way followed (also one whose target does
+// not exist yet, as a target's write would create it) and each ".." taken
+// from what the names before it resolved to, so that "link/.." is the parent
+// of the link's target.  Names that do not exist are kept as written: they
+// become plain directories when written.  None when the links go round in a
+// loop or one cannot be read.
+std::optional<fs::path> resolved_absolute(const fs::path& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path.empty() ? fs::path(".") : path, ec);
+  if (ec) return std::nullopt;
+  std::vector<fs::path> pending;  // the names still to resolve, the next one last
+  const auto push_front = [&](const fs::path& p) {
+    const std::size_t at = pending.size();
+    for (const fs::path& name : p.relative_path()) pending.push_back(name);
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(at), pending.end());
+  };
+  push_front(absolute);
+  // Grown and cut back in place, so a long path costs no copy per name;
+  // empty stands for the root.
+  std::string resolved;
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string name = pending.back().native();
+    pending.pop_back();
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      // What resolved holds is no link, so its parent is the lexical one.
+      if (!resolved.empty()) resolved.erase(resolved.rfind('/'));
+      continue;
+    }
+    const std::size_t parent = resolved.size();
+    resolved += '/';
+    resolved += name;
+    struct stat st {};
+    if (::lstat(resolved.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
+    if (++links > kMaxLinks) return std::nullopt;
+    const fs::path target = fs::read_symlink(resolved, ec);
+    if (ec) return std::nullopt;
+    resolved.resize(target.is_absolute() ? 0 : parent);
+    push_front(target);
+  }
+  return fs::path(resolved.empty() ? std::string("/") : resolved);
+}
+
 bool same_or_below(const fs::path& path, const fs::path& dir) {
   auto p = path.begin();
   for (auto d = dir.begin(); d != dir.end(); ++d, ++p) {
     if (p == path.end() || *p != *d) return false;
   }
   return true;
+}
+
+bool overlapping(const fs::path& a, const fs::path& b) {
+  return same_or_below(a, b) || same_or_below(b, a);
 }
 
 std::string_view target_name(Language language) {
@@ -158,7 +214,13 @@ void merge_outcome(Outcome& merged, Outcome target, const fs::path& output_dir) 
 Status check_separate_outputs(const fs::path& python_output, const fs::path& typescript_output) {
   const fs::path python = QM_TRY(lexical_absolute(python_output));
   const fs::path typescript = QM_TRY(lexical_absolute(typescript_output));
-  if (!same_or_below(python, typescript) && !same_or_below(typescript, python)) return Ok{};
+  if (!overlapping(python, typescript)) {
+    // Spelled apart, the two may still be one directory through symbolic
+    // links.  Paths that cannot be resolved are left to the spelling.
+    const std::optional<fs::path> python_dir = resolved_absolute(python_output);
+    const std::optional<fs::path> typescript_dir = resolved_absolute(typescript_output);
+    if (!python_dir || !typescript_dir || !overlapping(*python_dir, *typescript_dir)) return Ok{};
+  }
   return CoreError::invalid_config(fmt::format(
       "the output directories of the python target ({}) and the typescript target ({}) overlap; "
       "give each target a directory of its own, neither inside the other",

@@ -362,7 +362,51 @@ OutputDir OutputDir::open_existing(const std::filesystem::path& dir) {
   return out;
 }
 
+Status OutputDir::check_creatable(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  // This follows the steps of fs::create_directories, which `create` calls,
+  // up to its first mkdir, so each refusal carries the errno that call gives.
+  const fs::path effective = dir.empty() ? fs::path(".") : dir;
+  const auto refuse = [&](int code) -> Status { return CoreError::io_errno(dir.string(), code); };
+  std::error_code ec;
+  fs::file_status st = fs::status(effective, ec);
+  if (fs::is_directory(st)) return {};
+  if (ec && !fs::status_known(st)) {
+    const int code = ec.value();
+    return code == ELOOP || code == ENAMETOOLONG ? refuse(code) : Status{};
+  }
+  if (fs::exists(st)) return refuse(ENOTDIR);
+
+  // Nothing there: walk up to the nearest ancestor that exists, which must
+  // be a directory; `top` ends as the first directory that would be made.
+  fs::path top;
+  fs::path up = effective;
+  if (up.has_relative_path() && !up.has_filename()) up = up.parent_path();
+  std::size_t missing = 0;
+  do {
+    const fs::path name = up.filename();
+    if (name != "." && name != "..") {
+      top = up;
+      // Where create_directories gives up on too deep a path.
+      if (++missing > 1000) return refuse(ENAMETOOLONG);
+    }
+    up = up.parent_path();
+    if (up.empty()) break;
+    st = fs::status(up, ec);
+    if (fs::exists(st)) {
+      if (ec) return {};
+      if (!fs::is_directory(st)) return refuse(ENOTDIR);
+    }
+  } while (st.type() == fs::file_type::not_found);
+  if (st.type() != fs::file_type::not_found && !fs::exists(st)) return {};  // unknown: try
+  // Its name may be taken even so, by a link to nothing: mkdir fails there.
+  struct stat taken {};
+  if (!top.empty() && ::lstat(top.c_str(), &taken) == 0) return refuse(EEXIST);
+  return {};
+}
+
 Result<OutputDir> OutputDir::create(const std::filesystem::path& dir) {
+  QM_TRY_VOID(check_creatable(dir));
   const std::filesystem::path effective = dir.empty() ? std::filesystem::path(".") : dir;
   std::error_code ec;
   std::filesystem::create_directories(effective, ec);

@@ -84,6 +84,14 @@ class OutputDir {
   static OutputDir open_existing(const std::filesystem::path& dir);
   // Creates the output directory with its ancestors, then opens it.
   [[nodiscard]] static Result<OutputDir> create(const std::filesystem::path& dir);
+  // The error `create` meets when no directory can be made at `dir` because
+  // of what already stands on its path: something other than a directory at
+  // it or at an ancestor (links followed), a name left by a dangling link
+  // where a directory must be made, a loop of links, a name too long.  Found
+  // without making anything, so that a dry run fails as the write would.
+  // What only an attempt can tell (no permission, a read-only file system) is
+  // left to `create`.
+  [[nodiscard]] static Status check_creatable(const std::filesystem::path& dir);
 
   const std::filesystem::path& path() const { return dir_; }
   // The longest file name the output directory's file system takes, in

@@ -153,6 +153,8 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
   }
 
   if (dry_run) {
+    // An output directory that cannot be made fails here as the write would.
+    QM_TRY_VOID(OutputDir::check_creatable(output_dir));
     const OutputDir dir = OutputDir::open_existing(output_dir);
     std::optional<ManifestRecord> manifest = read_manifest_record(dir);
     QM_TRY_VOID(check_language(manifest, output_dir, language, force));

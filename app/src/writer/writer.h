@@ -35,9 +35,11 @@ struct LockWait {
 // it and, when a file is blocked, returns the plan without touching anything.
 // A directory whose manifest records the other language is refused unless
 // forced (see check_output_language), in a dry run too.
-// A generated path where no file can exist (a name too long for the file
-// system, or a file standing where a directory must be) fails either kind
-// of call with the Io error naming it, before anything is written.
+// An output directory that cannot be made (a file standing at it or above
+// it, see OutputDir::check_creatable) fails either kind of call with the Io
+// error naming it, and so does a generated path where no file can exist (a
+// name too long for the file system, or a file standing where a directory
+// must be), before anything is written.
 // Otherwise it writes, deletes, prunes emptied directories, runs the hook and
 // writes the manifest.  Before it replaces its first file it makes the
 // hashes it is about to leave durable in the pending record (pending.h), so
