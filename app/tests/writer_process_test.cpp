@@ -196,17 +196,16 @@ TEST(WriterProcesses, KilledProgramThenAnotherSpec) {
 
   const fs::path out = tmp / "out";
   ASSERT_EQ(run(0, "out").exit_code, 0);
-  int mid_write = 0;
+  int mid_write = 0, kills = 0;
   std::optional<std::chrono::nanoseconds> mid_write_delay;
   int version = 0;
-  for (const int tenth : {2, 4, 5, 6, 8}) {
-    SCOPED_TRACE("killed after " + std::to_string(tenth) + " tenths of a run");
+  const auto kill_after = [&](std::chrono::nanoseconds delay) {
+    ++kills;
     const int killed_version = (version + 1) % 3;
     const int next_version = (version + 2) % 3;
     const pid_t pid = start_quillmere(
         {"python", "-i", "v" + std::to_string(killed_version) + ".yaml", "-o", "out"}, cwd);
     ASSERT_GT(pid, 0);
-    const auto delay = whole * tenth / 10;
     std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -229,8 +228,24 @@ TEST(WriterProcesses, KilledProgramThenAnotherSpec) {
       EXPECT_EQ(sha256_hex(file_text(out / path).value_or("")), hash) << path;
     }
     version = next_version;
+  };
+  for (const int tenth : {2, 4, 5, 6, 8}) {
+    SCOPED_TRACE("killed after " + std::to_string(tenth) + " tenths of a run");
+    kill_after(whole * tenth / 10);
   }
-  std::cout << "kills that landed while files were being replaced: " << mid_write << " of 5\n";
+  // On a loaded machine a run may take far more or less time than the one
+  // measured: measure again and try every tenth until a kill lands.
+  for (int round = 0; round < 3 && mid_write == 0; ++round) {
+    const auto again = std::chrono::steady_clock::now();
+    ASSERT_EQ(run(version, "timing").exit_code, 0);
+    const auto measured = std::chrono::steady_clock::now() - again;
+    for (int tenth = 1; tenth <= 9 && mid_write == 0; ++tenth) {
+      SCOPED_TRACE("measured again; killed after " + std::to_string(tenth) + " tenths of a run");
+      kill_after(measured * tenth / 10);
+    }
+  }
+  std::cout << "kills that landed while files were being replaced: " << mid_write << " of " << kills
+            << "\n";
   ASSERT_GT(mid_write, 0) << "no kill landed while the program was writing";
 
   // Killed while writing again, then a model edited by hand: refused.
