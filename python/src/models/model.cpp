@@ -519,19 +519,11 @@ PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, c
     for (const auto& v : variants) seen = seen || v.first == named->name;
     if (!seen) variants.emplace_back(named->name, std::move(cls));
   }
-  // Tag values: the mapping's entries that name a variant, then each variant
-  // without one under its schema name.
-  std::vector<std::pair<std::string, std::string>> tags;  // tag value, class name
-  std::set<std::string, std::less<>> values;
-  for (const auto& [value, target] : one.discriminator->mapping) {
-    for (const auto& [schema_name, cls] : variants)
-      if (schema_name == target && values.insert(value).second) tags.emplace_back(value, cls);
-  }
-  for (const auto& [schema_name, cls] : variants) {
-    bool mapped = false;
-    for (const auto& [value, target] : one.discriminator->mapping) mapped = mapped || target == schema_name;
-    if (!mapped && values.insert(schema_name).second) tags.emplace_back(schema_name, cls);
-  }
+  // Tag values: the document's tag table (the mapping's entries, then each
+  // variant without one under the key it was given), each to its class.
+  std::vector<std::pair<std::string_view, std::string>> tags;  // tag value, class name
+  for (const DiscriminatorTag& tag : discriminator_tags(one))
+    tags.emplace_back(tag.tag, cx.names.class_name(tag.schema));
   PyModel m;
   auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
   py_imports_add(m.imports, "typing", "Annotated");
