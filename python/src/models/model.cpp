@@ -45,21 +45,30 @@ void referenced_names(std::string_view text, std::vector<std::string_view>& out)
   }
 }
 
+// Pydantic warns about every field whose name begins like its serialisation
+// methods, whatever follows ("model_dump_" too).
+bool in_protected_namespace(std::string_view name) {
+  return name.starts_with("model_validate") || name.starts_with("model_dump");
+}
+
 // Field names Pydantic refuses on a model, or warns about because they hide
 // an attribute of BaseModel (a warning fails the import under -W error, and
 // type checkers report the clash).
 bool is_pydantic_protected(std::string_view name) {
+  // BaseModel's own attributes, and those its metaclass gives every class
+  // (ABCMeta's register, type's mro).
   static constexpr std::string_view kBaseModelAttributes[] = {
       "construct",         "copy",           "dict",
       "from_orm",          "json",           "model_computed_fields",
       "model_config",      "model_construct", "model_copy",
       "model_extra",       "model_fields",   "model_fields_set",
       "model_json_schema", "model_parametrized_name", "model_post_init",
-      "model_rebuild",     "parse_file",     "parse_obj",
-      "parse_raw",         "schema",         "schema_json",
-      "update_forward_refs", "validate",
+      "model_rebuild",     "mro",            "parse_file",
+      "parse_obj",         "parse_raw",      "register",
+      "schema",            "schema_json",    "update_forward_refs",
+      "validate",
   };
-  if (name.starts_with("model_validate") || name.starts_with("model_dump")) return true;
+  if (in_protected_namespace(name)) return true;
   return std::find(std::begin(kBaseModelAttributes), std::end(kBaseModelAttributes), name) !=
          std::end(kBaseModelAttributes);
 }
@@ -93,6 +102,51 @@ struct FieldPlan {
 const Schema* find_schema(const PyModelContext& cx, const TypeRef& ref) {
   const auto* named = std::get_if<NamedRef>(&ref.v);
   return named ? cx.model.schemas.find(named->name) : nullptr;
+}
+
+bool kind_is_only_none(const PyModelContext& cx, const TypeKind& kind, std::size_t depth);
+
+// Whether a type renders as None alone: the null type, or a named schema
+// that is (N: TypeAlias = None, and aliases of it), where `N | None` would
+// fail when Pydantic evaluates it.
+bool ref_is_only_none(const PyModelContext& cx, const TypeRef& ref, std::size_t depth) {
+  if (depth > 64) return false;
+  return std::visit(
+      Overloaded{
+          [&](const NamedRef& named) {
+            const Schema* schema = cx.model.schemas.find(named.name);
+            return schema && schema->type_params.empty() && kind_is_only_none(cx, schema->kind, depth + 1);
+          },
+          [&](const InlineRef& inl) { return kind_is_only_none(cx, inl.schema->kind, depth + 1); },
+          [](const TypeInstance&) { return false; },
+      },
+      ref.v);
+}
+
+bool kind_is_only_none(const PyModelContext& cx, const TypeKind& kind, std::size_t depth) {
+  const auto all_none = [&](const std::vector<TypeRef>& refs) {
+    if (refs.empty()) return false;
+    for (const TypeRef& r : refs)
+      if (!ref_is_only_none(cx, r, depth)) return false;
+    return true;
+  };
+  return std::visit(
+      Overloaded{
+          [](const kind::Null&) { return true; },
+          [&](const kind::Nullable& n) { return kind_is_only_none(cx, *n.inner, depth + 1); },
+          [&](const kind::Alias& a) { return ref_is_only_none(cx, a.target, depth); },
+          [&](const kind::AllOf& a) { return a.parts.size() == 1 && ref_is_only_none(cx, a.parts.front(), depth); },
+          [&](const kind::OneOf& o) { return !o.discriminator && all_none(o.variants); },
+          [&](const kind::AnyOf& a) { return all_none(a.variants); },
+          [](const auto&) { return false; },
+      },
+      kind.v);
+}
+
+// Whether a field's named type is None alone (an inline one reads "None"
+// in its text already).
+bool names_only_none(const PyModelContext& cx, const TypeRef& ref) {
+  return std::holds_alternative<NamedRef>(ref.v) && ref_is_only_none(cx, ref, 0);
 }
 
 FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Property& property,
@@ -140,7 +194,7 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
 
   if (!property.required && !f.default_text) {
     f.optional_none = true;
-    if (!py_admits_none(f.type)) f.type += " | None";
+    if (!py_admits_none(f.type) && !names_only_none(cx, property.schema)) f.type += " | None";
   }
 
   if (const auto* inl = std::get_if<InlineRef>(&property.schema.v)) {
@@ -213,10 +267,17 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
     if (name.empty() || !(filter & filter_bit(name))) return false;
     return std::find(used_names.begin(), used_names.end(), name) != used_names.end();
   };
+  // A class attribute named Config is read as the old form of the model's
+  // configuration, which Pydantic refuses beside model_config: a field of
+  // that name may stand as a bare annotation only.
+  const auto assigned_config = [](const FieldPlan& f) {
+    return f.wire == "Config" &&
+           (f.default_text || f.optional_none || !f.constraints.empty() || f.pattern);
+  };
   bool all_kept = true;
   for (FieldPlan& f : fields) {
     const bool keeps = is_plain_identifier(f.wire) && f.wire.front() != '_' && !is_pydantic_protected(f.wire) &&
-                       !used_contains(f.wire);
+                       !assigned_config(f) && !used_contains(f.wire);
     f.alias = !keeps;
     all_kept = all_kept && keeps;
   }
@@ -230,7 +291,10 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
     if (name.empty()) name = "field";
     else if (name.front() >= '0' && name.front() <= '9') name = "field_" + name;
     if (!py_is_identifier(name)) name = "field";
-    if (is_keyword(name) || is_pydantic_protected(name)) name += "_";
+    // "_" appended would leave a name in Pydantic's protected namespace:
+    // such a name moves out of it.
+    if (in_protected_namespace(name)) name = "field_" + name;
+    else if (is_keyword(name) || is_pydantic_protected(name)) name += "_";
     while (used_contains(name)) name += "_";
     if (taken.contains(name)) name = unique_name(name, taken);
     taken.insert(name);
