@@ -149,6 +149,35 @@ bool names_only_none(const PyModelContext& cx, const TypeRef& ref) {
   return std::holds_alternative<NamedRef>(ref.v) && ref_is_only_none(cx, ref, 0);
 }
 
+// The kind whose constraints a field's Field(...) carries: the kind itself,
+// or what a nullable kind, or a union of one inline kind and null, admits
+// beside None (Pydantic applies the constraints to the value that is not
+// None).
+const TypeKind& constrained_kind(const TypeKind& kind) {
+  const TypeKind* k = &kind;
+  for (std::size_t depth = 0; depth < 64; ++depth) {
+    if (const auto* n = k->get_if<kind::Nullable>()) {
+      k = &*n->inner;
+      continue;
+    }
+    const std::vector<TypeRef>* variants = nullptr;
+    if (const auto* o = k->get_if<kind::OneOf>(); o && !o->discriminator) variants = &o->variants;
+    if (const auto* a = k->get_if<kind::AnyOf>()) variants = &a->variants;
+    if (!variants) break;
+    const TypeKind* other = nullptr;
+    std::size_t others = 0;
+    for (const TypeRef& v : *variants) {
+      const auto* inl = std::get_if<InlineRef>(&v.v);
+      if (inl && inl->schema->kind.get_if<kind::Null>()) continue;
+      ++others;
+      other = inl ? &inl->schema->kind : nullptr;
+    }
+    if (others != 1 || !other) break;
+    k = other;
+  }
+  return *k;
+}
+
 FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Property& property,
                      PyImports& imports, NameSet& eager) {
   FieldPlan f;
@@ -198,7 +227,7 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
   }
 
   if (const auto* inl = std::get_if<InlineRef>(&property.schema.v)) {
-    const TypeKind& k = inl->schema->kind;
+    const TypeKind& k = constrained_kind(inl->schema->kind);
     if (const auto* i = k.get_if<kind::Integer>()) render_py_numeric_constraints(f.constraints, f.notes, i->constraints, true);
     if (const auto* n = k.get_if<kind::Number>()) render_py_numeric_constraints(f.constraints, f.notes, n->constraints, false);
     // Pydantic applies length and pattern constraints to str only (lengths

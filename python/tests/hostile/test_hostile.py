@@ -227,3 +227,35 @@ def test_names_pydantic_reserves_take_an_alias() -> None:
     # A required Config stays a bare annotation under its own name.
     assert BareConfig(Config="k").Config == "k"
     assert list(BareConfig.model_fields) == ["Config"]
+
+
+@pytest.mark.parametrize(
+    ("field", "good", "bad"),
+    [
+        ("note", "abc", "toolong"),
+        ("n", 1, 0),
+        ("step", 1.5, 1.25),
+        ("code", "ab", "AB"),
+        ("tags", ["a"], ["a", "b", "c"]),
+        ("tags", ["a", "b"], []),
+        ("either", "ab", "a"),
+        ("renamed-note", "abc", "abcd"),
+        ("required_n", 5, 6),
+    ],
+)
+def test_nullable_fields_keep_their_limits(field: str, good: object, bad: object) -> None:
+    from hostile_client import Limits
+
+    base = {"required_n": None}
+    assert Limits.model_validate({**base, field: good}).model_dump(by_alias=True)[field] == good
+    assert Limits.model_validate({**base, field: None}).model_dump(by_alias=True)[field] is None
+    with pytest.raises(ValidationError):
+        Limits.model_validate({**base, field: bad})
+
+
+def test_a_nullable_required_field_must_still_be_given() -> None:
+    from hostile_client import Limits
+
+    assert Limits.model_validate({"required_n": None}).required_n is None
+    with pytest.raises(ValidationError):
+        Limits.model_validate({})
