@@ -89,33 +89,51 @@ bool str_is_wire_text(std::string_view type_text) {
          type_text == "UUID" || type_text == "date";
 }
 
+// What is known of named schemas across the operations of one emission:
+// whether a schema may hold a type the query looks for.
+using SchemaAnswers = std::unordered_map<std::string_view, bool>;
+
 // Whether some type a reference may hold passes `leaf`, looking through
-// names, aliases, nullable kinds, unions and single-part allOfs, and (with
-// `items`) into arrays and tuples.  Each named schema is looked at once.
+// names, aliases, nullable kinds, unions and allOf parts, and (with `items`)
+// into arrays and tuples.  Each named schema is looked at once; `known`
+// keeps the answers for later calls (every schema a fruitless walk saw
+// holds nothing the query looks for), so the operations of a document
+// together look at each schema about once.
 template <class Leaf>
-bool may_hold(const ApiModel& model, const TypeRef& ref, bool items, Leaf leaf) {
+bool may_hold(const ApiModel& model, const TypeRef& ref, bool items, SchemaAnswers& known, Leaf leaf) {
   std::vector<const TypeRef*> refs{&ref};
   std::vector<const TypeKind*> kinds;
-  std::unordered_set<std::string_view> seen;
+  std::vector<std::string_view> seen;
+  std::unordered_set<std::string_view> seen_set;
+  const auto* start = std::get_if<NamedRef>(&ref.v);
+  const auto found = [&] {
+    if (start) known[start->name] = true;
+    return true;
+  };
   while (!refs.empty() || !kinds.empty()) {
     if (!refs.empty()) {
       const TypeRef* r = refs.back();
       refs.pop_back();
       if (const auto* named = std::get_if<NamedRef>(&r->v)) {
-        if (!seen.insert(named->name).second) continue;
+        if (auto it = known.find(named->name); it != known.end()) {
+          if (it->second) return found();
+          continue;
+        }
+        if (!seen_set.insert(named->name).second) continue;
+        seen.push_back(named->name);
         const Schema* schema = model.schemas.find(named->name);
-        if (!schema) return true;  // unknown: anything
+        if (!schema) return found();  // unknown: anything
         kinds.push_back(&schema->kind);
       } else if (const auto* inl = std::get_if<InlineRef>(&r->v)) {
         kinds.push_back(&inl->schema->kind);
       } else if (leaf(nullptr)) {
-        return true;  // a generic instance: a model class
+        return found();  // a generic instance: a model class
       }
       continue;
     }
     const TypeKind* k = kinds.back();
     kinds.pop_back();
-    if (leaf(k)) return true;
+    if (leaf(k)) return found();
     const auto push_all = [&](const std::vector<TypeRef>& all) {
       for (const TypeRef& r : all) refs.push_back(&r);
     };
@@ -135,13 +153,19 @@ bool may_hold(const ApiModel& model, const TypeRef& ref, bool items, Leaf leaf) 
                },
                k->v);
   }
+  for (std::string_view name : seen) known.emplace(name, false);
   return false;
 }
 
+// The answers of both queries below.
+struct PathTypeAnswers {
+  SchemaAnswers structured, dots;
+};
+
 // Whether a path value may be a list or an object (sent in simple style by
 // path_text).  nullptr stands for a generic model class.
-bool may_be_structured(const ApiModel& model, const TypeRef& ref) {
-  return may_hold(model, ref, false, [](const TypeKind* k) {
+bool may_be_structured(const ApiModel& model, const TypeRef& ref, SchemaAnswers& known) {
+  return may_hold(model, ref, false, known, [](const TypeKind* k) {
     if (!k) return true;
     return std::visit(Overloaded{
                           [](const kind::Array&) { return true; },
@@ -166,8 +190,8 @@ bool may_be_structured(const ApiModel& model, const TypeRef& ref) {
 // Whether a path value's text may be exactly "." or "..": text of some
 // kind, or a list of such (an object's text always holds a comma; numbers,
 // booleans, dates, times and UUIDs never are dots).
-bool may_be_dots(const ApiModel& model, const TypeRef& ref) {
-  return may_hold(model, ref, true, [](const TypeKind* k) {
+bool may_be_dots(const ApiModel& model, const TypeRef& ref, SchemaAnswers& known) {
+  return may_hold(model, ref, true, known, [](const TypeKind* k) {
     if (!k) return false;
     return std::visit(Overloaded{
                           [](const kind::String& s) {
@@ -197,20 +221,6 @@ bool may_be_dots(const ApiModel& model, const TypeRef& ref) {
   });
 }
 
-// How each path value becomes text, and which path segments a value may
-// make "." or "..": URL parsers remove such a segment, with the one before
-// it, and the request would go to another endpoint.
-enum class PathEncoding { Str, WireText, PathText };
-struct PathPlan {
-  std::vector<PathEncoding> encodings;  // per path parameter
-  // The index of each such segment in path.split("/"), and the name of the
-  // first parameter in it.
-  std::vector<std::pair<std::size_t, const std::string*>> checked;
-  bool uses(PathEncoding e) const {
-    return std::find(encodings.begin(), encodings.end(), e) != encodings.end();
-  }
-};
-
 // The path parameter whose placeholder "{name}" starts at `i`, if any.
 std::optional<std::size_t> placeholder_at(const std::vector<Parameter>& params, std::string_view path,
                                           std::size_t i) {
@@ -224,16 +234,16 @@ std::optional<std::size_t> placeholder_at(const std::vector<Parameter>& params, 
   return std::nullopt;
 }
 
-PathPlan plan_path(const Operation& op, const PyModelNames& names) {
-  PathPlan plan;
+PyPathPlan plan_path(const Operation& op, const PyModelNames& names, PathTypeAnswers& answers) {
+  PyPathPlan plan;
   const auto& params = op.parameters.path;
   if (params.empty()) return plan;
   const ApiModel& model = names.model();
   plan.encodings.reserve(params.size());
   for (const Parameter& p : params) {
-    if (str_is_wire_text(render_py_type_ref(names, p.schema, false).text)) plan.encodings.push_back(PathEncoding::Str);
-    else if (may_be_structured(model, p.schema)) plan.encodings.push_back(PathEncoding::PathText);
-    else plan.encodings.push_back(PathEncoding::WireText);
+    if (str_is_wire_text(render_py_type_ref(names, p.schema, false).text)) plan.encodings.push_back(PyPathEncoding::Str);
+    else if (may_be_structured(model, p.schema, answers.structured)) plan.encodings.push_back(PyPathEncoding::PathText);
+    else plan.encodings.push_back(PyPathEncoding::WireText);
   }
   // Segment by segment: a segment whose own text is at most two dots may
   // become a dot segment through its values.  The path ends at "?" or "#".
@@ -243,7 +253,7 @@ PathPlan plan_path(const Operation& op, const PyModelNames& names) {
   std::vector<std::size_t> in_segment;
   const auto close = [&] {
     if (!in_segment.empty() && !other_text && dots <= 2 &&
-        (in_segment.size() > 1 || dots > 0 || may_be_dots(model, params[in_segment.front()].schema)))
+        (in_segment.size() > 1 || dots > 0 || may_be_dots(model, params[in_segment.front()].schema, answers.dots)))
       plan.checked.emplace_back(segment, &params[in_segment.front()].name);
     ++segment;
     dots = 0;
@@ -301,7 +311,7 @@ std::vector<std::pair<const Parameter*, const std::string*>> keyword_params(
 // checked_path when a value may make a segment a dot segment.  Text between
 // placeholders is escaped for an f-string, so braces that name no path
 // parameter, quotes and backslashes reach the URL as written.
-std::string path_expression(const Operation& op, const PyParamNames& names, const PathPlan& plan) {
+std::string path_expression(const Operation& op, const PyParamNames& names, const PyPathPlan& plan) {
   const auto& params = op.parameters.path;
   if (params.empty()) return string_literal(op.path);
   std::string out = plan.checked.empty() ? "f\"" : "checked_path(f\"";
@@ -313,9 +323,9 @@ std::string path_expression(const Operation& op, const PyParamNames& names, cons
       out += string_literal_body(literal, true);
       literal.clear();
       switch (plan.encodings[*p]) {
-        case PathEncoding::Str: out += fmt::format("{{quote(str({}), safe='')}}", names.path[*p]); break;
-        case PathEncoding::WireText: out += fmt::format("{{quote(wire_text({}), safe='')}}", names.path[*p]); break;
-        case PathEncoding::PathText: out += fmt::format("{{path_text({})}}", names.path[*p]); break;
+        case PyPathEncoding::Str: out += fmt::format("{{quote(str({}), safe='')}}", names.path[*p]); break;
+        case PyPathEncoding::WireText: out += fmt::format("{{quote(wire_text({}), safe='')}}", names.path[*p]); break;
+        case PyPathEncoding::PathText: out += fmt::format("{{path_text({})}}", names.path[*p]); break;
       }
       i += params[*p].name.size() + 2;
       continue;
@@ -339,7 +349,8 @@ std::string path_expression(const Operation& op, const PyParamNames& names, cons
 // The identifier each wire name converts to, remembered across the
 // operations of one emission (the same parameters recur on many of them).
 using ParamIdentifiers = std::unordered_map<std::string_view, std::string>;
-PyParamNames param_names(const Operation& op, const PyModelNames& model_names, ParamIdentifiers* memo);
+PyParamNames param_names(const Operation& op, const PyModelNames& model_names, const PyPathPlan& plan,
+                         ParamIdentifiers* memo);
 
 }  // namespace
 
@@ -400,11 +411,15 @@ std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model,
 void name_py_operations(std::vector<PyTagGroup>& groups, const PythonOptions& options,
                         const PyModelNames& names) {
   ParamIdentifiers memo;
+  PathTypeAnswers answers;
   for (PyTagGroup& group : groups) {
     group.names.clear();
     group.names.reserve(group.operations.size());
-    for (const Operation* op : group.operations)
-      group.names.push_back(PyOperationNames{py_method_name(*op, options), param_names(*op, names, &memo)});
+    for (const Operation* op : group.operations) {
+      PyPathPlan path = plan_path(*op, names, answers);
+      PyParamNames params = param_names(*op, names, path, &memo);
+      group.names.push_back(PyOperationNames{py_method_name(*op, options), std::move(params), std::move(path)});
+    }
   }
 }
 
@@ -414,7 +429,10 @@ const PyOperationNames& py_operation_names_at(const PyTagGroup& group, std::size
                                               PyOperationNames& scratch) {
   if (group.names.size() == group.operations.size()) return group.names[i];
   const Operation& op = *group.operations[i];
-  scratch = PyOperationNames{py_method_name(op, options), py_param_names(op, names)};
+  PathTypeAnswers answers;
+  PyPathPlan path = plan_path(op, names, answers);
+  PyParamNames params = param_names(op, names, path, nullptr);
+  scratch = PyOperationNames{py_method_name(op, options), std::move(params), std::move(path)};
   return scratch;
 }
 
@@ -426,7 +444,8 @@ Result<std::string> py_method_name(const Operation& op, const PythonOptions& opt
 
 namespace {
 
-PyParamNames param_names(const Operation& op, const PyModelNames& model_names, ParamIdentifiers* memo) {
+PyParamNames param_names(const Operation& op, const PyModelNames& model_names, const PyPathPlan& plan,
+                         ParamIdentifiers* memo) {
   // Names the method's own code uses: a parameter must not hide them.
   if (op.responses.success.schema) py_prefetch_type(*op.responses.success.schema);
   for (const Parameter& p : op.parameters.path) py_prefetch_type(p.schema);
@@ -436,9 +455,8 @@ PyParamNames param_names(const Operation& op, const PyModelNames& model_names, P
   if (!op.parameters.path.empty()) {
     taken.emplace("quote");
     taken.emplace("str");
-    const PathPlan plan = plan_path(op, model_names);
-    if (plan.uses(PathEncoding::WireText)) taken.emplace("wire_text");
-    if (plan.uses(PathEncoding::PathText)) taken.emplace("path_text");
+    if (plan.uses(PyPathEncoding::WireText)) taken.emplace("wire_text");
+    if (plan.uses(PyPathEncoding::PathText)) taken.emplace("path_text");
     if (!plan.checked.empty()) taken.emplace("checked_path");
   }
   if (op.request_body) {
@@ -473,8 +491,13 @@ PyParamNames param_names(const Operation& op, const PyModelNames& model_names, P
 
 }  // namespace
 
+bool PyPathPlan::uses(PyPathEncoding e) const {
+  return std::find(encodings.begin(), encodings.end(), e) != encodings.end();
+}
+
 PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names) {
-  return param_names(op, model_names, nullptr);
+  PathTypeAnswers answers;
+  return param_names(op, model_names, plan_path(op, model_names, answers), nullptr);
 }
 
 std::vector<std::string> py_signature_names(const Operation& op,
@@ -537,7 +560,7 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
     body += "\n    async def ";
     body += name;
     body += "(self";
-    const PathPlan plan = plan_path(op, model_names);
+    const PyPathPlan& plan = op_names.path;
     for (std::size_t i = 0; i < op.parameters.path.size(); ++i) {
       const std::string t = typed(op.parameters.path[i].schema);
       body += ", ";
@@ -569,10 +592,10 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
     body += returns;
     if (may_be_empty && !py_admits_none(returns)) body += " | None";
     body += ":\n";
-    if (plan.uses(PathEncoding::Str) || plan.uses(PathEncoding::WireText))
+    if (plan.uses(PyPathEncoding::Str) || plan.uses(PyPathEncoding::WireText))
       py_imports_add(imports, "urllib.parse", "quote");
-    if (plan.uses(PathEncoding::WireText)) serde.emplace("wire_text");
-    if (plan.uses(PathEncoding::PathText)) serde.emplace("path_text");
+    if (plan.uses(PyPathEncoding::WireText)) serde.emplace("wire_text");
+    if (plan.uses(PyPathEncoding::PathText)) serde.emplace("path_text");
     if (!plan.checked.empty()) serde.emplace("checked_path");
 
     body += "        \"\"\"";
