@@ -115,7 +115,16 @@ bool ref_is_only_none(const PyModelContext& cx, const TypeRef& ref, std::size_t 
       Overloaded{
           [&](const NamedRef& named) {
             const Schema* schema = cx.model.schemas.find(named.name);
-            return schema && schema->type_params.empty() && kind_is_only_none(cx, schema->kind, depth + 1);
+            if (!schema || !schema->type_params.empty()) return false;
+            // Each schema is answered once (a schema met again while it is
+            // being answered counts as not None alone).
+            auto [it, fresh] = cx.none_memo.emplace(schema, false);
+            if (fresh) {
+              const bool none = kind_is_only_none(cx, schema->kind, depth + 1);
+              cx.none_memo[schema] = none;
+              return none;
+            }
+            return it->second;
           },
           [&](const InlineRef& inl) { return kind_is_only_none(cx, inl.schema->kind, depth + 1); },
           [](const TypeInstance&) { return false; },
