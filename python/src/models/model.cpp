@@ -305,12 +305,16 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
     if (name.empty() || !(filter & filter_bit(name))) return false;
     return std::find(used_names.begin(), used_names.end(), name) != used_names.end();
   };
-  // A class attribute named Config is read as the old form of the model's
-  // configuration, which Pydantic refuses beside model_config: a field of
-  // that name may stand as a bare annotation only.
+  // A class attribute named Config whose value is true is read as the old
+  // form of the model's configuration, which Pydantic refuses beside
+  // model_config: such a field takes another name (a bare annotation, None,
+  // False, 0 or "" stay as they are).
   const auto assigned_config = [](const FieldPlan& f) {
-    return f.wire == "Config" &&
-           (f.default_text || f.optional_none || !f.constraints.empty() || f.pattern);
+    if (f.wire != "Config") return false;
+    if (!f.constraints.empty() || f.pattern) return true;  // a Field(...)
+    if (!f.default_text) return false;
+    const std::string_view d = *f.default_text;
+    return d != "False" && d != "0" && d != "0.0" && d != "-0.0" && d != "\"\"";
   };
   bool all_kept = true;
   for (FieldPlan& f : fields) {

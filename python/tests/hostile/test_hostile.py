@@ -224,9 +224,15 @@ def test_names_pydantic_reserves_take_an_alias() -> None:
     assert not [name for name in Reserved.model_fields if name.startswith(("model_dump", "model_validate"))]
     # The class's own attributes are untouched.
     assert callable(Reserved.register) and callable(Reserved.mro) and callable(value.model_dump)
-    # A required Config stays a bare annotation under its own name.
+    # Config whose value is no true one (a bare annotation, None, False)
+    # keeps its own name.
+    from hostile_client import FalseConfig, OptionalConfig
+
     assert BareConfig(Config="k").Config == "k"
-    assert list(BareConfig.model_fields) == ["Config"]
+    assert OptionalConfig().Config is None and OptionalConfig(Config="k").Config == "k"
+    assert FalseConfig().Config is False and FalseConfig(Config=True).Config is True
+    for model in (BareConfig, OptionalConfig, FalseConfig):
+        assert list(model.model_fields) == ["Config"]
 
 
 @pytest.mark.parametrize(
