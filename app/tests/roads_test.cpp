@@ -180,6 +180,39 @@ TEST(PythonRoad, WritesReportsAndRecordsTheManifest) {
   EXPECT_EQ(read_file(project / "out/pkg/__init__.py"), "changed\n");
 }
 
+// A package name from the title that could not name the package takes a
+// suffix; a given name reaches the emitter as it stands.
+TEST(PythonRoad, NamesFromTitlesThatCannotNameThePackageTakeASuffix) {
+  const Project project;
+  const InDir in(project.path());
+  struct Case {
+    std::string title;
+    std::optional<std::string> given;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"Pet Store", std::nullopt, "pet_store"},
+      {"JSON", std::nullopt, "json_client"},
+      {"httpx", std::nullopt, "httpx_client"},
+      {"Class", std::nullopt, "class_client"},
+      // The self-tests are off on this road: tests names the package.
+      {"Tests", std::nullopt, "tests"},
+      {"JSON", "json", "json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string spec = kSpec;
+    spec.replace(spec.find("Pet Store"), 9, c.title);
+    write_file(project / "spec.yaml", spec);
+    Fakes fakes;
+    const Generators generators = fakes.generators();
+    Captured run = capture([&] { return run_python(PythonArgs{"spec.yaml", "out", c.given}, generators); });
+    ASSERT_TRUE(run.result.has_value()) << error_text(run);
+    ASSERT_EQ(fakes.python_calls.size(), 1u);
+    EXPECT_EQ(fakes.python_calls[0].package_name, c.name);
+  }
+}
+
 TEST(TypescriptRoad, KebabCaseNameAndTypescriptManifest) {
   const Project project;
   write_file(project / "spec.yaml", kSpec);
@@ -804,13 +837,33 @@ TEST(RoadsEndToEnd, ErrorsBeforeEmittingAndTheirExitCodes) {
     EXPECT_EQ(run.err.rfind("error: I/O error at missing.yaml: ", 0), 0u) << run.err;
     EXPECT_FALSE(fs::exists(project / "gen"));
   }
-  // A package name that is no Python identifier is refused before anything
-  // is written.
-  const BinaryRun named =
+  // A package name that is no Python identifier, or the name of a module
+  // the package imports, is refused before anything is written.
+  BinaryRun named =
       run_quillmere({"python", "-i", "spec.yaml", "-o", "gen", "--package-name", "My Client"}, cwd);
   EXPECT_NE(named.exit_code, 0);
   EXPECT_EQ(named.out, "");
   EXPECT_FALSE(fs::exists(project / "gen"));
+  named = run_quillmere({"python", "-i", "spec.yaml", "-o", "gen", "--package-name", "httpx"}, cwd);
+  EXPECT_EQ(named.exit_code, 2);
+  EXPECT_EQ(named.out, "");
+  EXPECT_EQ(named.err,
+            "error: invalid configuration: package name \"httpx\" is the name of a module the "
+            "generated code imports, which the package would hide or be hidden by\n");
+  EXPECT_FALSE(fs::exists(project / "gen"));
+  // generate, whose self-tests are on by default: tests is their directory.
+  for (const char* name : {"pydantic", "tests"}) {
+    SCOPED_TRACE(name);
+    write_file(project / "named.toml", std::string("input = \"spec.yaml\"\n[python]\noutput = "
+                                                   "\"gen\"\npackage_name = \"") + name + "\"\n");
+    named = run_quillmere({"generate", "--config", "named.toml"}, cwd);
+    EXPECT_EQ(named.exit_code, 2);
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(named.err.rfind(std::string("error: invalid configuration: package name \"") + name + "\" ", 0), 0u)
+        << named.err;
+    EXPECT_FALSE(fs::exists(project / "gen"));
+  }
+  fs::remove(project / "named.toml");
 
   // generate: no configuration found, then overlapping outputs in a dry run.
   BinaryRun run = run_quillmere({"generate", "--dry-run"}, cwd);

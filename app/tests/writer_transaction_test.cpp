@@ -427,11 +427,25 @@ TEST(WriterTransaction, OtherLanguagesClientIsNotReplacedUnlessForced) {
   EXPECT_EQ(file_text(out / "pets/a.py"), "a\n");
 }
 
-TEST(WriterTransaction, LaterEntryOfARepeatedPathWins) {
+// Two generated files with one path are the generator's fault: refused
+// before anything is touched, in a dry run too, never one silently lost.
+TEST(WriterTransaction, ARepeatedPathIsRefusedBeforeWriting) {
   ScratchDir tmp;
-  write_ok(tmp.path(), {{"a.py", "first\n"}, {"a.py", "second\n"}});
-  EXPECT_EQ(file_text(tmp / "a.py"), "second\n");
-  EXPECT_EQ(recorded(tmp.path()).at("a.py"), sha256_hex("second\n"));
+  const fs::path out = tmp / "out";
+  for (const bool dry_run : {true, false}) {
+    SCOPED_TRACE(dry_run);
+    auto result = write(out, {{"tests/__init__.py", "first\n"}, {"b.py", "b\n"}, {"tests/__init__.py", ""}},
+                        {.dry_run = dry_run});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().display(),
+              "internal error: two generated files have the path \"tests/__init__.py\"; nothing was "
+              "written");
+    EXPECT_EQ(result.error().exit_code(), 1);
+    EXPECT_FALSE(fs::exists(out));
+  }
+  // The same contents twice are refused alike.
+  EXPECT_FALSE(write(out, {{"a.py", "a\n"}, {"a.py", "a\n"}}));
+  EXPECT_FALSE(fs::exists(out));
 }
 
 TEST(WriterTransaction, TemporarySiblingIsReusedAndCleared) {

@@ -3,6 +3,7 @@ from __future__ import annotations
 import json
 from collections.abc import Mapping
 from typing import Any, TypeVar, cast
+from urllib.parse import quote
 
 from pydantic import BaseModel, TypeAdapter
 
@@ -34,25 +35,71 @@ def encode(value: Any) -> Any:
 
 
 def wire_text(value: Any) -> str:
-    """The text a server expects for one path, query or header value.
+    """The text a server expects for one header value, or one query or path
+    value that is no list or object, in OpenAPI's default style for headers
+    and paths (simple, not exploded).
 
     Booleans as true and false, enums by their value, dates and times in ISO
-    8601, UUIDs as text, lists joined with commas.
+    8601, UUIDs as text; a list as its elements joined with commas, an
+    object (a model or a mapping) as its set properties' names and values
+    joined so; None, inside a list or an object, is left out.
     """
+    return ",".join(_simple_parts(value))
+
+
+def path_text(value: Any) -> str:
+    """One path value in OpenAPI's default path style (simple, not exploded):
+    the parts wire_text joins, each percent-encoded, joined by literal
+    commas."""
+    return ",".join(quote(part, safe="") for part in _simple_parts(value))
+
+
+def checked_path(path: str, segments: Mapping[int, str]) -> str:
+    """The path, once no segment a parameter filled is "." or "..".
+
+    `segments` maps the index of each segment that values could make one
+    (in path.split("/")) to the name of the parameter that fills it.  URL
+    parsers remove such a segment together with the one before it, so the
+    request would go to another endpoint, and no encoding keeps it (to a
+    URL parser "%2E" is a dot as well): the call is refused before anything
+    is sent.
+    """
+    parts = path.partition("?")[0].partition("#")[0].split("/")
+    for index, name in segments.items():
+        if parts[index] in (".", ".."):
+            raise ValueError(
+                f"path parameter {name!r} makes the path segment {parts[index]!r}, "
+                "which would send the request to another endpoint"
+            )
+    return path
+
+
+def _simple_parts(value: Any) -> list[str]:
+    """The texts simple style joins with commas: a list's elements, an
+    object's names and values, or the value's own text.  Nothing defines
+    how lists and objects inside them are spelled: they go as compact JSON
+    text, as in a query."""
     if isinstance(value, (list, tuple)):
         items = cast("list[Any] | tuple[Any, ...]", value)
-        return ",".join(wire_text(item) for item in items if item is not None)
+        return [_member_text(item) for item in items if item is not None]
+    if isinstance(value, (BaseModel, Mapping)):
+        fields = cast("dict[Any, Any]", encode(value))
+        parts: list[str] = []
+        for key, item in fields.items():
+            if item is not None:
+                parts += [str(key), _member_text(item)]
+        return parts
     if type(value) not in (str, int, float, bool):
         value = encode(value)
     if value is True:
-        return "true"
+        return ["true"]
     if value is False:
-        return "false"
+        return ["false"]
     if isinstance(value, str):
-        return value
+        return [value]
     if isinstance(value, (int, float)):
-        return str(value)
-    return json.dumps(value, separators=(",", ":"))
+        return [str(value)]
+    return [json.dumps(value, separators=(",", ":"))]
 
 
 def query_pairs(name: str, value: Any) -> list[tuple[str, str]]:
@@ -69,14 +116,14 @@ def query_pairs(name: str, value: Any) -> list[tuple[str, str]]:
         return []
     if isinstance(value, (list, tuple)):
         items = cast("list[Any] | tuple[Any, ...]", value)
-        return [(name, _query_text(item)) for item in items if item is not None]
+        return [(name, _member_text(item)) for item in items if item is not None]
     if isinstance(value, (BaseModel, Mapping)):
         fields = encode(value)
-        return [(str(key), _query_text(item)) for key, item in fields.items() if item is not None]
+        return [(str(key), _member_text(item)) for key, item in fields.items() if item is not None]
     return [(name, wire_text(value))]
 
 
-def _query_text(value: Any) -> str:
+def _member_text(value: Any) -> str:
     if isinstance(value, (list, tuple, BaseModel, Mapping)):
         return json.dumps(encode(value), separators=(",", ":"), ensure_ascii=False)
     return wire_text(value)

@@ -210,11 +210,58 @@ paths:
       responses: {'204': {description: x}}
 )");
   const std::string text = module_text(model, "default");
-  EXPECT_NE(text.find("            f\"/a/{quote(str(id), safe='')}/{{other}}/\\\"q\\\"\\\\"
-                      "{quote(str(id), safe='')}x{{id\",\n"),
+  EXPECT_NE(text.find("            checked_path(f\"/a/{quote(str(id), safe='')}/{{other}}/\\\"q\\\"\\\\"
+                      "{quote(str(id), safe='')}x{{id\", {2: \"id\"}),\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("            \"/b/{other}/\\\"q\\\"\\\\\",\n"), std::string::npos) << text;
+}
+
+// A path goes through checked_path when a value could make one of its
+// segments "." or "..": each such segment's index in path.split("/") names
+// the first parameter in it.  A segment with other text, or filled by one
+// value that is a number, a date, a UUID, an object or an enum without such
+// values, is never one; two values in one segment are checked.  Lists and
+// objects go through path_text.
+TEST(PyApiModule, DotSegmentChecks) {
+  const ApiModel model = load(R"(
+openapi: 3.1.0
+info: {title: t, version: '1'}
+paths:
+  /s/{a}: {get: {operationId: s, parameters: [{name: a, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
+  /i/{a}: {get: {operationId: i, parameters: [{name: a, in: path, required: true, schema: {type: integer}}], responses: {'204': {description: x}}}}
+  /u/{a}: {get: {operationId: u, parameters: [{name: a, in: path, required: true, schema: {type: string, format: uuid}}], responses: {'204': {description: x}}}}
+  /t/{a}: {get: {operationId: t, parameters: [{name: a, in: path, required: true, schema: {type: string, format: date-time}}], responses: {'204': {description: x}}}}
+  /j/{a}.json: {get: {operationId: j, parameters: [{name: a, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
+  /d/{a}.: {get: {operationId: d, parameters: [{name: a, in: path, required: true, schema: {type: integer}}], responses: {'204': {description: x}}}}
+  /x/...{a}: {get: {operationId: x, parameters: [{name: a, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
+  /two/{a}{b}/{c}: {get: {operationId: two, parameters: [{name: a, in: path, required: true, schema: {type: integer}}, {name: b, in: path, required: true, schema: {type: integer}}, {name: c, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
+  /e/{a}/{b}: {get: {operationId: e, parameters: [{name: a, in: path, required: true, schema: {type: string, enum: [x, y]}}, {name: b, in: path, required: true, schema: {type: string, enum: [x, '..']}}], responses: {'204': {description: x}}}}
+  /l/{a}/{b}/{c}: {get: {operationId: l, parameters: [{name: a, in: path, required: true, schema: {type: array, items: {type: integer}}}, {name: b, in: path, required: true, schema: {type: array, items: {type: string}}}, {name: c, in: path, required: true, schema: {type: object, properties: {k: {type: string}}}}], responses: {'204': {description: x}}}}
+  /q/{a}?x=1: {get: {operationId: q, parameters: [{name: a, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
+  /w/{a b}: {get: {operationId: w, parameters: [{name: a b, in: path, required: true, schema: {$ref: '#/components/schemas/Id'}}], responses: {'204': {description: x}}}}
+components:
+  schemas:
+    Id: {type: string}
+)");
+  const std::string text = module_text(model, "default");
+  const std::vector<std::string> lines = {
+      R"(checked_path(f"/s/{quote(str(a), safe='')}", {2: "a"}),)",
+      R"(f"/i/{quote(str(a), safe='')}",)",
+      R"(f"/u/{quote(str(a), safe='')}",)",
+      R"(f"/t/{quote(wire_text(a), safe='')}",)",
+      R"(f"/j/{quote(str(a), safe='')}.json",)",
+      R"(checked_path(f"/d/{quote(str(a), safe='')}.", {2: "a"}),)",
+      R"(f"/x/...{quote(str(a), safe='')}",)",
+      R"(checked_path(f"/two/{quote(str(a), safe='')}{quote(str(b), safe='')}/{quote(str(c), safe='')}", {2: "a", 3: "c"}),)",
+      R"(checked_path(f"/e/{quote(wire_text(a), safe='')}/{quote(wire_text(b), safe='')}", {3: "b"}),)",
+      R"(checked_path(f"/l/{path_text(a)}/{path_text(b)}/{path_text(c)}", {3: "b"}),)",
+      R"(checked_path(f"/q/{quote(str(a), safe='')}?x=1", {2: "a"}),)",
+      R"(checked_path(f"/w/{quote(wire_text(a_b), safe='')}", {2: "a b"}),)",
+  };
+  for (const std::string& line : lines)
+    EXPECT_NE(text.find("\n            " + line + "\n"), std::string::npos) << line << "\n" << text;
+  EXPECT_NE(text.find("from .._serde import checked_path, path_text, wire_text\n"), std::string::npos) << text;
 }
 
 // Operation ids that casing leaves unusable as method names still give

@@ -97,7 +97,15 @@ TEST(PyEmit, PackageNameMustBeImportable) {
     std::string name;
     bool pyproject;
     std::string message;  // empty: accepted
+    bool self_tests = false;
   };
+  const std::string imported =
+      "is the name of a module the generated code imports, which the package would hide or be "
+      "hidden by";
+  const std::string tests =
+      "invalid configuration: package name \"tests\" is the directory of the self-tests, which "
+      "would share tests/__init__.py with the package: choose another name or leave the self-tests "
+      "out";
   const std::vector<Case> cases = {
       {"client", true, ""},
       {"my_client2", true, ""},
@@ -115,9 +123,26 @@ TEST(PyEmit, PackageNameMustBeImportable) {
       {"_private", true,
        "invalid configuration: package name \"_private\" cannot name a Python project: use ASCII "
        "letters, digits and underscores, beginning and ending with a letter or digit"},
+      // Names of modules the package's code imports: either would hide the
+      // other.
+      {"httpx", true, "invalid configuration: package name \"httpx\" " + imported},
+      {"pydantic", false, "invalid configuration: package name \"pydantic\" " + imported},
+      {"typing", true, "invalid configuration: package name \"typing\" " + imported},
+      {"json", true, "invalid configuration: package name \"json\" " + imported},
+      {"email", true, "invalid configuration: package name \"email\" " + imported},
+      {"pytest", true, "invalid configuration: package name \"pytest\" " + imported, true},
+      {"httpx_client", true, ""},
+      {"Json", true, ""},
+      // The self-tests' directory, only beside the self-tests.
+      {"tests", true, tests, true},
+      {"tests", true, ""},
+      {"tests2", true, "", true},
   };
   for (const Case& c : cases) {
-    auto files = emit_python(model, options(c.name, c.pyproject, false));
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(check_python_package_name(options(c.name, c.pyproject, c.self_tests)).has_value(),
+              c.message.empty());
+    auto files = emit_python(model, options(c.name, c.pyproject, c.self_tests));
     if (c.message.empty()) {
       EXPECT_TRUE(files.has_value()) << c.name << ": " << files.error().display();
     } else {

@@ -141,15 +141,20 @@ Result<Outcome> write_outputs(const std::filesystem::path& output_dir,
   // Every path is checked before anything touches the disk: an emitter's path
   // built from a bad package name must never reach outside the directory.
   FileHashes fresh;
-  std::map<std::string_view, std::string_view> contents;  // later entries win
+  std::map<std::string_view, std::string_view> contents;
   for (const GeneratedFile& file : files) {
     if (!is_contained_path(file.path)) return CoreError::message(refused_path_message(file.path));
     if (is_reserved_path(file.path)) {
       return CoreError::message("refusing to write generated path " + debug_string(file.path) +
                                 ": the writer keeps its manifest and lock there");
     }
+    // The files are a set: one of two files with one path would silently
+    // replace the other.
+    if (!contents.emplace(file.path, file.contents).second) {
+      return CoreError::message("internal error: two generated files have the path " +
+                                debug_string(file.path) + "; nothing was written");
+    }
     fresh.insert_or_assign(file.path, sha256_hex(file.contents));
-    contents.insert_or_assign(file.path, file.contents);
   }
 
   if (dry_run) {

@@ -30,7 +30,8 @@ struct LockWait {
 //
 // Every generated path must be relative, "/"-separated and free of empty,
 // "." and ".." components, backslashes and NULs; otherwise nothing is written
-// and a Message error names the path.  A dry run only plans.  A real write
+// and a Message error names the path; so does a path that two files share.
+// A dry run only plans.  A real write
 // takes the lock (by default a 30 s deadline, an attempt every 100 ms), plans again under
 // it and, when a file is blocked, returns the plan without touching anything.
 // A directory whose manifest records the other language is refused unless

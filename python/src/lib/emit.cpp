@@ -11,6 +11,10 @@
 
 namespace quillmere {
 
+Status check_python_package_name(const PythonOptions& options) {
+  return python::check_py_package_name(options);
+}
+
 Result<std::vector<GeneratedFile>> emit_python(const ApiModel& model,
                                                const PythonOptions& options) {
   // The package name becomes a directory and an import: check it before

@@ -1,5 +1,8 @@
 #include "lib/pyproject.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <re2/re2.h>
 
 #include <fmt/format.h>
@@ -39,6 +42,18 @@ bool is_ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// Every top-level module the package's code and its self-tests import: a
+// package of one of these names hides the module (or, installed, is hidden
+// by it).
+bool is_imported_module(std::string_view name) {
+  static constexpr std::string_view kModules[] = {
+      "__future__", "asyncio",  "base64", "collections", "dataclasses", "datetime",
+      "email",      "enum",     "httpx",  "inspect",     "json",        "pydantic",
+      "pytest",     "random",   "typing", "typing_extensions", "urllib", "uuid",
+  };
+  return std::find(std::begin(kModules), std::end(kModules), name) != std::end(kModules);
+}
+
 }  // namespace
 
 bool is_pep440_version(std::string_view version) {
@@ -58,6 +73,17 @@ Status check_py_package_name(const PythonOptions& options) {
   if (!is_identifier(name) || is_keyword(name)) {
     return CoreError::invalid_config(
         fmt::format("package name {} is not a valid Python identifier", debug_string(name)));
+  }
+  if (is_imported_module(name)) {
+    return CoreError::invalid_config(fmt::format(
+        "package name {} is the name of a module the generated code imports, which the "
+        "package would hide or be hidden by",
+        debug_string(name)));
+  }
+  if (name == "tests" && options.emit_self_tests) {
+    return CoreError::invalid_config(
+        "package name \"tests\" is the directory of the self-tests, which would share "
+        "tests/__init__.py with the package: choose another name or leave the self-tests out");
   }
   if (options.emit_pyproject) {
     // A project name is ASCII and begins and ends with a letter or digit.

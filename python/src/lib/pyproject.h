@@ -15,7 +15,8 @@ namespace quillmere::python {
 bool is_pep440_version(std::string_view version);
 
 // The package directory becomes an import name and, with pyproject.toml, a
-// project name: InvalidConfig when it cannot be either.
+// project name: InvalidConfig when it cannot be either, or when it is a
+// module the package imports or, with self-tests, their directory.
 [[nodiscard]] Status check_py_package_name(const PythonOptions& options);
 
 std::string render_pyproject_toml(const ApiModel& model, const PythonOptions& options);

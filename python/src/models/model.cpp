@@ -45,21 +45,30 @@ void referenced_names(std::string_view text, std::vector<std::string_view>& out)
   }
 }
 
+// Pydantic warns about every field whose name begins like its serialisation
+// methods, whatever follows ("model_dump_" too).
+bool in_protected_namespace(std::string_view name) {
+  return name.starts_with("model_validate") || name.starts_with("model_dump");
+}
+
 // Field names Pydantic refuses on a model, or warns about because they hide
 // an attribute of BaseModel (a warning fails the import under -W error, and
 // type checkers report the clash).
 bool is_pydantic_protected(std::string_view name) {
+  // BaseModel's own attributes, and those its metaclass gives every class
+  // (ABCMeta's register, type's mro).
   static constexpr std::string_view kBaseModelAttributes[] = {
       "construct",         "copy",           "dict",
       "from_orm",          "json",           "model_computed_fields",
       "model_config",      "model_construct", "model_copy",
       "model_extra",       "model_fields",   "model_fields_set",
       "model_json_schema", "model_parametrized_name", "model_post_init",
-      "model_rebuild",     "parse_file",     "parse_obj",
-      "parse_raw",         "schema",         "schema_json",
-      "update_forward_refs", "validate",
+      "model_rebuild",     "mro",            "parse_file",
+      "parse_obj",         "parse_raw",      "register",
+      "schema",            "schema_json",    "update_forward_refs",
+      "validate",
   };
-  if (name.starts_with("model_validate") || name.starts_with("model_dump")) return true;
+  if (in_protected_namespace(name)) return true;
   return std::find(std::begin(kBaseModelAttributes), std::end(kBaseModelAttributes), name) !=
          std::end(kBaseModelAttributes);
 }
@@ -93,6 +102,89 @@ struct FieldPlan {
 const Schema* find_schema(const PyModelContext& cx, const TypeRef& ref) {
   const auto* named = std::get_if<NamedRef>(&ref.v);
   return named ? cx.model.schemas.find(named->name) : nullptr;
+}
+
+bool kind_is_only_none(const PyModelContext& cx, const TypeKind& kind, std::size_t depth);
+
+// Whether a type renders as None alone: the null type, or a named schema
+// that is (N: TypeAlias = None, and aliases of it), where `N | None` would
+// fail when Pydantic evaluates it.
+bool ref_is_only_none(const PyModelContext& cx, const TypeRef& ref, std::size_t depth) {
+  if (depth > 64) return false;
+  return std::visit(
+      Overloaded{
+          [&](const NamedRef& named) {
+            const Schema* schema = cx.model.schemas.find(named.name);
+            if (!schema || !schema->type_params.empty()) return false;
+            // Each schema is answered once (a schema met again while it is
+            // being answered counts as not None alone).
+            auto [it, fresh] = cx.none_memo.emplace(schema, false);
+            if (fresh) {
+              const bool none = kind_is_only_none(cx, schema->kind, depth + 1);
+              cx.none_memo[schema] = none;
+              return none;
+            }
+            return it->second;
+          },
+          [&](const InlineRef& inl) { return kind_is_only_none(cx, inl.schema->kind, depth + 1); },
+          [](const TypeInstance&) { return false; },
+      },
+      ref.v);
+}
+
+bool kind_is_only_none(const PyModelContext& cx, const TypeKind& kind, std::size_t depth) {
+  const auto all_none = [&](const std::vector<TypeRef>& refs) {
+    if (refs.empty()) return false;
+    for (const TypeRef& r : refs)
+      if (!ref_is_only_none(cx, r, depth)) return false;
+    return true;
+  };
+  return std::visit(
+      Overloaded{
+          [](const kind::Null&) { return true; },
+          [&](const kind::Nullable& n) { return kind_is_only_none(cx, *n.inner, depth + 1); },
+          [&](const kind::Alias& a) { return ref_is_only_none(cx, a.target, depth); },
+          [&](const kind::AllOf& a) { return a.parts.size() == 1 && ref_is_only_none(cx, a.parts.front(), depth); },
+          [&](const kind::OneOf& o) { return !o.discriminator && all_none(o.variants); },
+          [&](const kind::AnyOf& a) { return all_none(a.variants); },
+          [](const auto&) { return false; },
+      },
+      kind.v);
+}
+
+// Whether a field's named type is None alone (an inline one reads "None"
+// in its text already).
+bool names_only_none(const PyModelContext& cx, const TypeRef& ref) {
+  return std::holds_alternative<NamedRef>(ref.v) && ref_is_only_none(cx, ref, 0);
+}
+
+// The kind whose constraints a field's Field(...) carries: the kind itself,
+// or what a nullable kind, or a union of one inline kind and null, admits
+// beside None (Pydantic applies the constraints to the value that is not
+// None).
+const TypeKind& constrained_kind(const TypeKind& kind) {
+  const TypeKind* k = &kind;
+  for (std::size_t depth = 0; depth < 64; ++depth) {
+    if (const auto* n = k->get_if<kind::Nullable>()) {
+      k = &*n->inner;
+      continue;
+    }
+    const std::vector<TypeRef>* variants = nullptr;
+    if (const auto* o = k->get_if<kind::OneOf>(); o && !o->discriminator) variants = &o->variants;
+    if (const auto* a = k->get_if<kind::AnyOf>()) variants = &a->variants;
+    if (!variants) break;
+    const TypeKind* other = nullptr;
+    std::size_t others = 0;
+    for (const TypeRef& v : *variants) {
+      const auto* inl = std::get_if<InlineRef>(&v.v);
+      if (inl && inl->schema->kind.get_if<kind::Null>()) continue;
+      ++others;
+      other = inl ? &inl->schema->kind : nullptr;
+    }
+    if (others != 1 || !other) break;
+    k = other;
+  }
+  return *k;
 }
 
 FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Property& property,
@@ -140,11 +232,11 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
 
   if (!property.required && !f.default_text) {
     f.optional_none = true;
-    if (!py_admits_none(f.type)) f.type += " | None";
+    if (!py_admits_none(f.type) && !names_only_none(cx, property.schema)) f.type += " | None";
   }
 
   if (const auto* inl = std::get_if<InlineRef>(&property.schema.v)) {
-    const TypeKind& k = inl->schema->kind;
+    const TypeKind& k = constrained_kind(inl->schema->kind);
     if (const auto* i = k.get_if<kind::Integer>()) render_py_numeric_constraints(f.constraints, f.notes, i->constraints, true);
     if (const auto* n = k.get_if<kind::Number>()) render_py_numeric_constraints(f.constraints, f.notes, n->constraints, false);
     // Pydantic applies length and pattern constraints to str only (lengths
@@ -213,10 +305,21 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
     if (name.empty() || !(filter & filter_bit(name))) return false;
     return std::find(used_names.begin(), used_names.end(), name) != used_names.end();
   };
+  // A class attribute named Config whose value is true is read as the old
+  // form of the model's configuration, which Pydantic refuses beside
+  // model_config: such a field takes another name (a bare annotation, None,
+  // False, 0 or "" stay as they are).
+  const auto assigned_config = [](const FieldPlan& f) {
+    if (f.wire != "Config") return false;
+    if (!f.constraints.empty() || f.pattern) return true;  // a Field(...)
+    if (!f.default_text) return false;
+    const std::string_view d = *f.default_text;
+    return d != "False" && d != "0" && d != "0.0" && d != "-0.0" && d != "\"\"";
+  };
   bool all_kept = true;
   for (FieldPlan& f : fields) {
     const bool keeps = is_plain_identifier(f.wire) && f.wire.front() != '_' && !is_pydantic_protected(f.wire) &&
-                       !used_contains(f.wire);
+                       !assigned_config(f) && !used_contains(f.wire);
     f.alias = !keeps;
     all_kept = all_kept && keeps;
   }
@@ -230,7 +333,10 @@ void name_fields(std::vector<FieldPlan>& fields, std::string_view extra_annotati
     if (name.empty()) name = "field";
     else if (name.front() >= '0' && name.front() <= '9') name = "field_" + name;
     if (!py_is_identifier(name)) name = "field";
-    if (is_keyword(name) || is_pydantic_protected(name)) name += "_";
+    // "_" appended would leave a name in Pydantic's protected namespace:
+    // such a name moves out of it.
+    if (in_protected_namespace(name)) name = "field_" + name;
+    else if (is_keyword(name) || is_pydantic_protected(name)) name += "_";
     while (used_contains(name)) name += "_";
     if (taken.contains(name)) name = unique_name(name, taken);
     taken.insert(name);
@@ -519,19 +625,11 @@ PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, c
     for (const auto& v : variants) seen = seen || v.first == named->name;
     if (!seen) variants.emplace_back(named->name, std::move(cls));
   }
-  // Tag values: the mapping's entries that name a variant, then each variant
-  // without one under its schema name.
-  std::vector<std::pair<std::string, std::string>> tags;  // tag value, class name
-  std::set<std::string, std::less<>> values;
-  for (const auto& [value, target] : one.discriminator->mapping) {
-    for (const auto& [schema_name, cls] : variants)
-      if (schema_name == target && values.insert(value).second) tags.emplace_back(value, cls);
-  }
-  for (const auto& [schema_name, cls] : variants) {
-    bool mapped = false;
-    for (const auto& [value, target] : one.discriminator->mapping) mapped = mapped || target == schema_name;
-    if (!mapped && values.insert(schema_name).second) tags.emplace_back(schema_name, cls);
-  }
+  // Tag values: the document's tag table (the mapping's entries, then each
+  // variant without one under the key it was given), each to its class.
+  std::vector<std::pair<std::string_view, std::string>> tags;  // tag value, class name
+  for (const DiscriminatorTag& tag : discriminator_tags(one))
+    tags.emplace_back(tag.tag, cx.names.class_name(tag.schema));
   PyModel m;
   auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
   py_imports_add(m.imports, "typing", "Annotated");

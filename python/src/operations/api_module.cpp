@@ -83,18 +83,197 @@ void add_type_words(std::string_view text, TakenNames& out) {
 
 // Path values whose str() is the text a server expects; any other type
 // (booleans, date-times, enums, lists, ...) goes through the runtime's
-// wire_text.
+// wire_text, or its path_text when the value may be a list or an object.
 bool str_is_wire_text(std::string_view type_text) {
   return type_text == "str" || type_text == "int" || type_text == "float" ||
          type_text == "UUID" || type_text == "date";
 }
 
-std::vector<bool> path_needs_wire_text(const Operation& op, const PyModelNames& names) {
-  std::vector<bool> out;
-  out.reserve(op.parameters.path.size());
-  for (const Parameter& p : op.parameters.path)
-    out.push_back(!str_is_wire_text(render_py_type_ref(names, p.schema, false).text));
-  return out;
+// What is known of named schemas across the operations of one emission:
+// whether a schema may hold a type the query looks for.
+using SchemaAnswers = std::unordered_map<std::string_view, bool>;
+
+// Whether some type a reference may hold passes `leaf`, looking through
+// names, aliases, nullable kinds, unions and allOf parts, and (with `items`)
+// into arrays and tuples.  Each named schema is looked at once; `known`
+// keeps the answers for later calls (every schema a fruitless walk saw
+// holds nothing the query looks for), so the operations of a document
+// together look at each schema about once.
+template <class Leaf>
+bool may_hold(const ApiModel& model, const TypeRef& ref, bool items, SchemaAnswers& known, Leaf leaf) {
+  std::vector<const TypeRef*> refs{&ref};
+  std::vector<const TypeKind*> kinds;
+  std::vector<std::string_view> seen;
+  std::unordered_set<std::string_view> seen_set;
+  const auto* start = std::get_if<NamedRef>(&ref.v);
+  const auto found = [&] {
+    if (start) known[start->name] = true;
+    return true;
+  };
+  while (!refs.empty() || !kinds.empty()) {
+    if (!refs.empty()) {
+      const TypeRef* r = refs.back();
+      refs.pop_back();
+      if (const auto* named = std::get_if<NamedRef>(&r->v)) {
+        if (auto it = known.find(named->name); it != known.end()) {
+          if (it->second) return found();
+          continue;
+        }
+        if (!seen_set.insert(named->name).second) continue;
+        seen.push_back(named->name);
+        const Schema* schema = model.schemas.find(named->name);
+        if (!schema) return found();  // unknown: anything
+        kinds.push_back(&schema->kind);
+      } else if (const auto* inl = std::get_if<InlineRef>(&r->v)) {
+        kinds.push_back(&inl->schema->kind);
+      } else if (leaf(nullptr)) {
+        return found();  // a generic instance: a model class
+      }
+      continue;
+    }
+    const TypeKind* k = kinds.back();
+    kinds.pop_back();
+    if (leaf(k)) return found();
+    const auto push_all = [&](const std::vector<TypeRef>& all) {
+      for (const TypeRef& r : all) refs.push_back(&r);
+    };
+    std::visit(Overloaded{
+                   [&](const kind::Alias& a) { refs.push_back(&a.target); },
+                   [&](const kind::Nullable& n) { kinds.push_back(&*n.inner); },
+                   [&](const kind::OneOf& o) { push_all(o.variants); },
+                   [&](const kind::AnyOf& a) { push_all(a.variants); },
+                   [&](const kind::AllOf& a) { push_all(a.parts); },
+                   [&](const kind::Array& a) {
+                     if (items) refs.push_back(&a.items);
+                   },
+                   [&](const kind::Tuple& t) {
+                     if (items) push_all(t.items);
+                   },
+                   [](const auto&) {},
+               },
+               k->v);
+  }
+  for (std::string_view name : seen) known.emplace(name, false);
+  return false;
+}
+
+// The answers of both queries below.
+struct PathTypeAnswers {
+  SchemaAnswers structured, dots;
+};
+
+// Whether a path value may be a list or an object (sent in simple style by
+// path_text).  nullptr stands for a generic model class.
+bool may_be_structured(const ApiModel& model, const TypeRef& ref, SchemaAnswers& known) {
+  return may_hold(model, ref, false, known, [](const TypeKind* k) {
+    if (!k) return true;
+    return std::visit(Overloaded{
+                          [](const kind::Array&) { return true; },
+                          [](const kind::Tuple&) { return true; },
+                          [](const kind::Object&) { return true; },
+                          [](const kind::Any&) { return true; },
+                          [](const kind::TypeParam&) { return true; },
+                          [](const kind::AllOf& a) { return a.parts.size() != 1; },
+                          [](const kind::Enum& e) {
+                            for (const auto& v : e.variants)
+                              if (std::holds_alternative<JsonValue::Array>(v.value.v) ||
+                                  std::holds_alternative<JsonValue::Object>(v.value.v))
+                                return true;
+                            return false;
+                          },
+                          [](const auto&) { return false; },
+                      },
+                      k->v);
+  });
+}
+
+// Whether a path value's text may be exactly "." or "..": text of some
+// kind, or a list of such (an object's text always holds a comma; numbers,
+// booleans, dates, times and UUIDs never are dots).
+bool may_be_dots(const ApiModel& model, const TypeRef& ref, SchemaAnswers& known) {
+  return may_hold(model, ref, true, known, [](const TypeKind* k) {
+    if (!k) return false;
+    return std::visit(Overloaded{
+                          [](const kind::String& s) {
+                            if (!s.format) return true;
+                            switch (*s.format) {
+                              case StringFormat::DateTime:
+                              case StringFormat::Date:
+                              case StringFormat::Time:
+                              case StringFormat::Duration:
+                              case StringFormat::Uuid: return false;
+                              default: return true;
+                            }
+                          },
+                          [](const kind::Enum& e) {
+                            for (const auto& v : e.variants) {
+                              const auto* text = std::get_if<std::string>(&v.value.v);
+                              if (text && (*text == "." || *text == "..")) return true;
+                            }
+                            return false;
+                          },
+                          [](const kind::Any&) { return true; },
+                          [](const kind::TypeParam&) { return true; },
+                          [](const kind::AllOf& a) { return a.parts.size() != 1; },
+                          [](const auto&) { return false; },
+                      },
+                      k->v);
+  });
+}
+
+// The path parameter whose placeholder "{name}" starts at `i`, if any.
+std::optional<std::size_t> placeholder_at(const std::vector<Parameter>& params, std::string_view path,
+                                          std::size_t i) {
+  if (path[i] != '{') return std::nullopt;
+  for (std::size_t p = 0; p < params.size(); ++p) {
+    const std::string& key = params[p].name;
+    if (path.compare(i + 1, key.size(), key) == 0 && i + 1 + key.size() < path.size() &&
+        path[i + 1 + key.size()] == '}')
+      return p;
+  }
+  return std::nullopt;
+}
+
+PyPathPlan plan_path(const Operation& op, const PyModelNames& names, PathTypeAnswers& answers) {
+  PyPathPlan plan;
+  const auto& params = op.parameters.path;
+  if (params.empty()) return plan;
+  const ApiModel& model = names.model();
+  plan.encodings.reserve(params.size());
+  for (const Parameter& p : params) {
+    if (str_is_wire_text(render_py_type_ref(names, p.schema, false).text)) plan.encodings.push_back(PyPathEncoding::Str);
+    else if (may_be_structured(model, p.schema, answers.structured)) plan.encodings.push_back(PyPathEncoding::PathText);
+    else plan.encodings.push_back(PyPathEncoding::WireText);
+  }
+  // Segment by segment: a segment whose own text is at most two dots may
+  // become a dot segment through its values.  The path ends at "?" or "#".
+  const std::string_view path = op.path;
+  std::size_t segment = 0, dots = 0;
+  bool other_text = false;
+  std::vector<std::size_t> in_segment;
+  const auto close = [&] {
+    if (!in_segment.empty() && !other_text && dots <= 2 &&
+        (in_segment.size() > 1 || dots > 0 || may_be_dots(model, params[in_segment.front()].schema, answers.dots)))
+      plan.checked.emplace_back(segment, &params[in_segment.front()].name);
+    ++segment;
+    dots = 0;
+    other_text = false;
+    in_segment.clear();
+  };
+  for (std::size_t i = 0; i < path.size();) {
+    if (auto p = placeholder_at(params, path, i)) {
+      in_segment.push_back(*p);
+      i += params[*p].name.size() + 2;
+      continue;
+    }
+    const char c = path[i++];
+    if (c == '?' || c == '#') break;
+    if (c == '/') close();
+    else if (c == '.') ++dots;
+    else other_text = true;
+  }
+  close();
+  return plan;
 }
 
 std::string response_type_text(const Operation& op, const PyModelNames& names) {
@@ -128,45 +307,50 @@ std::vector<std::pair<const Parameter*, const std::string*>> keyword_params(
 }
 
 // The path as a Python expression: a plain literal without path parameters,
-// else an f-string whose placeholders quote the parameters.  Text between
+// else an f-string whose placeholders encode the parameters, passed through
+// checked_path when a value may make a segment a dot segment.  Text between
 // placeholders is escaped for an f-string, so braces that name no path
 // parameter, quotes and backslashes reach the URL as written.
-std::string path_expression(const Operation& op, const PyParamNames& names,
-                            const std::vector<bool>& wire) {
+std::string path_expression(const Operation& op, const PyParamNames& names, const PyPathPlan& plan) {
   const auto& params = op.parameters.path;
   if (params.empty()) return string_literal(op.path);
-  std::string out = "f\"";
+  std::string out = plan.checked.empty() ? "f\"" : "checked_path(f\"";
   std::string literal;
   const std::string_view path = op.path;
   std::size_t i = 0;
   while (i < path.size()) {
-    bool matched = false;
-    if (path[i] == '{') {
-      for (std::size_t p = 0; p < params.size(); ++p) {
-        const std::string& key = params[p].name;
-        if (path.compare(i + 1, key.size(), key) == 0 && i + 1 + key.size() < path.size() &&
-            path[i + 1 + key.size()] == '}') {
-          out += string_literal_body(literal, true);
-          literal.clear();
-          out += fmt::format("{{quote({}({}), safe='')}}", wire[p] ? "wire_text" : "str",
-                             names.path[p]);
-          i += key.size() + 2;
-          matched = true;
-          break;
-        }
+    if (auto p = placeholder_at(params, path, i)) {
+      out += string_literal_body(literal, true);
+      literal.clear();
+      switch (plan.encodings[*p]) {
+        case PyPathEncoding::Str: out += fmt::format("{{quote(str({}), safe='')}}", names.path[*p]); break;
+        case PyPathEncoding::WireText: out += fmt::format("{{quote(wire_text({}), safe='')}}", names.path[*p]); break;
+        case PyPathEncoding::PathText: out += fmt::format("{{path_text({})}}", names.path[*p]); break;
       }
+      i += params[*p].name.size() + 2;
+      continue;
     }
-    if (!matched) literal += path[i++];
+    literal += path[i++];
   }
   out += string_literal_body(literal, true);
   out += '"';
+  if (plan.checked.empty()) return out;
+  out += ", {";
+  for (std::size_t k = 0; k < plan.checked.size(); ++k) {
+    if (k) out += ", ";
+    out += std::to_string(plan.checked[k].first);
+    out += ": ";
+    out += string_literal(*plan.checked[k].second);
+  }
+  out += "})";
   return out;
 }
 
 // The identifier each wire name converts to, remembered across the
 // operations of one emission (the same parameters recur on many of them).
 using ParamIdentifiers = std::unordered_map<std::string_view, std::string>;
-PyParamNames param_names(const Operation& op, const PyModelNames& model_names, ParamIdentifiers* memo);
+PyParamNames param_names(const Operation& op, const PyModelNames& model_names, const PyPathPlan& plan,
+                         ParamIdentifiers* memo);
 
 }  // namespace
 
@@ -227,11 +411,15 @@ std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model,
 void name_py_operations(std::vector<PyTagGroup>& groups, const PythonOptions& options,
                         const PyModelNames& names) {
   ParamIdentifiers memo;
+  PathTypeAnswers answers;
   for (PyTagGroup& group : groups) {
     group.names.clear();
     group.names.reserve(group.operations.size());
-    for (const Operation* op : group.operations)
-      group.names.push_back(PyOperationNames{py_method_name(*op, options), param_names(*op, names, &memo)});
+    for (const Operation* op : group.operations) {
+      PyPathPlan path = plan_path(*op, names, answers);
+      PyParamNames params = param_names(*op, names, path, &memo);
+      group.names.push_back(PyOperationNames{py_method_name(*op, options), std::move(params), std::move(path)});
+    }
   }
 }
 
@@ -241,7 +429,10 @@ const PyOperationNames& py_operation_names_at(const PyTagGroup& group, std::size
                                               PyOperationNames& scratch) {
   if (group.names.size() == group.operations.size()) return group.names[i];
   const Operation& op = *group.operations[i];
-  scratch = PyOperationNames{py_method_name(op, options), py_param_names(op, names)};
+  PathTypeAnswers answers;
+  PyPathPlan path = plan_path(op, names, answers);
+  PyParamNames params = param_names(op, names, path, nullptr);
+  scratch = PyOperationNames{py_method_name(op, options), std::move(params), std::move(path)};
   return scratch;
 }
 
@@ -253,7 +444,8 @@ Result<std::string> py_method_name(const Operation& op, const PythonOptions& opt
 
 namespace {
 
-PyParamNames param_names(const Operation& op, const PyModelNames& model_names, ParamIdentifiers* memo) {
+PyParamNames param_names(const Operation& op, const PyModelNames& model_names, const PyPathPlan& plan,
+                         ParamIdentifiers* memo) {
   // Names the method's own code uses: a parameter must not hide them.
   if (op.responses.success.schema) py_prefetch_type(*op.responses.success.schema);
   for (const Parameter& p : op.parameters.path) py_prefetch_type(p.schema);
@@ -263,8 +455,9 @@ PyParamNames param_names(const Operation& op, const PyModelNames& model_names, P
   if (!op.parameters.path.empty()) {
     taken.emplace("quote");
     taken.emplace("str");
-    for (const bool wire : path_needs_wire_text(op, model_names))
-      if (wire) taken.emplace("wire_text");
+    if (plan.uses(PyPathEncoding::WireText)) taken.emplace("wire_text");
+    if (plan.uses(PyPathEncoding::PathText)) taken.emplace("path_text");
+    if (!plan.checked.empty()) taken.emplace("checked_path");
   }
   if (op.request_body) {
     taken.emplace("body");
@@ -298,8 +491,13 @@ PyParamNames param_names(const Operation& op, const PyModelNames& model_names, P
 
 }  // namespace
 
+bool PyPathPlan::uses(PyPathEncoding e) const {
+  return std::find(encodings.begin(), encodings.end(), e) != encodings.end();
+}
+
 PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names) {
-  return param_names(op, model_names, nullptr);
+  PathTypeAnswers answers;
+  return param_names(op, model_names, plan_path(op, model_names, answers), nullptr);
 }
 
 std::vector<std::string> py_signature_names(const Operation& op,
@@ -333,8 +531,8 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
   NameSet defined;
   PyImports imports;
   std::string body;
-  bool any_body = false;
-  bool any_wire_text = false;
+  // What the module imports from the runtime's _serde.
+  NameSet serde;
   PyOperationNames scratch;
   for (std::size_t op_index = 0; op_index < group.operations.size(); ++op_index) {
     const Operation& op = *group.operations[op_index];
@@ -362,18 +560,16 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
     body += "\n    async def ";
     body += name;
     body += "(self";
-    std::vector<bool> wire;
-    wire.reserve(op.parameters.path.size());
+    const PyPathPlan& plan = op_names.path;
     for (std::size_t i = 0; i < op.parameters.path.size(); ++i) {
       const std::string t = typed(op.parameters.path[i].schema);
-      wire.push_back(!str_is_wire_text(t));
       body += ", ";
       body += names.path[i];
       body += ": ";
       body += t;
     }
     if (op.request_body) {
-      any_body = true;
+      serde.emplace("encode");
       body += ", body: ";
       body += typed(op.request_body->schema);
     }
@@ -390,11 +586,17 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
     }
     const auto& success = op.responses.success.schema;
     const std::string returns = success ? typed(*success) : std::string("None");
+    // A documented success without a body comes back as None.
+    const bool may_be_empty = success_may_have_no_body(op);
     body += ") -> ";
     body += returns;
+    if (may_be_empty && !py_admits_none(returns)) body += " | None";
     body += ":\n";
-    if (!op.parameters.path.empty()) py_imports_add(imports, "urllib.parse", "quote");
-    for (const bool w : wire) any_wire_text = any_wire_text || w;
+    if (plan.uses(PyPathEncoding::Str) || plan.uses(PyPathEncoding::WireText))
+      py_imports_add(imports, "urllib.parse", "quote");
+    if (plan.uses(PyPathEncoding::WireText)) serde.emplace("wire_text");
+    if (plan.uses(PyPathEncoding::PathText)) serde.emplace("path_text");
+    if (!plan.checked.empty()) serde.emplace("checked_path");
 
     body += "        \"\"\"";
     body += op.summary ? docstring_text(*op.summary) : name;
@@ -405,7 +607,7 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
     body += "            \"";
     body += http_method_json(op.method);
     body += "\",\n            ";
-    body += path_expression(op, names, wire);
+    body += path_expression(op, names, plan);
     body += ",\n";
     if (!op.parameters.query.empty()) {
       body += "            params={";
@@ -420,18 +622,15 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
     if (op.request_body) body += "            json_body=encode(body),\n";
     body += "            response_type=";
     body += returns;
-    body += ",\n        )\n";
+    body += ",\n";
+    if (may_be_empty) body += "            none_if_empty=True,\n";
+    body += "        )\n";
   }
   py_imports_add(imports, "typing", "TYPE_CHECKING");
 
   std::vector<std::string> lines = {"from __future__ import annotations"};
   for (std::string& line : render_py_imports(imports)) lines.push_back(std::move(line));
-  if (any_body || any_wire_text) {
-    lines.push_back(fmt::format("from .._serde import {}",
-                                any_body && any_wire_text ? "encode, wire_text"
-                                : any_body                ? "encode"
-                                                          : "wire_text"));
-  }
+  if (!serde.empty()) lines.push_back(fmt::format("from .._serde import {}", fmt::join(serde, ", ")));
   lines.emplace_back("if TYPE_CHECKING:");
   // Model class names never take the name Client (a schema named Client is
   // ClientModel), so this import hides nothing.

@@ -19,11 +19,25 @@ struct PyParamNames {
   std::vector<std::string> path, query, header;
 };
 
-// An operation's method name (or the error of operation_name) and parameter
-// names: the API module and the signature test both need them.
+// How each path value becomes text (str(), the runtime's wire_text, or its
+// path_text for a value that may be a list or an object), and which path
+// segments a value may make "." or "..", which URL parsers remove with the
+// segment before: the request would go to another endpoint.
+enum class PyPathEncoding { Str, WireText, PathText };
+struct PyPathPlan {
+  std::vector<PyPathEncoding> encodings;  // per path parameter
+  // The index of each such segment in path.split("/"), and the wire name of
+  // the first parameter in it (a view into the operation).
+  std::vector<std::pair<std::size_t, const std::string*>> checked;
+  bool uses(PyPathEncoding e) const;
+};
+
+// An operation's method name (or the error of operation_name), parameter
+// names and path plan: the API module and the signature test both need them.
 struct PyOperationNames {
   Result<std::string> method;
   PyParamNames params;
+  PyPathPlan path;
 };
 
 // The operations that share one API module.  Tags whose module names are

@@ -213,7 +213,7 @@ std::string py_camel_name(std::string_view text) {
   return py_identifier_text(to_upper_camel_case(normal_form_of(text, storage)));
 }
 
-PyModelNames::PyModelNames(const ApiModel& model) {
+PyModelNames::PyModelNames(const ApiModel& model) : model_(&model) {
   std::vector<std::string_view> keys;
   keys.reserve(model.schemas.size());
   for (const auto& [key, schema] : model.schemas) keys.push_back(key);

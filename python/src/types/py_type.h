@@ -53,6 +53,9 @@ class PyModelNames {
  public:
   explicit PyModelNames(const ApiModel& model);
 
+  // The model the table was built from (it outlives the table).
+  const ApiModel& model() const { return *model_; }
+
   // What the table holds for one schema.
   struct Entry {
     std::string class_name;
@@ -89,6 +92,7 @@ class PyModelNames {
   };
   template <class V>
   using Table = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
+  const ApiModel* model_;
   std::vector<Entry> entries_;  // model order
   Table<std::size_t> by_schema_;
   Table<std::size_t> by_class_;

@@ -3,11 +3,11 @@
 # it imports under `python -W error`, its own self-tests and our tests pass
 # with warnings as errors, and pyright (strict, but for the client's
 # protected method the API classes call) reports nothing.
-# Usage: run.sh <generator> <spec> <package-name> <scratch-dir> [tests-dir]
+# Usage: run.sh <generator> <spec> <package-name> <scratch-dir> [tests-dir [no-pyright]]
 # Needs QUILLMERE_PYTHON and QUILLMERE_NODE_MODULES (scripts/python-env.sh,
 # scripts/node-env.sh); exits 77 (skipped) without them, except under CI=true.
 set -euo pipefail
-generator=$1 spec=$2 package=$3 scratch=$4 tests=${5:-}
+generator=$1 spec=$2 package=$3 scratch=$4 tests=${5:-} pyright=${6:-pyright}
 if [[ -z ${QUILLMERE_PYTHON:-} || -z ${QUILLMERE_NODE_MODULES:-} ]]; then
   if [[ ${CI:-} == true ]]; then
     echo "QUILLMERE_PYTHON and QUILLMERE_NODE_MODULES must be set" >&2
@@ -28,5 +28,6 @@ if [[ -n $tests ]]; then
   rm -f "$scratch/tests/run.sh"
   (cd "$scratch" && "$QUILLMERE_PYTHON" -W error -m pytest -q -p no:cacheprovider tests)
 fi
+[[ $pyright == no-pyright ]] && exit 0
 printf '{"typeCheckingMode": "strict", "reportPrivateUsage": false}\n' > pyrightconfig.json
 "$QUILLMERE_NODE_MODULES/.bin/pyright" --pythonpath "$QUILLMERE_PYTHON" "$package"

@@ -186,3 +186,82 @@ def test_a_class_keeps_the_engine_its_bases_give_it() -> None:
     assert AheadChild(ahead="xy").ahead == "xy"
     with pytest.raises(ValidationError):
         AheadChild(letters="123")
+
+
+def test_optional_references_to_null_only_components() -> None:
+    from hostile_client import NullRefs
+
+    assert NullRefs() == NullRefs(type_ref=None, const_ref=None, alias_ref=None)
+    assert NullRefs.model_validate({"type_ref": None, "const_ref": None, "alias_ref": None}).model_fields_set == {
+        "type_ref",
+        "const_ref",
+        "alias_ref",
+    }
+    for field in ("type_ref", "const_ref", "alias_ref"):
+        with pytest.raises(ValidationError):
+            NullRefs.model_validate({field: 1})
+
+
+def test_names_pydantic_reserves_take_an_alias() -> None:
+    from hostile_client import BareConfig, Reserved
+
+    wire = {
+        "Config": "x",
+        "register": "r",
+        "mro": 1,
+        "model_dump": "d",
+        "model_validate": "v",
+        "model_dump_json": "dj",
+        "model_validate_json": "vj",
+        "model_validate_strings": "vs",
+        "model_dump_extra": "de",
+    }
+    value = Reserved.model_validate(wire)
+    assert value.model_dump(by_alias=True) == wire
+    assert Reserved.model_validate_json(value.model_dump_json(by_alias=True)) == value
+    assert Reserved().model_dump(by_alias=True, exclude_none=True) == {"Config": "c"}
+    # No field takes a name in Pydantic's protected namespace.
+    assert not [name for name in Reserved.model_fields if name.startswith(("model_dump", "model_validate"))]
+    # The class's own attributes are untouched.
+    assert callable(Reserved.register) and callable(Reserved.mro) and callable(value.model_dump)
+    # Config whose value is no true one (a bare annotation, None, False)
+    # keeps its own name.
+    from hostile_client import FalseConfig, OptionalConfig
+
+    assert BareConfig(Config="k").Config == "k"
+    assert OptionalConfig().Config is None and OptionalConfig(Config="k").Config == "k"
+    assert FalseConfig().Config is False and FalseConfig(Config=True).Config is True
+    for model in (BareConfig, OptionalConfig, FalseConfig):
+        assert list(model.model_fields) == ["Config"]
+
+
+@pytest.mark.parametrize(
+    ("field", "good", "bad"),
+    [
+        ("note", "abc", "toolong"),
+        ("n", 1, 0),
+        ("step", 1.5, 1.25),
+        ("code", "ab", "AB"),
+        ("tags", ["a"], ["a", "b", "c"]),
+        ("tags", ["a", "b"], []),
+        ("either", "ab", "a"),
+        ("renamed-note", "abc", "abcd"),
+        ("required_n", 5, 6),
+    ],
+)
+def test_nullable_fields_keep_their_limits(field: str, good: object, bad: object) -> None:
+    from hostile_client import Limits
+
+    base = {"required_n": None}
+    assert Limits.model_validate({**base, field: good}).model_dump(by_alias=True)[field] == good
+    assert Limits.model_validate({**base, field: None}).model_dump(by_alias=True)[field] is None
+    with pytest.raises(ValidationError):
+        Limits.model_validate({**base, field: bad})
+
+
+def test_a_nullable_required_field_must_still_be_given() -> None:
+    from hostile_client import Limits
+
+    assert Limits.model_validate({"required_n": None}).required_n is None
+    with pytest.raises(ValidationError):
+        Limits.model_validate({})

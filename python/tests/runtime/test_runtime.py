@@ -341,7 +341,8 @@ def test_path_values_are_sent_as_text(run) -> None:
             await c.flags.get_flag(True, at, Kind.CAT, [1, 2])
 
     run(go())
-    assert recorder.requests[0].url.raw_path == b"/api/flags/true/2024-05-01T12%3A30%3A00Z/cat/1%2C2"
+    # A list in simple style: its elements joined by a literal comma.
+    assert recorder.requests[0].url.raw_path == b"/api/flags/true/2024-05-01T12%3A30%3A00Z/cat/1,2"
 
 
 def test_body_and_response_decoding(run) -> None:

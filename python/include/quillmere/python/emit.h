@@ -14,4 +14,9 @@ namespace quillmere {
 [[nodiscard]] Result<std::vector<GeneratedFile>> emit_python(const ApiModel& model,
                                                              const PythonOptions& options);
 
+// The check of the options' package name that emit_python makes before it
+// emits anything: InvalidConfig, naming the name and why, when the package
+// could not be imported under it.
+[[nodiscard]] Status check_python_package_name(const PythonOptions& options);
+
 }  // namespace quillmere

@@ -92,6 +92,7 @@ class Client:
         headers: Mapping[str, Any] | None = None,
         json_body: Any = None,
         response_type: Any = None,
+        none_if_empty: bool = False,
     ) -> Any:
         merged_headers: dict[str, str] = dict(self._default_headers)
         for name, value in (headers or {}).items():
@@ -142,6 +143,10 @@ class Client:
                 response,
             )
         if response_type is None:
+            return None
+        # An operation that documents a success without content may answer
+        # with no body at all.
+        if none_if_empty and not response.content:
             return None
         return decode(response_type, response.content)
 
