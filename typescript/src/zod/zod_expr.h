@@ -26,6 +26,11 @@ ZodExpr render_zod_ref(const TypeRef& ref, const TsNames& names);
 // written (is_portable_regex); other dialects' patterns are not checked.
 ZodExpr render_zod_schema(const TypeKind& kind, const TsNames& names);
 
+// A named schema's oneOf: as render_zod_schema writes it, except that
+// z.discriminatedUnion is written only when `discriminated` (a schema on a
+// cycle or annotated takes the tagged form or a plain union instead).
+ZodExpr render_zod_one_of(const kind::OneOf& one_of, const TsNames& names, bool discriminated);
+
 // One argument of a generic instance: the bare constant of a named schema
 // (wrapped in z.lazy when the schema is recursive, since its constant may
 // not be initialised yet), else the argument's expression.

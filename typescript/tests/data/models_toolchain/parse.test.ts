@@ -25,9 +25,14 @@ test("a schema that refers to itself through an envelope argument parses", () =>
   assert.equal(node.page?.items?.[0]?.value, "a");
 });
 
-test("a one_of over allOf variants parses both variants", () => {
-  assert.deepEqual(ByAllOfSchema.parse({ id: "x", t: "c" }), { id: "x", t: "c" });
-  assert.deepEqual(ByAllOfSchema.parse({ petType: "dog" }), { petType: "dog" });
+test("a one_of over allOf variants selects its variant by the tag", () => {
+  // Composed declares no tag, so the tags are the variants' names; the
+  // variant's result is returned, without the tag it does not declare.
+  assert.deepEqual(ByAllOfSchema.parse({ petType: "Composed", id: "x", t: "c" }), { id: "x", t: "c" });
+  // Dog's own "dog" is no tag of this union, and Dog refuses "Dog".
+  for (const data of [{ id: "x", t: "c" }, { petType: "dog" }, { petType: "Dog" }]) {
+    assert.equal(ByAllOfSchema.safeParse(data).success, false, JSON.stringify(data));
+  }
 });
 
 test("schemas annotated for their size parse like inferred ones", () => {
