@@ -172,6 +172,13 @@ TEST(RuntimeNode, SharedTableOfCallsOnTheWire) {
   }
 }
 
+// Discriminated unions validate by their tag: the bundled example against a
+// server, and the shapes documents use.
+TEST(RuntimeNode, DiscriminatedUnionsValidateByTheirTag) {
+  check_package({source_file("examples/petshop.yaml"), ts_test::options(true, true), {"petshop.test.ts"}, {}});
+  check_package({"unions_spec.yaml", ts_test::options(true, true), {"unions.test.ts"}, {}});
+}
+
 TEST(RuntimeNode, GeneratedClientWithZodAgainstRealServer) {
   check_package({"e2e_spec.yaml", ts_test::options(true, true), {"e2e.test.ts"}, {}});
 }
