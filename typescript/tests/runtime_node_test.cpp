@@ -179,6 +179,13 @@ TEST(RuntimeNode, DiscriminatedUnionsValidateByTheirTag) {
   check_package({"unions_spec.yaml", ts_test::options(true, true), {"unions.test.ts"}, {}});
 }
 
+TEST(RuntimeNode, ParametersAndMembersNamedLikeInheritedMembers) {
+  for (const bool zod : {false, true}) {
+    SCOPED_TRACE(zod ? "with zod" : "without zod");
+    check_package({"proto_spec.yaml", ts_test::options(zod, true), {"proto.test.ts"}, {}});
+  }
+}
+
 TEST(RuntimeNode, GeneratedClientWithZodAgainstRealServer) {
   check_package({"e2e_spec.yaml", ts_test::options(true, true), {"e2e.test.ts"}, {}});
 }

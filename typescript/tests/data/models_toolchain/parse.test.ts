@@ -1,5 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { NoGroupSchema, NamedGroupSchema } from "../src/schemas/index.ts";
 import { AnimalSchema, LinesSchema, ByAllOfSchema, DeepUnionSchema, DeepUnion2Schema, MappedSchema, TreeSchema, NodeSchema, FreeSchema } from "../src/schemas/index.ts";
 
 test("discriminated and plain unions parse both variants", () => {
@@ -44,4 +45,10 @@ test("schemas annotated for their size parse like inferred ones", () => {
 test("a pattern with line terminators is checked as written", () => {
   assert.equal(LinesSchema.safeParse("a\u2028b\r").success, true);
   assert.equal(LinesSchema.safeParse("ab").success, false);
+});
+
+test("a pattern TypeScript's checker refuses is left out; one it accepts is checked", () => {
+  assert.equal(NoGroupSchema.safeParse("anything").success, true);
+  assert.equal(NamedGroupSchema.safeParse("xx").success, true);
+  assert.equal(NamedGroupSchema.safeParse("xy").success, false);
 });

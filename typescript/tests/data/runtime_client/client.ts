@@ -99,6 +99,11 @@ export class Client {
       headers["Content-Type"] = "application/json";
       init.body = JSON.stringify(options.body);
     }
+    // fetch reads a record of headers into an object of its own, where a
+    // "__proto__" entry is lost: such headers go as a list of pairs.
+    if (Object.hasOwn(headers, "__proto__")) {
+      init.headers = Object.entries(headers);
+    }
 
     // Called as a plain function, never as a method of the client: a
     // browser's fetch throws "Illegal invocation" when `this` is another
