@@ -197,6 +197,28 @@ TEST(ApiModule, ParameterNamesStayValidAndDistinct) {
                 R"(headers: { limit: params.limit2, "x-id": params["x-id2"], limit2: params.limit22 })"}));
 }
 
+TEST(ApiModule, ParametersNamedLikeInheritedMembers) {
+  // An optional member named like a member of TypeScript's Object type is
+  // renamed (every object has that member); a required one keeps its name.
+  // Members named like inherited ones are read as own properties, and
+  // "__proto__" is a computed key.
+  Operation op = operation("/x", {});
+  op.parameters.query = {param("constructor"), param("toString", true), param("__proto__"),
+                         param("__defineGetter__"), param("constructor_")};
+  op.parameters.header = {param("valueOf")};
+  const ts::TsOperationArgs args = ts::ts_operation_args(op, false);
+  EXPECT_EQ(args.query,
+            (std::vector<std::string>{"constructor_", "toString", "__proto__", "__defineGetter__", "constructor_2"}));
+  EXPECT_EQ(args.header, (std::vector<std::string>{"valueOf_"}));
+  EXPECT_EQ(ts::render_request_objects(op, args),
+            (std::vector<std::string>{
+                "query: { constructor: params.constructor_, toString: params.toString, [\"__proto__\"]: "
+                "Object.hasOwn(params, \"__proto__\") ? params.__proto__ : undefined, __defineGetter__: "
+                "Object.hasOwn(params, \"__defineGetter__\") ? params.__defineGetter__ : undefined, "
+                "constructor_: params.constructor_2 }",
+                "headers: { valueOf: params.valueOf_ }"}));
+}
+
 TEST(ApiModule, MethodNamesUsableInTheClass) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"listPets", "listPets"},   {"list_pets", "listPets"},   {"delete", "delete"},

@@ -362,15 +362,14 @@ enum class PathValueQuestion : bool {
 };
 
 bool kind_may_be(const TypeKind& kind, PathValueQuestion question, const ApiModel& model,
-                 std::vector<std::string_view>& seen);
+                 NameViews& seen);
 
 bool ref_may_be(const TypeRef& type, PathValueQuestion question, const ApiModel& model,
-                std::vector<std::string_view>& seen) {
+                NameViews& seen) {
   if (const auto* named = std::get_if<NamedRef>(&type.v)) {
-    if (std::find(seen.begin(), seen.end(), named->name) != seen.end()) return false;
+    if (!seen.insert(named->name).second) return false;
     const Schema* schema = model.schemas.find(named->name);
     if (schema == nullptr) return true;
-    seen.push_back(named->name);
     return kind_may_be(schema->kind, question, model, seen);
   }
   if (const auto* inl = std::get_if<InlineRef>(&type.v)) return kind_may_be(inl->schema->kind, question, model, seen);
@@ -378,7 +377,7 @@ bool ref_may_be(const TypeRef& type, PathValueQuestion question, const ApiModel&
 }
 
 bool kind_may_be(const TypeKind& kind, PathValueQuestion question, const ApiModel& model,
-                 std::vector<std::string_view>& seen) {
+                 NameViews& seen) {
   const auto any_of = [&](const std::vector<TypeRef>& refs) {
     for (const TypeRef& r : refs)
       if (ref_may_be(r, question, model, seen)) return true;
@@ -449,7 +448,7 @@ bool dots_only(const std::vector<PathPiece>& segment) {
 }  // namespace
 
 bool may_be_structured(const TypeRef& type, const ApiModel& model) {
-  std::vector<std::string_view> seen;
+  NameViews seen;
   return ref_may_be(type, PathValueQuestion::Structured, model, seen);
 }
 
@@ -518,7 +517,7 @@ std::string render_path_template(const Operation& op, const std::vector<std::str
     bool checked = first_param != segment.end() && dots_only(segment);
     for (const PathPiece& piece : segment) {
       if (!checked || !piece.is_param()) continue;
-      std::vector<std::string_view> seen;
+      NameViews seen;
       checked = ref_may_be(op.parameters.path[piece.param].schema, PathValueQuestion::DotsOnly, model, seen);
     }
     if (checked) {

@@ -1,6 +1,7 @@
 #include "types/inferred_size.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/typescript_syntax.h"
@@ -207,18 +208,16 @@ class Sizer {
     // z.ZodEffects<z.ZodType<I, z.ZodTypeDef, I>, O, I>: every variant's
     // input type, the selected variants' output types.
     Length input = 0, output = 0;
-    std::vector<std::string_view> seen;
+    std::unordered_set<std::string_view> seen;
     for (const TypeRef& variant : o.variants) {
       const std::string_view name = std::get<NamedRef>(variant.v).name;
-      if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
-      input = sum(input, lazy(model_.schemas.index_of(name)).input, seen.empty() ? 0 : 3);
-      seen.push_back(name);
+      if (seen.insert(name).second)
+        input = sum(input, lazy(model_.schemas.index_of(name)).input, seen.size() > 1 ? 3 : 0);
     }
     seen.clear();
     for (const auto& [tag, schema] : zod_tag_table(o, model_)) {
-      if (std::find(seen.begin(), seen.end(), schema) != seen.end()) continue;
-      output = sum(output, lazy(model_.schemas.index_of(schema)).output, seen.empty() ? 0 : 3);
-      seen.push_back(schema);
+      if (seen.insert(schema).second)
+        output = sum(output, lazy(model_.schemas.index_of(schema)).output, seen.size() > 1 ? 3 : 0);
     }
     return {sum(input, input, input, output, 45), output, input};
   }

@@ -1,6 +1,7 @@
 #include "zod/unions.h"
 
-#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "quillmere/core/typescript_syntax.h"
@@ -93,6 +94,9 @@ std::vector<std::pair<std::string, std::string_view>> zod_tag_table(const kind::
                                                                     const ApiModel& model) {
   std::vector<std::pair<std::string, std::string_view>> table;
   const std::string& tag = one_of.discriminator->property_name;
+  // Each value's variant, to find a value two variants declare (one variant
+  // listed twice declares its values twice, harmlessly).
+  std::unordered_map<std::string, std::string_view> owner;
   bool literal = true;
   for (const TypeRef& variant : one_of.variants) {
     const std::string& name = std::get<NamedRef>(variant.v).name;
@@ -105,11 +109,9 @@ std::vector<std::pair<std::string, std::string_view>> zod_tag_table(const kind::
     }
     for (const JsonValue& value : *values) {
       std::string text = render_zod_value(value);
-      for (const auto& [seen, schema] : table) {
-        // A value twice: for one variant (listed twice) it is harmless.
-        if (seen == text && schema != name) literal = false;
-      }
-      table.emplace_back(std::move(text), name);
+      const auto [at, added] = owner.try_emplace(text, name);
+      if (!added && at->second != name) literal = false;
+      if (added) table.emplace_back(std::move(text), name);
     }
     if (!literal) break;
   }
@@ -124,18 +126,15 @@ bool zod_discriminated_form_applies(const kind::OneOf& one_of, const ApiModel& m
                                     const std::function<bool(std::string_view)>& annotated) {
   if (!one_of.discriminator || one_of.variants.empty()) return false;
   const std::string& tag = one_of.discriminator->property_name;
-  std::vector<std::string> seen;  // the tag values as written
+  std::unordered_set<std::string> seen;  // the tag values as written
   for (const TypeRef& variant : one_of.variants) {
     const TypeKind* kind = option_kind(variant, model, annotated);
     if (kind == nullptr) return false;
     const std::optional<std::vector<JsonValue>> tags = option_tags(*kind, tag);
     if (!tags) return false;
-    for (const JsonValue& value : *tags) {
-      // The written literal: 1 and 1.0 are one value to zod.
-      std::string key = render_zod_value(value);
-      if (std::find(seen.begin(), seen.end(), key) != seen.end()) return false;
-      seen.push_back(std::move(key));
-    }
+    // The written literal: 1 and 1.0 are one value to zod.
+    for (const JsonValue& value : *tags)
+      if (!seen.insert(render_zod_value(value)).second) return false;
   }
   return true;
 }
@@ -178,18 +177,15 @@ void append_zod_tagged_union(std::string& out, std::map<std::string, std::string
                              const kind::OneOf& one_of, const TsNames& names) {
   const std::string property = ts_string_literal(one_of.discriminator->property_name);
   // The input type: every variant's, each once.
-  std::vector<std::string_view> constants;
+  std::unordered_set<std::string_view> written;
+  out += "z.custom<";
   for (const TypeRef& variant : one_of.variants) {
     const TsSchemaNames& n = names.of(std::get<NamedRef>(variant.v).name);
-    if (std::find(constants.begin(), constants.end(), n.schema_const) != constants.end()) continue;
-    constants.push_back(n.schema_const);
+    if (!written.insert(n.schema_const).second) continue;
     imports.try_emplace(n.schema_const, n.file_stem);
-  }
-  out += "z.custom<";
-  for (std::size_t i = 0; i < constants.size(); ++i) {
-    if (i) out += " | ";
+    if (written.size() > 1) out += " | ";
     out += "z.input<typeof ";
-    out += constants[i];
+    out += n.schema_const;
     out += '>';
   }
   // The tag is read only as the data's own property: an inherited one
@@ -200,19 +196,23 @@ void append_zod_tagged_union(std::string& out, std::map<std::string, std::string
   out += ") ? (data as Record<string, unknown>)[";
   out += property;
   out += "] : undefined; const result = ";
-  // One test per variant, its tags in table order.
+  // One test per variant, in the order of its first tag, with all its tags
+  // in table order.
   const auto table = zod_tag_table(one_of, names.model());
-  std::vector<std::string_view> selected;
+  std::vector<std::string_view> order;
+  std::unordered_map<std::string_view, std::vector<std::string_view>> tags_of;
   for (const auto& [tag, schema] : table) {
-    if (std::find(selected.begin(), selected.end(), schema) != selected.end()) continue;
-    selected.push_back(schema);
+    auto [at, added] = tags_of.try_emplace(schema);
+    if (added) order.push_back(schema);
+    at->second.push_back(tag);
+  }
+  for (std::string_view schema : order) {
     bool first = true;
-    for (const auto& [other_tag, other_schema] : table) {
-      if (other_schema != schema) continue;
+    for (std::string_view tag : tags_of[schema]) {
       if (!first) out += " || ";
       first = false;
       out += "tag === ";
-      out += other_tag;
+      out += tag;
     }
     out += " ? ";
     out += names.of(schema).schema_const;
