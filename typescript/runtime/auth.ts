@@ -24,7 +24,14 @@ export class BasicAuth implements Auth {
   }
 
   apply(headers: Record<string, string>, _query: Record<string, string>): void {
-    headers["Authorization"] = "Basic " + btoa(this.username + ":" + this.password);
+    // The credentials go as their UTF-8 bytes.  btoa encodes text of
+    // characters up to U+00FF only, one byte each: it is handed the bytes
+    // as such characters.
+    let bytes = "";
+    for (const byte of new TextEncoder().encode(this.username + ":" + this.password)) {
+      bytes += String.fromCharCode(byte);
+    }
+    headers["Authorization"] = "Basic " + btoa(bytes);
   }
 }
 
@@ -40,10 +47,8 @@ export class ApiKeyAuth implements Auth {
   }
 
   apply(headers: Record<string, string>, query: Record<string, string>): void {
-    if (this.location === "query") {
-      query[this.name] = this.key;
-    } else {
-      headers[this.name] = this.key;
-    }
+    // Defined, not assigned, so that a name like "__proto__" makes an entry.
+    const entry = { value: this.key, enumerable: true, writable: true, configurable: true };
+    Object.defineProperty(this.location === "query" ? query : headers, this.name, entry);
   }
 }

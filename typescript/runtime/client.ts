@@ -56,7 +56,14 @@ export class Client {
     const headers: Record<string, string> = { ...this.defaultHeaders };
     for (const [name, value] of Object.entries(options.headers ?? {})) {
       if (value !== undefined && value !== null) {
-        headers[name] = String(value);
+        // Defined, not assigned: assigning a header named "__proto__" would
+        // set the record's prototype instead.
+        Object.defineProperty(headers, name, {
+          value: simpleStyle(value, (text) => text),
+          enumerable: true,
+          writable: true,
+          configurable: true,
+        });
       }
     }
     const pairs: [string, string][] = [];
@@ -88,6 +95,11 @@ export class Client {
     if (options.body !== undefined) {
       headers["Content-Type"] = "application/json";
       init.body = JSON.stringify(options.body);
+    }
+    // fetch reads a record of headers into an object of its own, where a
+    // "__proto__" entry is lost: such headers go as a list of pairs.
+    if (Object.hasOwn(headers, "__proto__")) {
+      init.headers = Object.entries(headers);
     }
 
     // Called as a plain function, never as a method of the client: a
@@ -236,6 +248,53 @@ function appendQueryPairs(pairs: [string, string][], name: string, value: unknow
   } else {
     pairs.push([name, scalarText(value)]);
   }
+}
+
+/**
+ * A path or header value in simple style: a list as its elements, an object
+ * as each member's name followed by its value, all joined by ","; members
+ * and elements that are undefined or null left out, and a list or object
+ * inside one written as its JSON text.  Every name and value is encoded by
+ * `encode`.  Anything else is its own text.
+ */
+function simpleStyle(value: unknown, encode: (text: string) => string): string {
+  const parts: string[] = [];
+  if (Array.isArray(value)) {
+    for (const item of value) {
+      if (item !== undefined && item !== null) {
+        parts.push(encode(nestedQueryText(item)));
+      }
+    }
+  } else if (typeof value === "object" && value !== null && !(value instanceof Date)) {
+    for (const [member, item] of Object.entries(value)) {
+      if (item !== undefined && item !== null) {
+        parts.push(encode(member), encode(nestedQueryText(item)));
+      }
+    }
+  } else {
+    return encode(String(value));
+  }
+  return parts.join(",");
+}
+
+/** A path parameter's value in simple style, each part encoded for the path. */
+export function pathValue(value: unknown): string {
+  return simpleStyle(value, encodeURIComponent);
+}
+
+/**
+ * A path segment that holds a parameter, as substituted.  "." and ".."
+ * (also written %2e) are refused before anything is sent: the URL would
+ * resolve them, and the request would go to another path.
+ */
+export function pathSegment(segment: string, name: string): string {
+  if (/^(?:\.|%2e){1,2}$/i.test(segment)) {
+    throw new Error(
+      `path parameter ${JSON.stringify(name)} makes the path segment ${JSON.stringify(segment)}, ` +
+        "which would send the request to another path",
+    );
+  }
+  return segment;
 }
 
 function nestedQueryText(value: unknown): string {

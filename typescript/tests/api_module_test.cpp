@@ -90,26 +90,66 @@ TEST(ApiModule, PathExpressions) {
     std::vector<std::string> args;
     std::string expected;
   };
+  // A segment a value can make "." or ".." is checked (pathSegment); one
+  // with other text beside its placeholders cannot be.
   const std::vector<Case> cases = {
       {"/pets", {}, {}, R"("/pets")"},
       {"/pets/{petId}/toys/{toyId}", {"petId", "toyId"}, {"petId", "toyId"},
-       "`/pets/${encodeURIComponent(String(petId))}/toys/${encodeURIComponent(String(toyId))}`"},
-      {"/pets/{pet_id}", {"pet_id"}, {"petId"}, "`/pets/${encodeURIComponent(String(petId))}`"},
+       "`/pets/${pathSegment(encodeURIComponent(String(petId)), \"petId\")}/toys/"
+       "${pathSegment(encodeURIComponent(String(toyId)), \"toyId\")}`"},
+      {"/pets/{pet_id}", {"pet_id"}, {"petId"},
+       "`/pets/${pathSegment(encodeURIComponent(String(petId)), \"pet_id\")}`"},
+      {"/files/{name}.json", {"name"}, {"name"}, "`/files/${encodeURIComponent(String(name))}.json`"},
+      {"/v{n}/x", {"n"}, {"n"}, "`/v${encodeURIComponent(String(n))}/x`"},
+      // Dots beside placeholders, also written %2e: the segment is checked
+      // whole, named by its first parameter.
+      {"/{a}.{b}", {"a", "b"}, {"a", "b"},
+       "`/${pathSegment(encodeURIComponent(String(a)) + \".\" + encodeURIComponent(String(b)), \"a\")}`"},
+      {"/x/%2E{a}", {"a"}, {"a"}, "`/x/${pathSegment(\"%2E\" + encodeURIComponent(String(a)), \"a\")}`"},
+      {"/x/..{a}", {"a"}, {"a"}, "`/x/${pathSegment(\"..\" + encodeURIComponent(String(a)), \"a\")}`"},
+      {"/x/...{a}", {"a"}, {"a"}, "`/x/...${encodeURIComponent(String(a))}`"},
       // Every occurrence is replaced; a placeholder of no parameter stays.
       {"/{a}/{a}/{b}", {"a"}, {"a"},
-       "`/${encodeURIComponent(String(a))}/${encodeURIComponent(String(a))}/{b}`"},
+       "`/${pathSegment(encodeURIComponent(String(a)), \"a\")}/${pathSegment(encodeURIComponent(String(a)), "
+       "\"a\")}/{b}`"},
       // Text that would end or open something in the literal stays text.
       {"/x/`${y}`/{id}", {"id"}, {"id"},
-       "`/x/\\`\\${y}\\`/${encodeURIComponent(String(id))}`"},
+       "`/x/\\`\\${y}\\`/${pathSegment(encodeURIComponent(String(id)), \"id\")}`"},
       {"/a\\b/{id}$", {"id"}, {"id"}, "`/a\\\\b/${encodeURIComponent(String(id))}$`"},
-      {"/cost$/{id}", {"id"}, {"id"}, "`/cost$/${encodeURIComponent(String(id))}`"},
+      {"/cost$/{id}", {"id"}, {"id"}, "`/cost$/${pathSegment(encodeURIComponent(String(id)), \"id\")}`"},
       {"/q\"\\`${x}", {}, {}, R"("/q\"\\`${x}")"},
-      {"/line\nbreak/{id}", {"id"}, {"id"}, "`/line\\nbreak/${encodeURIComponent(String(id))}`"},
+      {"/line\nbreak/{id}", {"id"}, {"id"},
+       "`/line\\nbreak/${pathSegment(encodeURIComponent(String(id)), \"id\")}`"},
   };
+  const ApiModel model;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(ts::render_path_template(operation(c.path, c.params), c.args), c.expected);
+    ts::TsImports imports;
+    EXPECT_EQ(ts::render_path_template(operation(c.path, c.params), c.args, model, imports), c.expected);
   }
+
+  // A list, an object or a value of unknown type goes in simple style.
+  Operation op = operation("/things/{ids}/{filter}/{any}/{n}", {"ids", "filter", "any", "n"});
+  const auto of_kind = [](TypeKind kind) {
+    Schema s;
+    s.kind = std::move(kind);
+    return TypeRef::inline_schema(std::move(s));
+  };
+  kind::Object filter;
+  Property a;
+  a.schema = string_type();
+  filter.properties.insert_or_assign("a", std::move(a));
+  op.parameters.path[0].schema = of_kind(TypeKind{kind::Array{string_type(), {}}});
+  op.parameters.path[1].schema = of_kind(TypeKind{std::move(filter)});
+  op.parameters.path[2].schema = of_kind(TypeKind{kind::Any{}});
+  op.parameters.path[3].schema = of_kind(TypeKind{kind::Integer{}});
+  // A number is never "." or "..": its segment needs no check.
+  ts::TsImports imports;
+  EXPECT_EQ(ts::render_path_template(op, {"ids", "filter", "any", "n"}, model, imports),
+            "`/things/${pathSegment(pathValue(ids), \"ids\")}/${pathSegment(pathValue(filter), \"filter\")}/"
+            "${pathSegment(pathValue(any), \"any\")}/${encodeURIComponent(String(n))}`");
+  EXPECT_TRUE(imports.uses_path_value);
+  EXPECT_TRUE(imports.uses_path_segment);
 }
 
 TEST(ApiModule, ParameterNamesStayValidAndDistinct) {
@@ -155,6 +195,28 @@ TEST(ApiModule, ParameterNamesStayValidAndDistinct) {
             (std::vector<std::string>{
                 R"(query: { limit: params.limit, "x-id": params["x-id"] })",
                 R"(headers: { limit: params.limit2, "x-id": params["x-id2"], limit2: params.limit22 })"}));
+}
+
+TEST(ApiModule, ParametersNamedLikeInheritedMembers) {
+  // An optional member named like a member of TypeScript's Object type is
+  // renamed (every object has that member); a required one keeps its name.
+  // Members named like inherited ones are read as own properties, and
+  // "__proto__" is a computed key.
+  Operation op = operation("/x", {});
+  op.parameters.query = {param("constructor"), param("toString", true), param("__proto__"),
+                         param("__defineGetter__"), param("constructor_")};
+  op.parameters.header = {param("valueOf")};
+  const ts::TsOperationArgs args = ts::ts_operation_args(op, false);
+  EXPECT_EQ(args.query,
+            (std::vector<std::string>{"constructor_", "toString", "__proto__", "__defineGetter__", "constructor_2"}));
+  EXPECT_EQ(args.header, (std::vector<std::string>{"valueOf_"}));
+  EXPECT_EQ(ts::render_request_objects(op, args),
+            (std::vector<std::string>{
+                "query: { constructor: params.constructor_, toString: params.toString, [\"__proto__\"]: "
+                "Object.hasOwn(params, \"__proto__\") ? params.__proto__ : undefined, __defineGetter__: "
+                "Object.hasOwn(params, \"__defineGetter__\") ? params.__defineGetter__ : undefined, "
+                "constructor_: params.constructor_2 }",
+                "headers: { valueOf: params.valueOf_ }"}));
 }
 
 TEST(ApiModule, MethodNamesUsableInTheClass) {

@@ -259,7 +259,8 @@ TEST(ModelsToolchain, GeneratedPackagesPassTheirSelfTests) {
   for (const char* spec : {"self_tests_golden/spec.yaml", "zod_golden/spec.yaml",
                            "models_golden/spec.yaml", "models_toolchain/kitchen.yaml",
                            "long_names/spec.yaml", "models_toolchain/colliding_keys.yaml",
-                           "models_toolchain/example_shapes.yaml"})
+                           "models_toolchain/example_shapes.yaml", "runtime_node/unions_spec.yaml",
+                           "runtime_node/proto_spec.yaml", "../../../examples/petshop.yaml"})
     check_whole_package(spec);
 }
 

@@ -92,10 +92,14 @@ constexpr std::string_view kTestTsconfig = R"({
 )";
 
 struct PackageCase {
-  std::string spec;                     // under runtime_node/
+  fs::path spec;                        // under runtime_node/, unless absolute
   TypeScriptOptions options;
   std::vector<std::string> test_files;  // under runtime_node/, copied into tests/
+  std::vector<fs::path> data_files;     // copied into the package's root
 };
+
+// Files of the source tree shared by both clients' tests.
+fs::path source_file(std::string_view relative) { return fs::path(QUILLMERE_SOURCE_DIR) / relative; }
 
 // Generates the package, checks it and runs its tests; every failure is
 // reported with the toolchain's output.
@@ -106,7 +110,7 @@ void check_package(const PackageCase& c) {
     GTEST_SKIP() << "QUILLMERE_NODE_MODULES is not set; export it from scripts/node-env.sh";
   }
   const fs::path data = ts_test::data_dir() / "runtime_node";
-  const ApiModel model = ts_test::load_spec_file(data / c.spec);
+  const ApiModel model = ts_test::load_spec_file(c.spec.is_absolute() ? c.spec : data / c.spec);
   auto files = emit_typescript(model, c.options);
   ASSERT_TRUE(files.has_value()) << files.error().display();
 
@@ -123,6 +127,9 @@ void check_package(const PackageCase& c) {
   for (const std::string& name : c.test_files) {
     write_file(root / "tests" / name, testing::read_text_file(data / name));
     compiled_tests.push_back("tests/" + name.substr(0, name.size() - 3) + ".js");
+  }
+  for (const fs::path& file : c.data_files) {
+    write_file(root / file.filename(), testing::read_text_file(file));
   }
   write_file(root / "tsconfig.test.json", kTestTsconfig);
 
@@ -144,19 +151,43 @@ void check_package(const PackageCase& c) {
 }
 
 TEST(RuntimeNode, ClientRuntimeBehaviour) {
-  check_package({"runtime_spec.yaml", ts_test::options(false, true), {"runtime.test.ts"}});
+  check_package({"runtime_spec.yaml", ts_test::options(false, true), {"runtime.test.ts"}, {}});
 }
 
 TEST(RuntimeNode, CollidingNamesAndHostileTextCompileAndWork) {
-  check_package({"names_spec.yaml", ts_test::options(true, true), {"names.test.ts"}});
+  check_package({"names_spec.yaml", ts_test::options(true, true), {"names.test.ts"}, {}});
 }
 
 TEST(RuntimeNode, QueryValuesDateTimesLargeIntegersAndInheritedNames) {
-  check_package({"sound_spec.yaml", ts_test::options(true, true), {"sound.test.ts"}});
+  check_package({"sound_spec.yaml", ts_test::options(true, true), {"sound.test.ts"}, {}});
+}
+
+// The table of calls both clients must put on the wire alike, with and
+// without zod (which decides whether an empty success is validated).
+TEST(RuntimeNode, SharedTableOfCallsOnTheWire) {
+  for (const bool zod : {false, true}) {
+    SCOPED_TRACE(zod ? "with zod" : "without zod");
+    check_package({source_file("testing/wire/spec.yaml"), ts_test::options(zod, false), {"wire.test.ts"},
+                   {source_file("testing/wire/calls.json")}});
+  }
+}
+
+// Discriminated unions validate by their tag: the bundled example against a
+// server, and the shapes documents use.
+TEST(RuntimeNode, DiscriminatedUnionsValidateByTheirTag) {
+  check_package({source_file("examples/petshop.yaml"), ts_test::options(true, true), {"petshop.test.ts"}, {}});
+  check_package({"unions_spec.yaml", ts_test::options(true, true), {"unions.test.ts"}, {}});
+}
+
+TEST(RuntimeNode, ParametersAndMembersNamedLikeInheritedMembers) {
+  for (const bool zod : {false, true}) {
+    SCOPED_TRACE(zod ? "with zod" : "without zod");
+    check_package({"proto_spec.yaml", ts_test::options(zod, true), {"proto.test.ts"}, {}});
+  }
 }
 
 TEST(RuntimeNode, GeneratedClientWithZodAgainstRealServer) {
-  check_package({"e2e_spec.yaml", ts_test::options(true, true), {"e2e.test.ts"}});
+  check_package({"e2e_spec.yaml", ts_test::options(true, true), {"e2e.test.ts"}, {}});
 }
 
 }  // namespace

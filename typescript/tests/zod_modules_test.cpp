@@ -44,20 +44,43 @@ TEST(ZodModules, DiscriminatedOnlyOverObjectsWithDistinctLiteralTags) {
   EXPECT_EQ(declaration(one_of({named("cat"), inl(K(tagged(tag({"fish"}))))}), {cat}),
             "export const USchema = z.discriminatedUnion(\"kind\", [CatSchema, z.object({ kind: "
             "z.enum([\"fish\"]), x: z.number().int().optional() })]);\n");
-  const std::string lazy_union =
-      "export const USchema = z.union([z.lazy(() => CatSchema), z.lazy(() => DogSchema)]);\n";
   // A plain string tag, an optional tag, a repeated tag value, a variant that
-  // is no object: zod's discriminated union would refuse them.
-  EXPECT_EQ(declaration(one_of({named("cat"), named("dog")}), {schema("cat", K(tagged(str()))), dog}), lazy_union);
+  // is no object: zod's discriminated union would refuse them, so the tag
+  // selects the variant through the tag table (here each variant's name).
+  const std::string by_tag =
+      "export const USchema = z.custom<z.input<typeof CatSchema> | z.input<typeof DogSchema>>()"
+      ".transform((data, ctx) => { const tag = typeof data === \"object\" && data !== null && "
+      "Object.hasOwn(data, \"kind\") ? (data as Record<string, unknown>)[\"kind\"] : undefined; "
+      "const result = tag === \"cat\" ? CatSchema.safeParse(data) : tag === \"dog\" ? "
+      "DogSchema.safeParse(data) : undefined; if (result === undefined) { ctx.addIssue({ code: "
+      "z.ZodIssueCode.invalid_union_discriminator, options: [\"cat\", \"dog\"], path: [\"kind\"] }); "
+      "return z.NEVER; } if (!result.success) { for (const issue of result.error.issues) "
+      "ctx.addIssue(issue); return z.NEVER; } return result.data; });\n";
+  EXPECT_EQ(declaration(one_of({named("cat"), named("dog")}), {schema("cat", K(tagged(str()))), dog}), by_tag);
   EXPECT_EQ(declaration(one_of({named("cat"), named("dog")}), {schema("cat", K(tagged(tag({"cat"}), false))), dog}),
-            lazy_union);
+            by_tag);
   EXPECT_EQ(declaration(one_of({named("cat"), named("dog")}), {schema("cat", K(tagged(tag({"dog"})))), dog}),
-            lazy_union);
+            by_tag);
   EXPECT_EQ(declaration(one_of({named("cat"), named("dog")}),
                         {schema("cat", K(kind::AllOf{{named("dog")}})), dog}),
-            lazy_union);
+            by_tag);
+  // Mapped tags first, in mapping order, several tags of one variant in one
+  // test; an unmapped variant under its name.
+  kind::OneOf mapped = one_of({named("cat"), named("dog")});
+  mapped.discriminator->mapping.insert_or_assign("puppy", "dog");
+  mapped.discriminator->mapping.insert_or_assign("hound", "dog");
+  const std::string mapped_text = declaration(mapped, {schema("cat", K(tagged(str()))), dog});
+  EXPECT_NE(mapped_text.find("const result = tag === \"puppy\" || tag === \"hound\" ? DogSchema.safeParse(data) "
+                             ": tag === \"cat\" ? CatSchema.safeParse(data) : undefined;"),
+            std::string::npos)
+      << mapped_text;
+  EXPECT_NE(mapped_text.find("options: [\"puppy\", \"hound\", \"cat\"], path: [\"kind\"]"), std::string::npos)
+      << mapped_text;
+  // An instance or an inline variant has no tag in the table: a plain union.
   EXPECT_EQ(declaration(one_of({named("cat"), instance("dog", {})}), {cat, dog}),
             "export const USchema = z.union([z.lazy(() => CatSchema), z.lazy(() => DogSchema)]);\n");
+  EXPECT_EQ(declaration(one_of({named("cat"), str()}), {schema("cat", K(tagged(str())))}),
+            "export const USchema = z.union([z.lazy(() => CatSchema), z.string()]);\n");
   // No variants: neither union may be empty.
   EXPECT_EQ(declaration(one_of({}), {}), "export const USchema = z.never();\n");
 }

@@ -47,6 +47,14 @@ TEST(ZodExpressions, KindsAndReferences) {
   kind::String foreign;
   foreign.constraints.pattern = "(?i)^[\\p{L}]+$";
   foreign.constraints.min_length = 2;
+  // JavaScript reads "\\k" as "k" where the pattern names no group;
+  // TypeScript's checker reads "\\k<a>" as a reference to a missing group.
+  kind::String group_reference;
+  group_reference.constraints.pattern = "^\\k<a>$";
+  kind::String named_reference;
+  named_reference.constraints.pattern = "^(?<a>x)\\k<a>$";
+  kind::String letter_k;
+  letter_k.constraints.pattern = "^\\k[<]$";
   struct Case {
     TypeRef ref;
     std::string text;
@@ -69,6 +77,10 @@ TEST(ZodExpressions, KindsAndReferences) {
       {inl(K(empty_pattern)), "z.string().regex(/(?:)/)"},
       // A pattern JavaScript cannot read is not checked.
       {inl(K(foreign)), "z.string().min(2)"},
+      // Nor a pattern TypeScript's checker refuses.
+      {inl(K(group_reference)), "z.string()"},
+      {inl(K(named_reference)), "z.string().regex(/^(?<a>x)\\k<a>$/)"},
+      {inl(K(letter_k)), "z.string().regex(/^\\k[<]$/)"},
       {inl(K(kind::Array{str(), {1, std::nullopt, false}})), "z.array(z.string()).min(1)"},
       {inl(K(object({{"id", prop(integer(), true)}, {"name", prop(str(), false)}, {"size", prop(integer(), false, 10)}}))),
        "z.object({ id: z.number().int(), name: z.string().optional(), size: z.number().int().default(10) })"},
@@ -219,11 +231,20 @@ TEST(ZodExpressions, InstancesWithoutArgumentsAndPrototypeKeys) {
   // The factory's argument may not hide the zod namespace.
   EXPECT_EQ(render_zod_schema(K(kind::TypeParam{"z"}), names).text, "_z");
   // "__proto__" as a plain key would set the literal's prototype (and the
-  // object reads only the data's own keys).
-  EXPECT_EQ(render_zod_schema(K(object({{"__proto__", prop(str(), true)}})), names).text,
+  // object reads only the data's own keys); zod's result would lack that
+  // member, which the wrapper gives back.
+  const std::string text = render_zod_schema(K(object({{"__proto__", prop(str(), true)}})), names).text;
+  EXPECT_TRUE(text.starts_with("((schema) => z.custom<z.input<typeof schema>>().transform("));
+  EXPECT_TRUE(text.ends_with(
+      "}))(z.preprocess((data) => (typeof data === \"object\" && data !== null && "
+      "!Array.isArray(data) ? Object.assign(Object.create(null), data) : data), "
+      "z.object({ [\"__proto__\"]: z.string() })))"))
+      << text;
+  // Other inherited names need no wrapper.
+  EXPECT_EQ(render_zod_schema(K(object({{"constructor", prop(str(), true)}})), names).text,
             "z.preprocess((data) => (typeof data === \"object\" && data !== null && "
             "!Array.isArray(data) ? Object.assign(Object.create(null), data) : data), "
-            "z.object({ [\"__proto__\"]: z.string() }))");
+            "z.object({ constructor: z.string() }))");
   EXPECT_EQ(render_zod_schema(K(object({{"p", prop(inl(K(object({}))), false,
                                                      JsonValue::Object{{"__proto__", 1}})}})),
                               names).text,

@@ -6,7 +6,9 @@
 
 #include "quillmere/core/case.h"
 #include "quillmere/core/naming.h"
+#include "quillmere/core/overloaded.h"
 #include "quillmere/core/typescript_syntax.h"
+#include "types/value_fit.h"
 
 namespace quillmere::ts {
 
@@ -46,16 +48,34 @@ std::string path_argument_name(std::string_view wire_name) {
 }
 
 // render_param_access, appended.
-void append_param_access(std::string& out, std::string_view name, std::string_view member) {
-  out += ts_property_key(name);
-  out += ": ";
-  if (typescript::is_ascii_identifier_name(member)) {  // ts_property_key(member) == member
-    out += "params.";
-    out += member;
+void append_param_access(std::string& out, std::string_view name, std::string_view member,
+                         bool required) {
+  if (name == "__proto__") {
+    out += "[\"__proto__\"]";
   } else {
-    out += "params[";
-    out += ts_property_key(member);
-    out += ']';
+    out += ts_property_key(name);
+  }
+  out += ": ";
+  const auto access = [&] {
+    if (typescript::is_ascii_identifier_name(member)) {  // ts_property_key(member) == member
+      out += "params.";
+      out += member;
+    } else {
+      out += "params[";
+      out += ts_property_key(member);
+      out += ']';
+    }
+  };
+  // An absent member would read what every object inherits under its name
+  // (a function, or Object.prototype), which would then be sent.
+  if (is_inherited_member_name(member) && (!required || member == "__proto__")) {
+    out += "Object.hasOwn(params, ";
+    out += ts_string_literal(member);
+    out += ") ? ";
+    access();
+    out += " : undefined";
+  } else {
+    access();
   }
 }
 
@@ -69,7 +89,7 @@ void append_request_objects(std::string& out, const Operation& op, const TsOpera
     out += ": { ";
     for (std::size_t i = 0; i < params.size(); ++i) {
       if (i) out += ", ";
-      append_param_access(out, params[i].name, members[i]);
+      append_param_access(out, params[i].name, members[i], params[i].required);
     }
     out += " }";
   };
@@ -137,6 +157,9 @@ Status render_method(const Operation& op, const TsTagGroup& group, std::string_v
     append_ts_type_ref(result, imports, *op.responses.success.schema, names);
   else
     result = "void";
+  // A documented success without content resolves to undefined.
+  const bool may_be_empty = success_may_have_no_body(op);
+  if (may_be_empty) result += " | undefined";
   const std::string* constant = nullptr;
   if (validated) {
     const TsSchemaNames& schema = names.of(validated->name);
@@ -148,7 +171,7 @@ Status render_method(const Operation& op, const TsTagGroup& group, std::string_v
   std::string call = "(\"";
   call += method_literal(op.method);
   call += "\", ";
-  call += render_path_template(op, args.path);
+  call += render_path_template(op, args.path, names.model(), imports);
   std::string request_objects;
   append_request_objects(request_objects, op, args);
   if (!request_objects.empty()) {
@@ -173,7 +196,8 @@ Status render_method(const Operation& op, const TsTagGroup& group, std::string_v
   if (constant != nullptr) {
     out += "    const data = await this.client._request<unknown>";
     out += call;
-    out += "    return parseResponse(";
+    // An empty body is no value to validate.
+    out += may_be_empty ? "    return data === undefined ? undefined : parseResponse(" : "    return parseResponse(";
     out += *constant;
     out += ", data);\n";
   } else {
@@ -314,7 +338,8 @@ TsOperationArgs ts_operation_args(const Operation& op, bool validated) {
   NameSet members;
   const auto add_members = [&](const std::vector<Parameter>& params, std::vector<std::string>& out) {
     for (const Parameter& p : params) {
-      std::string member = unique_name(p.name, members);
+      std::string member =
+          unique_name(!p.required && is_ts_object_member_name(p.name) ? p.name + "_" : p.name, members);
       members.insert(member);
       out.push_back(std::move(member));
     }
@@ -324,11 +349,126 @@ TsOperationArgs ts_operation_args(const Operation& op, bool validated) {
   return args;
 }
 
-std::string render_path_template(const Operation& op, const std::vector<std::string>& path_args) {
+namespace {
+
+// What a path value of a type may be, asked of its kind.
+enum class PathValueQuestion : bool {
+  // A list or an object (or a value of a type unknown here).
+  Structured,
+  // Text of dots only, or none: a string, or a structured value, whose
+  // simple-style text may be "", "." or "..".  A number, a boolean or null
+  // never is.
+  DotsOnly,
+};
+
+bool kind_may_be(const TypeKind& kind, PathValueQuestion question, const ApiModel& model,
+                 NameViews& seen);
+
+bool ref_may_be(const TypeRef& type, PathValueQuestion question, const ApiModel& model,
+                NameViews& seen) {
+  if (const auto* named = std::get_if<NamedRef>(&type.v)) {
+    if (!seen.insert(named->name).second) return false;
+    const Schema* schema = model.schemas.find(named->name);
+    if (schema == nullptr) return true;
+    return kind_may_be(schema->kind, question, model, seen);
+  }
+  if (const auto* inl = std::get_if<InlineRef>(&type.v)) return kind_may_be(inl->schema->kind, question, model, seen);
+  return true;  // an instance of an envelope
+}
+
+bool kind_may_be(const TypeKind& kind, PathValueQuestion question, const ApiModel& model,
+                 NameViews& seen) {
+  const auto any_of = [&](const std::vector<TypeRef>& refs) {
+    for (const TypeRef& r : refs)
+      if (ref_may_be(r, question, model, seen)) return true;
+    return false;
+  };
+  const bool dots = question == PathValueQuestion::DotsOnly;
+  return std::visit(
+      Overloaded{
+          [](const kind::Bool&) { return false; },
+          [](const kind::Integer&) { return false; },
+          [](const kind::Number&) { return false; },
+          [&](const kind::String&) { return dots; },
+          [](const kind::Null&) { return false; },
+          [](const kind::Never&) { return false; },
+          [&](const kind::Enum& e) {
+            for (const EnumVariant& v : e.variants) {
+              if (std::holds_alternative<JsonValue::Array>(v.value.v) ||
+                  std::holds_alternative<JsonValue::Object>(v.value.v))
+                return true;
+              const auto* text = std::get_if<std::string>(&v.value.v);
+              if (dots && text != nullptr && text->find_first_not_of('.') == std::string::npos) return true;
+            }
+            return false;
+          },
+          [](const kind::Array&) { return true; },
+          [](const kind::Object&) { return true; },
+          [](const kind::Tuple&) { return true; },
+          [](const kind::Any&) { return true; },
+          [](const kind::TypeParam&) { return true; },
+          [&](const kind::OneOf& o) { return any_of(o.variants); },
+          [&](const kind::AnyOf& o) { return any_of(o.variants); },
+          [&](const kind::AllOf& o) { return any_of(o.parts); },
+          [&](const kind::Alias& a) { return ref_may_be(a.target, question, model, seen); },
+          [&](const kind::Nullable& n) { return kind_may_be(*n.inner, question, model, seen); },
+      },
+      kind.v);
+}
+
+// A piece of a path: literal text, or the path parameter at `param`.
+struct PathPiece {
+  std::string_view text;
+  std::size_t param = static_cast<std::size_t>(-1);
+  bool is_param() const { return param != static_cast<std::size_t>(-1); }
+};
+
+// Whether the literal text of a segment (its placeholders left out) lets
+// the segment be "." or "..": nothing but at most two dots, also written
+// %2e, which the URL reads as dots.
+bool dots_only(const std::vector<PathPiece>& segment) {
+  std::size_t dots = 0;
+  for (const PathPiece& piece : segment) {
+    if (piece.is_param()) continue;
+    std::string_view text = piece.text;
+    while (!text.empty()) {
+      if (text.front() == '.') {
+        text.remove_prefix(1);
+      } else if (text.size() >= 3 && text[0] == '%' && text[1] == '2' && (text[2] == 'e' || text[2] == 'E')) {
+        text.remove_prefix(3);
+      } else {
+        return false;
+      }
+      ++dots;
+    }
+  }
+  return dots <= 2;
+}
+
+}  // namespace
+
+bool may_be_structured(const TypeRef& type, const ApiModel& model) {
+  NameViews seen;
+  return ref_may_be(type, PathValueQuestion::Structured, model, seen);
+}
+
+std::string render_path_template(const Operation& op, const std::vector<std::string>& path_args,
+                                 const ApiModel& model, TsImports& imports) {
   const std::string& path = op.path;
   if (op.parameters.path.empty()) return typescript::string_literal(path);
-  std::string out = "`";
+
+  // The path cut into segments at "/", each a list of pieces.
+  std::vector<std::vector<PathPiece>> segments(1);
   std::size_t literal_from = 0;
+  const auto literal_to = [&](std::size_t end) {
+    std::string_view text = std::string_view(path).substr(literal_from, end - literal_from);
+    for (std::size_t slash; (slash = text.find('/')) != std::string_view::npos;) {
+      if (slash) segments.back().push_back({text.substr(0, slash)});
+      segments.emplace_back();
+      text.remove_prefix(slash + 1);
+    }
+    if (!text.empty()) segments.back().push_back({text});
+  };
   std::size_t i = 0;
   while (i < path.size()) {
     if (path[i] == '{') {
@@ -337,9 +477,8 @@ std::string render_path_template(const Operation& op, const std::vector<std::str
         const std::string& wire = op.parameters.path[k].name;
         if (path.compare(i + 1, wire.size(), wire) == 0 && i + 1 + wire.size() < path.size() &&
             path[i + 1 + wire.size()] == '}') {
-          out += typescript::template_literal_text(
-              std::string_view(path).substr(literal_from, i - literal_from));
-          out += "${encodeURIComponent(String(" + path_args[k] + "))}";
+          literal_to(i);
+          segments.back().push_back({{}, k});
           i += wire.size() + 2;
           literal_from = i;
           replaced = true;
@@ -350,22 +489,66 @@ std::string render_path_template(const Operation& op, const std::vector<std::str
     }
     ++i;
   }
-  out += typescript::template_literal_text(std::string_view(path).substr(literal_from));
+  literal_to(path.size());
+
+  const auto value = [&](std::size_t k) {
+    if (may_be_structured(op.parameters.path[k].schema, model)) {
+      imports.uses_path_value = true;
+      return "pathValue(" + path_args[k] + ")";
+    }
+    return "encodeURIComponent(String(" + path_args[k] + "))";
+  };
+  // Literal text is gathered and escaped in runs that end only where a
+  // substitution begins, so that escaping sees "$" and "{" side by side.
+  std::string out = "`";
+  std::string literal;
+  const auto substitution = [&](const std::string& expression) {
+    out += typescript::template_literal_text(literal);
+    literal.clear();
+    out += "${";
+    out += expression;
+    out += '}';
+  };
+  for (std::size_t s = 0; s < segments.size(); ++s) {
+    if (s) literal += '/';
+    const std::vector<PathPiece>& segment = segments[s];
+    const auto first_param = std::find_if(segment.begin(), segment.end(),
+                                          [](const PathPiece& piece) { return piece.is_param(); });
+    bool checked = first_param != segment.end() && dots_only(segment);
+    for (const PathPiece& piece : segment) {
+      if (!checked || !piece.is_param()) continue;
+      NameViews seen;
+      checked = ref_may_be(op.parameters.path[piece.param].schema, PathValueQuestion::DotsOnly, model, seen);
+    }
+    if (checked) {
+      imports.uses_path_segment = true;
+      std::string joined;
+      for (const PathPiece& piece : segment) {
+        if (!joined.empty()) joined += " + ";
+        joined += piece.is_param() ? value(piece.param) : typescript::string_literal(piece.text);
+      }
+      substitution("pathSegment(" + joined + ", " +
+                   ts_string_literal(op.parameters.path[first_param->param].name) + ")");
+      continue;
+    }
+    for (const PathPiece& piece : segment) {
+      if (piece.is_param()) {
+        substitution(value(piece.param));
+      } else {
+        literal += piece.text;
+      }
+    }
+  }
+  out += typescript::template_literal_text(literal);
   out += '`';
   return out;
 }
 
 std::string render_param_access(std::string_view name) { return render_param_access(name, name); }
 
-std::string render_param_access(std::string_view name, std::string_view member) {
-  const std::string member_key = ts_property_key(member);
-  std::string out = ts_property_key(name) + ": ";
-  if (member_key == member) {
-    out += "params.";
-    out += member;
-  } else {
-    out += "params[" + member_key + "]";
-  }
+std::string render_param_access(std::string_view name, std::string_view member, bool required) {
+  std::string out;
+  append_param_access(out, name, member, required);
   return out;
 }
 
@@ -376,7 +559,7 @@ std::vector<std::string> render_request_objects(const Operation& op, const TsOpe
                           const std::vector<std::string>& members) {
     std::vector<std::string> entries;
     for (std::size_t i = 0; i < params.size(); ++i) {
-      entries.push_back(render_param_access(params[i].name, members[i]));
+      entries.push_back(render_param_access(params[i].name, members[i], params[i].required));
     }
     out.push_back(std::string(label) + ": { " + join(entries, ", ") + " }");
   };
@@ -403,7 +586,17 @@ Result<GeneratedFile> render_ts_api_module(const TsTagGroup& group, std::string_
   }
 
   std::string out = "import type { Client } from \"../client.ts\";";
-  if (imports.uses_parse_response) out += "\nimport { parseResponse } from \"../client.ts\";";
+  // The client's functions the module calls, in byte order.
+  std::string helpers;
+  const auto helper = [&](bool used, std::string_view name) {
+    if (!used) return;
+    helpers += helpers.empty() ? "" : ", ";
+    helpers += name;
+  };
+  helper(imports.uses_parse_response, "parseResponse");
+  helper(imports.uses_path_segment, "pathSegment");
+  helper(imports.uses_path_value, "pathValue");
+  if (!helpers.empty()) out += "\nimport { " + helpers + " } from \"../client.ts\";";
   for (const auto& [type_name, stem] : imports.types) {
     out += "\nimport type { " + type_name + " } from \"../models/" + stem + ".ts\";";
   }

@@ -67,7 +67,11 @@ std::unordered_set<std::string_view> module_type_name_views(
 // distinct from the method's other parameters and from the names its body
 // uses (body, params, and data and parseResponse when it validates).  The
 // members of the params object are the wire names, a repeated one (a query
-// and a header parameter of one name) getting the suffix 2, 3, ...
+// and a header parameter of one name) getting the suffix 2, 3, ...; an
+// optional one named like a member of TypeScript's `Object` type
+// (constructor, toString, ...) gets "_" appended, since every object has
+// that member and a type declaring it otherwise would refuse every object
+// that leaves it out.
 struct TsOperationArgs {
   std::vector<std::string> path;
   std::vector<std::string> query;
@@ -78,15 +82,31 @@ TsOperationArgs ts_operation_args(const Operation& op, bool validated);
 // The path argument of _request: a string literal without path parameters,
 // else a template literal with each "{wire name}" replaced by the encoded
 // argument.  The path's own text is escaped for the literal it stands in.
-std::string render_path_template(const Operation& op, const std::vector<std::string>& path_args);
+// A value that may be a list or an object goes in simple style
+// (pathValue); any other is encodeURIComponent of its text.  A segment that
+// its values can make "." or ".." (nothing but placeholders and at most two
+// dots, each value a string or a list or object, never a number) goes
+// through pathSegment, which refuses those, naming the segment's first
+// parameter.  `imports` learns which helpers the path calls.
+std::string render_path_template(const Operation& op, const std::vector<std::string>& path_args,
+                                 const ApiModel& model, TsImports& imports);
+
+// Whether a value of the type may be a list or an object (or is of a type
+// unknown here): such path values need simple style.
+bool may_be_structured(const TypeRef& type, const ApiModel& model);
 
 // The entries of _request's options: query, headers and body, when present.
 std::vector<std::string> render_request_objects(const Operation& op, const TsOperationArgs& args);
 
 // One entry of a query or headers object: the wire name as key, the params
 // member as value ("limit: params.limit", "\"X-Trace\": params[\"X-Trace\"]").
+// The key "__proto__" is computed (["__proto__"]), as a plain one would set
+// the object's prototype.  A member named like an inherited member of every
+// object (__proto__, and the optional ones of the other names) is read only
+// as the params object's own property, never the inherited one.
 std::string render_param_access(std::string_view name);
-std::string render_param_access(std::string_view name, std::string_view member);
+std::string render_param_access(std::string_view name, std::string_view member,
+                                bool required = true);
 
 // "api/{file}.ts" (relative to src/), or the first error: a failing
 // operation-name rule, or two operations of the group with one method name.

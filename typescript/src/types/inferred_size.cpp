@@ -1,11 +1,13 @@
 #include "types/inferred_size.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "quillmere/core/overloaded.h"
 #include "quillmere/core/typescript_syntax.h"
 #include "types/ts_type.h"
 #include "types/value_fit.h"
+#include "zod/unions.h"
 
 namespace quillmere::ts {
 
@@ -29,7 +31,8 @@ constexpr ZodTypeSize same(Length schema, Length value) { return {schema, value,
 // types of the parts.
 class Sizer {
  public:
-  Sizer(const ApiModel& model, const std::vector<ZodTypeSize>& sizes) : model_(model), sizes_(sizes) {}
+  Sizer(const ApiModel& model, const std::vector<ZodTypeSize>& sizes, const std::vector<bool>& annotated)
+      : model_(model), sizes_(sizes), annotated_(annotated) {}
 
   ZodTypeSize ref(const TypeRef& type) const {
     return std::visit(
@@ -73,7 +76,7 @@ class Sizer {
             },
             [&](const kind::Object& o) { return object(o); },
             [&](const kind::Enum& e) { return enumeration(e); },
-            [&](const kind::OneOf& o) { return members(o.variants); },
+            [&](const kind::OneOf& o) { return one_of(o); },
             [&](const kind::AnyOf& o) { return members(o.variants); },
             [&](const kind::AllOf& o) {
               if (o.parts.empty()) return ZodTypeSize{12, 7, 7, true, true};
@@ -171,6 +174,11 @@ class Sizer {
       // z.ZodEffects<P, O, unknown>
       out = {sum(out.schema, out.output, 25), out.output, 7, out.output_unknown, true};
     }
+    if (o.properties.find("__proto__") != nullptr) {
+      // Wrapped to keep that member: z.ZodEffects<z.ZodType<unknown,
+      // z.ZodTypeDef, unknown>, O, unknown>
+      out = {sum(out.output, 66), out.output, 7, out.output_unknown, true};
+    }
     return out;
   }
 
@@ -188,6 +196,32 @@ class Sizer {
     return {schema, literals, literals};
   }
 
+  ZodTypeSize one_of(const kind::OneOf& o) const {
+    if (!o.discriminator) return members(o.variants);
+    const auto annotated = [&](std::string_view name) {
+      const std::size_t index = model_.schemas.index_of(name);
+      return index != OrderedMap<Schema>::npos && annotated_[index];
+    };
+    // z.discriminatedUnion<"tag", [P, P]> is about as long as z.ZodUnion<[P, P]>.
+    if (zod_discriminated_form_applies(o, model_, annotated) || !zod_tagged_form_applies(o, model_))
+      return members(o.variants);
+    // z.ZodEffects<z.ZodType<I, z.ZodTypeDef, I>, O, I>: every variant's
+    // input type, the selected variants' output types.
+    Length input = 0, output = 0;
+    std::unordered_set<std::string_view> seen;
+    for (const TypeRef& variant : o.variants) {
+      const std::string_view name = std::get<NamedRef>(variant.v).name;
+      if (seen.insert(name).second)
+        input = sum(input, lazy(model_.schemas.index_of(name)).input, seen.size() > 1 ? 3 : 0);
+    }
+    seen.clear();
+    for (const auto& [tag, schema] : zod_tag_table(o, model_)) {
+      if (seen.insert(schema).second)
+        output = sum(output, lazy(model_.schemas.index_of(schema)).output, seen.size() > 1 ? 3 : 0);
+    }
+    return {sum(input, input, input, output, 45), output, input};
+  }
+
   ZodTypeSize members(const std::vector<TypeRef>& refs) const {
     if (refs.empty()) return same(10, 5);
     if (refs.size() == 1) return ref(refs.front());
@@ -202,15 +236,16 @@ class Sizer {
 
   const ApiModel& model_;
   const std::vector<ZodTypeSize>& sizes_;
+  const std::vector<bool>& annotated_;
 };
 
 }  // namespace
 
 InferredTypeSizes::InferredTypeSizes(const ApiModel& model)
-    : model_(model), sizes_(model.schemas.size()) {}
+    : model_(model), sizes_(model.schemas.size()), annotated_(model.schemas.size(), false) {}
 
 ZodTypeSize InferredTypeSizes::measure(std::size_t index) const {
-  return Sizer(model_, sizes_).kind(model_.schemas.entry(index).second.kind);
+  return Sizer(model_, sizes_, annotated_).kind(model_.schemas.entry(index).second.kind);
 }
 
 void InferredTypeSizes::record(std::size_t index, ZodTypeSize size) { sizes_[index] = size; }
@@ -218,6 +253,7 @@ void InferredTypeSizes::record(std::size_t index, ZodTypeSize size) { sizes_[ind
 void InferredTypeSizes::record_annotated(std::size_t index, bool input_unknown) {
   // z.ZodType<T, z.ZodTypeDef, T or unknown>, T being the declared type as
   // the package's index exports it: import("../index.ts").Name.
+  annotated_[index] = true;
   const Length name = sum(21, model_.schemas.entry(index).first.size());
   const Length input = input_unknown ? 7 : name;
   sizes_[index] = {sum(name, input, 27), name, input, false, input_unknown};

@@ -53,6 +53,9 @@ class InferredTypeSizes {
  private:
   const ApiModel& model_;
   std::vector<ZodTypeSize> sizes_;
+  // Whether each schema's constant is annotated (which decides whether a
+  // union of it is written z.discriminatedUnion).
+  std::vector<bool> annotated_;
 };
 
 }  // namespace quillmere::ts

@@ -73,6 +73,8 @@ void ts_imports_merge(TsImports& into, TsImports from) {
   for (auto& [name, stem] : from.types) into.types.insert_or_assign(name, std::move(stem));
   for (auto& [name, stem] : from.schemas) into.schemas.insert_or_assign(name, std::move(stem));
   into.uses_parse_response = into.uses_parse_response || from.uses_parse_response;
+  into.uses_path_segment = into.uses_path_segment || from.uses_path_segment;
+  into.uses_path_value = into.uses_path_value || from.uses_path_value;
 }
 
 TsImports ts_imports_for_model(std::string type_name, std::string file_stem) {

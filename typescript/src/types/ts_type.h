@@ -18,6 +18,9 @@ struct TsImports {
   std::map<std::string, std::string> types;    // model type name -> models/{stem}.ts
   std::map<std::string, std::string> schemas;  // schema constant -> schemas/{stem}.ts
   bool uses_parse_response = false;
+  // The client's path helpers an API module calls (pathSegment, pathValue).
+  bool uses_path_segment = false;
+  bool uses_path_value = false;
 };
 
 struct TsType {

@@ -443,6 +443,16 @@ bool is_inherited_member_name(std::string_view name) {
   return false;
 }
 
+bool is_ts_object_member_name(std::string_view name) {
+  // The members of the `Object` interface of TypeScript's standard library.
+  static constexpr std::string_view kMembers[] = {"constructor",   "hasOwnProperty",       "isPrototypeOf",
+                                                  "propertyIsEnumerable", "toLocaleString", "toString",
+                                                  "valueOf"};
+  for (std::string_view member : kMembers)
+    if (name == member) return true;
+  return false;
+}
+
 bool zod_reads_own_keys(const kind::Object& object) {
   for (const auto& [name, property] : object.properties)
     if (is_inherited_member_name(name)) return true;

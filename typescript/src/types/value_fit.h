@@ -82,6 +82,12 @@ bool is_inherited_member_name(std::string_view name);
 // option of z.discriminatedUnion) and whose input type is unknown.
 bool zod_reads_own_keys(const kind::Object& object);
 
+// Whether a name is a member TypeScript's `Object` type declares
+// (constructor, toString, valueOf, hasOwnProperty, ...): every object type
+// has it, so an optional property of that name whose type is no function
+// type refuses every object that leaves it out.
+bool is_ts_object_member_name(std::string_view name);
+
 // Whether a JavaScript literal written as the value's compact JSON holds the
 // value: a "__proto__" key in an object literal sets the prototype instead
 // of making a member.

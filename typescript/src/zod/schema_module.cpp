@@ -1,5 +1,4 @@
 // Schema modules: one zod schema constant per named schema, and their index.
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -11,98 +10,16 @@ namespace quillmere::ts {
 
 namespace {
 
-// The values a zod object's tag property admits, when it is a literal for
-// z.discriminatedUnion: an inline enum rendered as z.enum of strings, or a
-// single scalar rendered as z.literal.
-std::optional<std::vector<JsonValue>> literal_tag(const Property& property) {
-  if (!property.required) return std::nullopt;
-  const auto* inl = std::get_if<InlineRef>(&property.schema.v);
-  if (inl == nullptr) return std::nullopt;
-  const auto* e = inl->schema->kind.get_if<kind::Enum>();
-  if (e == nullptr || e->variants.empty()) return std::nullopt;
-  std::vector<JsonValue> values;
-  const bool string_base = std::holds_alternative<kind::String>(e->base->v);
-  for (const auto& variant : e->variants) {
-    const JsonValue& v = variant.value;
-    const bool is_string = std::holds_alternative<std::string>(v.v);
-    const bool scalar = !std::holds_alternative<JsonValue::Array>(v.v) &&
-                        !std::holds_alternative<JsonValue::Object>(v.v);
-    const bool ok = (string_base && is_string) || (e->variants.size() == 1 && scalar);
-    if (!ok) return std::nullopt;
-    values.push_back(v);
-  }
-  return values;
-}
-
-// The tag values of an object option, when it is one z.discriminatedUnion
-// accepts.
-std::optional<std::vector<JsonValue>> option_tags(const TypeKind& kind, std::string_view tag) {
-  const auto* object = kind.get_if<kind::Object>();
-  // An object that reads only the data's own keys is no z.object.
-  if (object == nullptr || zod_reads_own_keys(*object)) return std::nullopt;
-  const Property* property = object->properties.find(tag);
-  if (property == nullptr) return std::nullopt;
-  return literal_tag(*property);
-}
-
-// z.discriminatedUnion when every option is a zod object whose tag property
-// is a literal and no tag value repeats (zod refuses both otherwise);
-// nothing when the plain union must serve.
-std::optional<ZodExpr> discriminated_union(const kind::OneOf& one_of, const TsNames& names) {
-  if (!one_of.discriminator || one_of.variants.empty()) return std::nullopt;
-  const std::string& tag = one_of.discriminator->property_name;
-  ZodExpr out;
-  std::vector<std::string> options;
-  std::vector<std::string> seen;  // the tag values as written
-  for (const auto& variant : one_of.variants) {
-    std::optional<std::vector<JsonValue>> tags;
-    if (const auto* named = std::get_if<NamedRef>(&variant.v)) {
-      const Schema* schema = names.model().schemas.find(named->name);
-      // An annotated constant is typed z.ZodType, not as an object; a
-      // generic one is a factory.
-      if (schema == nullptr || !schema->type_params.empty() || names.is_annotated(named->name))
-        return std::nullopt;
-      tags = option_tags(schema->kind, tag);
-      if (!tags) return std::nullopt;
-      const TsSchemaNames& n = names.of(named->name);
-      options.push_back(n.schema_const);
-      out.imports.try_emplace(n.schema_const, n.file_stem);
-    } else if (const auto* inl = std::get_if<InlineRef>(&variant.v)) {
-      tags = option_tags(inl->schema->kind, tag);
-      if (!tags) return std::nullopt;
-      ZodExpr e = render_zod_ref(variant, names);
-      options.push_back(std::move(e.text));
-      for (auto& [constant, stem] : e.imports) out.imports.try_emplace(constant, std::move(stem));
-    } else {
-      return std::nullopt;
-    }
-    for (const JsonValue& value : *tags) {
-      // The written literal: 1 and 1.0 are one value to zod.
-      std::string key = render_zod_value(value);
-      if (std::find(seen.begin(), seen.end(), key) != seen.end()) return std::nullopt;
-      seen.push_back(std::move(key));
-    }
-  }
-  out.text = "z.discriminatedUnion(" + ts_string_literal(tag) + ", [";
-  for (std::size_t i = 0; i < options.size(); ++i) {
-    if (i) out.text += ", ";
-    out.text += options[i];
-  }
-  out.text += "])";
-  return out;
-}
-
-}  // namespace
-
-namespace {
-
 GeneratedFile schema_module(std::string_view name, const TsSchemaNames& n, const Schema& schema,
                             bool is_recursive, const TsNames& names) {
 
+  // z.discriminatedUnion reads its options' shapes when the module loads:
+  // not for a schema on a cycle (or annotated).
   std::optional<ZodExpr> expr;
-  if (const auto* one_of = schema.kind.get_if<kind::OneOf>(); one_of && !is_recursive)
-    expr = discriminated_union(*one_of, names);
-  if (!expr) expr = render_zod_schema(schema.kind, names);
+  if (const auto* one_of = schema.kind.get_if<kind::OneOf>())
+    expr = render_zod_one_of(*one_of, names, !is_recursive);
+  else
+    expr = render_zod_schema(schema.kind, names);
 
   std::string declaration;
   if (!schema.type_params.empty()) {

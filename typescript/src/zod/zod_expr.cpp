@@ -9,6 +9,7 @@
 #include "quillmere/core/typescript_syntax.h"
 #include "types/ts_type.h"
 #include "types/value_fit.h"
+#include "zod/unions.h"
 
 namespace quillmere::ts {
 
@@ -104,11 +105,50 @@ void append_zod_object_key(std::string& out, std::string_view name) {
   }
 }
 
+// Whether a pattern written as a regular-expression literal is read by
+// JavaScript as the document means it (is_portable_regex) and accepted by
+// TypeScript's checker of regex literals, which is stricter in one place:
+// without named groups, JavaScript reads "\k" as the letter k, while the
+// checker reads "\k<name>" as a reference to a group that does not exist.
+bool regex_literal_compiles(std::string_view pattern) {
+  if (!typescript::is_portable_regex(pattern)) return false;
+  bool named_group = false, group_reference = false, in_class = false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      if (!in_class && i + 2 < pattern.size() && pattern[i + 1] == 'k' && pattern[i + 2] == '<')
+        group_reference = true;
+      ++i;
+    } else if (in_class) {
+      in_class = c != ']';
+    } else if (c == '[') {
+      in_class = true;
+    } else if (c == '(' && pattern.substr(i + 1).starts_with("?<") && i + 3 < pattern.size() &&
+               pattern[i + 3] != '=' && pattern[i + 3] != '!') {
+      named_group = true;
+    }
+  }
+  return named_group || !group_reference;
+}
+
 // Hands an object schema a copy of the data's own keys without a
 // prototype, where nothing is inherited (other data as it is).
 constexpr std::string_view kOwnKeysOnly =
     "z.preprocess((data) => (typeof data === \"object\" && data !== null && !Array.isArray(data) "
     "? Object.assign(Object.create(null), data) : data), ";
+
+// zod leaves a "__proto__" member out of every object it builds.  An object
+// schema declaring that property is wrapped so that its result gets the
+// member back, as the result's own property, parsed by the property's
+// schema (which the object's parse has already accepted).
+constexpr std::string_view kKeepProtoHead =
+    "((schema) => z.custom<z.input<typeof schema>>().transform((data, ctx) => { const result = "
+    "schema.safeParse(data); if (!result.success) { for (const issue of result.error.issues) "
+    "ctx.addIssue(issue); return z.NEVER; } const value = "
+    "schema.innerType().shape[\"__proto__\"].parse(Object.hasOwn(data as object, \"__proto__\") ? "
+    "(data as Record<string, unknown>)[\"__proto__\"] : undefined); if (value !== undefined) "
+    "Object.defineProperty(result.data, \"__proto__\", { value, enumerable: true, writable: true, "
+    "configurable: true }); return result.data; }))(";
 
 void append_object_schema(std::string& out, ZodImports& imports, const kind::Object& object,
                           const TsNames& names) {
@@ -116,6 +156,8 @@ void append_object_schema(std::string& out, ZodImports& imports, const kind::Obj
   // A property named like an inherited member would read that member from
   // data that lacks the property: such objects see only the data's own keys.
   const bool own_keys = zod_reads_own_keys(object);
+  const bool keeps_proto = object.properties.find("__proto__") != nullptr;
+  if (keeps_proto) out += kKeepProtoHead;
   if (own_keys) out += kOwnKeysOnly;
   if (object.properties.empty()) {
     if (additional != nullptr) {
@@ -157,6 +199,7 @@ void append_object_schema(std::string& out, ZodImports& imports, const kind::Obj
     out += ')';
   }
   if (own_keys) out += ')';
+  if (keeps_proto) out += ')';
 }
 
 // z.union needs two options at least: none is z.never(), one stands alone.
@@ -176,6 +219,27 @@ void append_members_schema(std::string& out, ZodImports& imports,
     append_zod_ref(out, imports, members[i], names);
   }
   out += "])";
+}
+
+// A oneOf: with a discriminator, z.discriminatedUnion where it serves (and
+// `discriminated` allows it), else validated by the tag where every variant
+// has one; a plain union otherwise.
+void append_one_of(std::string& out, ZodImports& imports, const kind::OneOf& one_of,
+                   const TsNames& names, bool discriminated) {
+  if (one_of.discriminator) {
+    if (discriminated) {
+      if (std::optional<ZodExpr> e = render_zod_discriminated_union(one_of, names)) {
+        out += e->text;
+        for (auto& [constant, stem] : e->imports) imports.try_emplace(constant, std::move(stem));
+        return;
+      }
+    }
+    if (zod_tagged_form_applies(one_of, names.model())) {
+      append_zod_tagged_union(out, imports, one_of, names);
+      return;
+    }
+  }
+  append_members_schema(out, imports, one_of.variants, names);
 }
 
 void append_lazy(std::string& out, const std::string& constant) {
@@ -270,7 +334,7 @@ void append_zod_schema(std::string& out, ZodImports& imports, const TypeKind& ki
             // flag) would not compile, or would throw when the module loads:
             // only patterns JavaScript reads as the spec means them are
             // checked here.
-            if (s.constraints.pattern && typescript::is_portable_regex(*s.constraints.pattern)) {
+            if (s.constraints.pattern && regex_literal_compiles(*s.constraints.pattern)) {
               out += ".regex(/";
               out += typescript::regex_literal_body(*s.constraints.pattern);
               out += "/)";
@@ -285,7 +349,7 @@ void append_zod_schema(std::string& out, ZodImports& imports, const TypeKind& ki
           },
           [&](const kind::Object& o) { append_object_schema(out, imports, o, names); },
           [&](const kind::Enum& e) { out += enum_schema(e); },
-          [&](const kind::OneOf& o) { append_members_schema(out, imports, o.variants, names); },
+          [&](const kind::OneOf& o) { append_one_of(out, imports, o, names, true); },
           [&](const kind::AnyOf& o) { append_members_schema(out, imports, o.variants, names); },
           [&](const kind::AllOf& o) {
             for (std::size_t i = 0; i < o.parts.size(); ++i) {
@@ -337,6 +401,12 @@ std::string zod_schema_ref(const TypeRef& ref, std::map<std::string, std::string
 ZodExpr render_zod_schema(const TypeKind& kind, const TsNames& names) {
   ZodExpr out;
   append_zod_schema(out.text, out.imports, kind, names);
+  return out;
+}
+
+ZodExpr render_zod_one_of(const kind::OneOf& one_of, const TsNames& names, bool discriminated) {
+  ZodExpr out;
+  append_one_of(out.text, out.imports, one_of, names, discriminated);
   return out;
 }
 

@@ -23,8 +23,15 @@ struct ZodExpr {
 // instance calls its envelope's factory.
 ZodExpr render_zod_ref(const TypeRef& ref, const TsNames& names);
 // A string pattern becomes .regex(/.../) only when JavaScript reads it as
-// written (is_portable_regex); other dialects' patterns are not checked.
+// written (is_portable_regex) and TypeScript's checker of regex literals
+// accepts it; other patterns are not checked.  A oneOf with a discriminator
+// validates by its tag (zod/unions.h).
 ZodExpr render_zod_schema(const TypeKind& kind, const TsNames& names);
+
+// A named schema's oneOf: as render_zod_schema writes it, except that
+// z.discriminatedUnion is written only when `discriminated` (a schema on a
+// cycle or annotated takes the tagged form or a plain union instead).
+ZodExpr render_zod_one_of(const kind::OneOf& one_of, const TsNames& names, bool discriminated);
 
 // One argument of a generic instance: the bare constant of a named schema
 // (wrapped in z.lazy when the schema is recursive, since its constant may

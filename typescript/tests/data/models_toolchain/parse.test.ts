@@ -1,5 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { NoGroupSchema, NamedGroupSchema } from "../src/schemas/index.ts";
 import { AnimalSchema, LinesSchema, ByAllOfSchema, DeepUnionSchema, DeepUnion2Schema, MappedSchema, TreeSchema, NodeSchema, FreeSchema } from "../src/schemas/index.ts";
 
 test("discriminated and plain unions parse both variants", () => {
@@ -25,9 +26,14 @@ test("a schema that refers to itself through an envelope argument parses", () =>
   assert.equal(node.page?.items?.[0]?.value, "a");
 });
 
-test("a one_of over allOf variants parses both variants", () => {
-  assert.deepEqual(ByAllOfSchema.parse({ id: "x", t: "c" }), { id: "x", t: "c" });
-  assert.deepEqual(ByAllOfSchema.parse({ petType: "dog" }), { petType: "dog" });
+test("a one_of over allOf variants selects its variant by the tag", () => {
+  // Composed declares no tag, so the tags are the variants' names; the
+  // variant's result is returned, without the tag it does not declare.
+  assert.deepEqual(ByAllOfSchema.parse({ petType: "Composed", id: "x", t: "c" }), { id: "x", t: "c" });
+  // Dog's own "dog" is no tag of this union, and Dog refuses "Dog".
+  for (const data of [{ id: "x", t: "c" }, { petType: "dog" }, { petType: "Dog" }]) {
+    assert.equal(ByAllOfSchema.safeParse(data).success, false, JSON.stringify(data));
+  }
 });
 
 test("schemas annotated for their size parse like inferred ones", () => {
@@ -39,4 +45,10 @@ test("schemas annotated for their size parse like inferred ones", () => {
 test("a pattern with line terminators is checked as written", () => {
   assert.equal(LinesSchema.safeParse("a\u2028b\r").success, true);
   assert.equal(LinesSchema.safeParse("ab").success, false);
+});
+
+test("a pattern TypeScript's checker refuses is left out; one it accepts is checked", () => {
+  assert.equal(NoGroupSchema.safeParse("anything").success, true);
+  assert.equal(NamedGroupSchema.safeParse("xx").success, true);
+  assert.equal(NamedGroupSchema.safeParse("xy").success, false);
 });

@@ -280,9 +280,18 @@ test("auth classes set their header or query entry", async () => {
     return f.calls[0];
   };
   assert.deepEqual((await seen(new BearerAuth("tok"))).init.headers, { Authorization: "Bearer tok" });
-  assert.deepEqual((await seen(new BasicAuth("user", "pass"))).init.headers, {
-    Authorization: "Basic dXNlcjpwYXNz",
-  });
+  // Credentials go as their UTF-8 bytes, the header the Python client's
+  // httpx.BasicAuth sends for each pair (computed with it).
+  const basic: [string, string, string][] = [
+    ["user", "pass", "Basic dXNlcjpwYXNz"],
+    ["me", "secret", "Basic bWU6c2VjcmV0"],
+    ["me", "p\u00e4ssw\u00f6rd", "Basic bWU6cMOkc3N3w7ZyZA=="],
+    ["me", "\u043f\u0430\u0440\u043e\u043b\u044c", "Basic bWU60L/QsNGA0L7Qu9GM"],
+    ["\u30e6\u30fc\u30b6\u30fc", "p:w", "Basic 44Om44O844K244O8OnA6dw=="],
+  ];
+  for (const [user, password, header] of basic) {
+    assert.deepEqual((await seen(new BasicAuth(user, password))).init.headers, { Authorization: header }, password);
+  }
   assert.deepEqual((await seen(new ApiKeyAuth("k1", "X-Api-Key"))).init.headers, { "X-Api-Key": "k1" });
   const inQuery = await seen(new ApiKeyAuth("k 2", "api_key", "query"));
   assert.equal(inQuery.url, "https://api.test/me?api_key=k+2");

@@ -1,0 +1,182 @@
+// The shared table of calls (calls.json beside the package, from
+// testing/wire) through the client generated from its spec: every row once
+// through an injected fetch, recording the Request, and once through the
+// real fetch against a server this test starts on 127.0.0.1, recording the
+// request target as it arrives.  The same test runs in a package with zod
+// schemas and in one without.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, readFileSync } from "node:fs";
+import { createServer } from "node:http";
+import type { IncomingMessage, Server, ServerResponse } from "node:http";
+import type { AddressInfo } from "node:net";
+import { ApiResponseValidationError, Client } from "../src/index.ts";
+import type { Filter, Job } from "../src/index.ts";
+import type { WireApi } from "../src/api/wire.ts";
+
+interface Row {
+  call: string;
+  path: Record<string, unknown>;
+  headers?: Record<string, unknown>;
+  request?: { method: string; target: string; headers?: Record<string, string> };
+  refused?: string;
+  respond?: { status: number; body?: unknown };
+  result?: unknown;
+}
+
+interface Seen {
+  method: string;
+  target: string;
+  headers: Record<string, string>;
+}
+
+const rows = (JSON.parse(readFileSync(new URL("../../calls.json", import.meta.url), "utf8")) as { calls: Row[] })
+  .calls;
+const withZod = existsSync(new URL("../src/schemas/index.js", import.meta.url));
+
+// The signatures the table relies on: a success that may come without a
+// body resolves to undefined, one that may not keeps its type.
+type Equal<A, B> = (<T>() => T extends A ? 1 : 2) extends <T>() => T extends B ? 1 : 2 ? true : false;
+const jobMayBeEmpty: Equal<Awaited<ReturnType<WireApi["getJob"]>>, Job | undefined> = true;
+const strictJob: Equal<Awaited<ReturnType<WireApi["getJobStrict"]>>, Job> = true;
+void jobMayBeEmpty;
+void strictJob;
+
+function call(api: WireApi, row: Row): Promise<unknown> {
+  const p = row.path;
+  switch (row.call) {
+    case "removeMember":
+      return api.removeMember(p.project as string, p.member as string);
+    case "getFile":
+      return api.getFile(p.name as string);
+    case "getThing":
+      return api.getThing(p.ids as string[], p.filter as Filter, (row.headers ?? {}) as Parameters<WireApi["getThing"]>[2]);
+    case "getJob":
+      return api.getJob(p.id as string);
+    case "getJobStrict":
+      return api.getJobStrict(p.id as string);
+  }
+  throw new Error(`no call ${row.call}`);
+}
+
+// What the server answers for a row: 204 without a body for a request row.
+function answer(row: Row): Response {
+  const status = row.respond?.status ?? 204;
+  const body = row.respond?.body;
+  if (body === undefined) return new Response(null, { status });
+  return new Response(JSON.stringify(body), { status, headers: { "content-type": "application/json" } });
+}
+
+function checkRow(row: Row, outcome: { value?: unknown; error?: unknown }, seen: Seen[], label: string): void {
+  const what = `${label}: ${JSON.stringify(row)}`;
+  if (row.refused !== undefined) {
+    assert.ok(outcome.error instanceof Error, what);
+    assert.ok(outcome.error.message.includes(`"${row.refused}"`), `${what}: ${outcome.error.message}`);
+    assert.equal(seen.length, 0, `${what}: something was sent`);
+    return;
+  }
+  assert.equal(outcome.error, undefined, what);
+  assert.equal(seen.length, 1, what);
+  if (row.request !== undefined) {
+    assert.equal(seen[0].method, row.request.method, what);
+    assert.equal(seen[0].target, row.request.target, what);
+    const sent = Object.fromEntries(Object.entries(seen[0].headers).filter(([name]) => name.startsWith("x-")));
+    assert.deepEqual(sent, row.request.headers ?? {}, what);
+    assert.equal(outcome.value, undefined, what);
+  } else {
+    assert.deepEqual(outcome.value, row.result === null ? undefined : row.result, what);
+  }
+}
+
+async function outcomeOf(promise: Promise<unknown>): Promise<{ value?: unknown; error?: unknown }> {
+  try {
+    return { value: await promise };
+  } catch (error) {
+    return { error };
+  }
+}
+
+test(`every call of the table through an injected fetch (zod ${withZod ? "on" : "off"})`, async () => {
+  for (const row of rows) {
+    const seen: Seen[] = [];
+    const client = new Client({
+      baseUrl: "http://127.0.0.1:9/api",
+      fetch: async (input, init) => {
+        const request = new Request(input, init);
+        const url = new URL(request.url);
+        const headers: Record<string, string> = {};
+        request.headers.forEach((value, name) => (headers[name] = value));
+        seen.push({ method: request.method, target: url.pathname.slice("/api".length) + url.search, headers });
+        return answer(row);
+      },
+    });
+    checkRow(row, await outcomeOf(call(client.wire, row)), seen, "injected fetch");
+  }
+});
+
+let server: Server;
+let baseUrl = "";
+let current: Row | undefined;
+const received: Seen[] = [];
+
+before(async () => {
+  server = createServer((req: IncomingMessage, res: ServerResponse) => {
+    req.resume();
+    req.on("end", () => {
+      // Raw header pairs: the names as sent, none lost to a name like
+      // "__proto__".
+      const headers: Record<string, string> = {};
+      for (let i = 0; i + 1 < req.rawHeaders.length; i += 2) {
+        Object.defineProperty(headers, req.rawHeaders[i].toLowerCase(), {
+          value: req.rawHeaders[i + 1],
+          enumerable: true,
+        });
+      }
+      const target = req.url ?? "";
+      received.push({ method: req.method ?? "", target: target.startsWith("/api") ? target.slice(4) : target, headers });
+      const row = current;
+      const status = row?.respond?.status ?? 204;
+      const body = row?.respond?.body;
+      if (body === undefined) {
+        res.writeHead(status).end();
+      } else {
+        res.writeHead(status, { "content-type": "application/json" }).end(JSON.stringify(body));
+      }
+    });
+  });
+  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+  baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}/api`;
+});
+
+after(async () => {
+  server.closeAllConnections();
+  await new Promise<void>((resolve) => server.close(() => resolve()));
+});
+
+test(`every call of the table against a server on 127.0.0.1 (zod ${withZod ? "on" : "off"})`, { timeout: 30000 }, async () => {
+  const client = new Client({ baseUrl, timeoutMs: 5000 });
+  for (const row of rows) {
+    current = row;
+    received.length = 0;
+    const outcome = await outcomeOf(call(client.wire, row));
+    checkRow(row, outcome, [...received], "real fetch");
+  }
+});
+
+test("an empty body where only a JSON success is documented: validated with zod, returned without", async () => {
+  const client = new Client({
+    baseUrl: "http://127.0.0.1:9/api",
+    fetch: async () => new Response(null, { status: 204 }),
+  });
+  if (withZod) {
+    await assert.rejects(client.wire.getJobStrict("j1"), ApiResponseValidationError);
+    // A body that is no job is refused even where no body is documented.
+    const wrong = new Client({
+      baseUrl: "http://127.0.0.1:9/api",
+      fetch: async () => new Response(JSON.stringify({ id: 1 }), { status: 200 }),
+    });
+    await assert.rejects(wrong.wire.getJob("j1"), ApiResponseValidationError);
+  } else {
+    assert.equal(await client.wire.getJobStrict("j1"), undefined);
+  }
+});
