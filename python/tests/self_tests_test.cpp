@@ -63,7 +63,8 @@ assert "7 skipped" in summary and "10 passed" in summary, summary
 // Shapes whose examples once made the suite fail: discriminated unions whose
 // variants do not declare the tag (plain, and allOf over a shared base),
 // integer bounds at the bottom of the 64-bit range, and formatted strings
-// with length bounds.  Each test passes or is skipped with its reason.
+// with length bounds, bounds no value meets.  Each test passes or is skipped
+// with its reason.
 TEST(PySelfTests, ExampleShapesPassOrSkip) {
   const std::string python = test::python_or_skip();
   if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
@@ -81,6 +82,8 @@ summary = r.stdout.strip().splitlines()[-1]
 assert r.returncode == 0 and "failed" not in summary, summary
 for name in ("lowest", "bounded_strings", "cat", "dog", "circle", "square"):
     assert "::test_roundtrip_" + name + " PASSED" in r.stdout, name
+for name in ("code", "tags", "count", "step", "ratio", "sized"):
+    assert "::test_roundtrip_" + name + " SKIPPED" in r.stdout, name
 )PY";
   const auto result = test::run_python(python, package, "client/", test_files(model), script);
   EXPECT_EQ(result.status, 0) << result.output;
