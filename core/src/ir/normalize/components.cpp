@@ -149,6 +149,24 @@ Status check_lifted_type_params(const SettledComponents& settled,
   return Ok{};
 }
 
+// The key of the component at index i of `schemas` (components alone).
+const std::string& component_key(std::size_t i, const OrderedMap<Schema>& schemas,
+                                 const ComponentNames& names) {
+  return *names.key_of(schemas.entry(i).first);
+}
+
+// A cycle of components (its first again at the end) as messages show it:
+// "a" -> "b" -> "a".
+std::string cycle_text(const std::vector<std::size_t>& cycle, const OrderedMap<Schema>& schemas,
+                       const ComponentNames& names) {
+  std::string path;
+  for (std::size_t j : cycle) {
+    if (!path.empty()) path += " -> ";
+    path += debug_string(component_key(j, schemas, names));
+  }
+  return path;
+}
+
 // A component that is only a `$ref`, and whose `$ref` leads back to it
 // through other components that are only a `$ref`, names no type at all.
 // Refused at the cycle's first component in document order.  `schemas`
@@ -176,20 +194,12 @@ Status reject_reference_cycles(const OrderedMap<Schema>& schemas, const Componen
       std::vector<std::size_t> cycle(std::find(chain.begin(), chain.end(), i), chain.end());
       std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
       cycle.push_back(cycle.front());
-      const auto key_of = [&](std::size_t j) -> const std::string& {
-        return *names.key_of(schemas.entry(j).first);
-      };
-      std::string path;
-      for (std::size_t j : cycle) {
-        if (!path.empty()) path += " -> ";
-        path += debug_string(key_of(j));
-      }
-      const std::string& key = key_of(cycle.front());
+      const std::string& key = component_key(cycle.front(), schemas, names);
       return unexpected(CoreError::invalid_spec(
           component_pointer(key),
           fmt::format("component {} is only a $ref, and following such $refs leads back to it "
                       "({}), so it names no type",
-                      debug_string(key), path)));
+                      debug_string(key), cycle_text(cycle, schemas, names))));
     }
     for (std::size_t j : chain) state[j] = 2;
   }
@@ -271,21 +281,13 @@ Status reject_transparent_cycles(const OrderedMap<Schema>& schemas, const Compon
   std::reverse(cycle.begin() + 1, cycle.end());
   cycle.push_back(start);
 
-  const auto key_of = [&](std::size_t j) -> const std::string& {
-    return *names.key_of(schemas.entry(j).first);
-  };
-  std::string path;
-  for (std::size_t j : cycle) {
-    if (!path.empty()) path += " -> ";
-    path += debug_string(key_of(j));
-  }
-  const std::string& key = key_of(start);
+  const std::string& key = component_key(start, schemas, names);
   return unexpected(CoreError::invalid_spec(
       component_pointer(key),
       fmt::format("component {} leads back to itself through `$ref`s, `oneOf`/`anyOf` variants, "
                   "`allOf` parts and nullable types alone ({}), so it names no type; a recursive "
                   "type must pass through an object property or array items",
-                  debug_string(key), path)));
+                  debug_string(key), cycle_text(cycle, schemas, names))));
 }
 
 // Lowers one component; `context` carries its type parameters and `$id`
