@@ -68,6 +68,12 @@ TEST(LoweringGolden, DiscriminatorTags) {
 // headers stay.
 TEST(LoweringGolden, ReservedHeaders) { expect_document("reserved_headers"); }
 
+// Members declared without `type: object`: untyped schemas with
+// `properties` are objects (nullable under 3.0 `nullable: true`), members
+// beside `allOf` are one more object part, and members that would not lower
+// leave their schema as it was without them.
+TEST(LoweringGolden, DeclaredMembers) { expect_document("declared_members"); }
+
 // Documents refused: components that are only `$ref`s to each other, or
 // unions of each other; one parameter declared twice in one location; a
 // `multipleOf` of 0.

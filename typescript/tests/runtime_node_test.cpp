@@ -186,6 +186,15 @@ TEST(RuntimeNode, ParametersAndMembersNamedLikeInheritedMembers) {
   }
 }
 
+// Members declared without `type: object`, decoded from a server, with and
+// without zod.
+TEST(RuntimeNode, DeclaredMembersAreKept) {
+  for (const bool zod : {false, true}) {
+    SCOPED_TRACE(zod ? "with zod" : "without zod");
+    check_package({source_file("testing/members/spec.yaml"), ts_test::options(zod, true), {"members.test.ts"}, {}});
+  }
+}
+
 TEST(RuntimeNode, GeneratedClientWithZodAgainstRealServer) {
   check_package({"e2e_spec.yaml", ts_test::options(true, true), {"e2e.test.ts"}, {}});
 }

@@ -65,12 +65,36 @@ void walk(DocumentValue& node, Rewrite& rewrite) {
   }
 }
 
+bool is_sequence_entry(Mapping& m, std::string_view name) {
+  auto it = find(m, name);
+  return it != m.end() && it->second.as_sequence() != nullptr;
+}
+
+// Members under `properties` and nothing the lowering would read first.
+bool declares_untyped_object(Mapping& m) {
+  auto properties = find(m, "properties");
+  if (properties == m.end() || properties->second.as_mapping() == nullptr) return false;
+  return !has(m, "$ref") && !has(m, "$dynamicRef") && !has(m, "const") &&
+         !is_sequence_entry(m, "oneOf") && !is_sequence_entry(m, "anyOf") &&
+         !is_sequence_entry(m, "allOf") && !is_sequence_entry(m, "enum");
+}
+
 void rewrite_nullable(Mapping& m) {
   auto it = find(m, "nullable");
   if (it == m.end() || !is_true(it->second)) return;
   m.erase(it);
   auto type = find(m, "type");
-  if (type == m.end()) return;
+  if (type == m.end()) {
+    // A schema that declares members without a `type` is lowered as an
+    // object, so it is a nullable object here; one that the lowering reads
+    // as something else first (a reference, a union, a constant, an enum)
+    // keeps its entries as they are.
+    if (declares_untyped_object(m)) {
+      m.emplace_back(DocumentValue("type"),
+                     DocumentValue(Sequence{DocumentValue("object"), DocumentValue("null")}));
+    }
+    return;
+  }
   DocumentValue& t = type->second;
   if (auto* s = std::get_if<std::string>(&t.v)) {
     t = DocumentValue(Sequence{DocumentValue(std::move(*s)), DocumentValue("null")});

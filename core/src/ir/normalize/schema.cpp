@@ -30,6 +30,12 @@ const DocumentValue* type_of(const DocumentValue& mapping, const DocumentValue* 
   return type_override ? type_override : mapping.get("type");
 }
 
+// A `properties` mapping: the members an object declares.
+bool has_properties(const DocumentValue& mapping) {
+  const DocumentValue* properties = mapping.get("properties");
+  return properties != nullptr && properties->as_mapping() != nullptr;
+}
+
 Schema make_schema(std::string id, TypeKind kind) {
   Schema s;
   s.id = std::move(id);
@@ -206,8 +212,16 @@ bool SchemaLowerer::kind(const DocumentValue& value, const DocumentValue* type_o
   }
   if (const DocumentValue* any_of = value.get("anyOf"); any_of && any_of->as_sequence())
     return members(*any_of->as_sequence(), location, out.v.emplace<kind::AnyOf>().variants);
-  if (const DocumentValue* all_of = value.get("allOf"); all_of && all_of->as_sequence())
-    return members(*all_of->as_sequence(), location, out.v.emplace<kind::AllOf>().parts);
+  if (const DocumentValue* all_of = value.get("allOf"); all_of && all_of->as_sequence()) {
+    std::vector<TypeRef>& parts = out.v.emplace<kind::AllOf>().parts;
+    if (!members(*all_of->as_sequence(), location, parts)) return false;
+    // Members declared beside `allOf` belong to the type as much as the
+    // listed parts' do: they are one more object part after those.
+    if (!has_properties(value) || sibling_object_part(value, location, parts)) return true;
+    if (!waive_member_error()) return false;
+    parts.pop_back();
+    return true;
+  }
 
   const DocumentValue* type = type_of(value, type_override);
   if (type != nullptr && type->as_sequence())
@@ -219,6 +233,11 @@ bool SchemaLowerer::kind(const DocumentValue& value, const DocumentValue* type_o
 
   const std::string* name = type ? type->as_string() : nullptr;
   if (name == nullptr) {
+    // Declared members make an object whether or not `type` says so.
+    if (has_properties(value)) {
+      if (object(value, location, out)) return true;
+      if (!waive_member_error()) return false;
+    }
     out.v.emplace<kind::Any>();
     return true;
   }
@@ -237,6 +256,31 @@ bool SchemaLowerer::members(const DocumentValue::Sequence& members, const std::s
     if (!ok) return false;
   }
   return true;
+}
+
+// Members written without `type: object` (in an untyped schema, or beside
+// `allOf`) were once not read at all.  Where they cannot be lowered, the
+// schema stays what it was without them, so that no document that loaded
+// stops loading; only the bound on the names the model holds is never
+// waived.
+QM_NOINLINE bool SchemaLowerer::waive_member_error() {
+  if (context_.name_bytes > kNameByteBudget) return false;
+  error_.reset();
+  return true;
+}
+
+QM_NOINLINE bool SchemaLowerer::sibling_object_part(const DocumentValue& mapping,
+                                                    const std::string& location,
+                                                    std::vector<TypeRef>& parts) {
+  push_index_segment("variant", parts.size());
+  Schema& schema = *parts.emplace_back().v.emplace<InlineRef>().schema;
+  bool ok = charge_name(location);
+  if (ok) {
+    schema.id = id_;
+    ok = object(mapping, location, schema.kind);
+  }
+  pop_segment();
+  return ok;
 }
 
 bool SchemaLowerer::array(const DocumentValue& mapping, const std::string& location,

@@ -93,6 +93,9 @@ class SchemaLowerer {
  private:
   bool members(const DocumentValue::Sequence& members, const std::string& location,
                std::vector<TypeRef>& out);
+  bool waive_member_error();
+  bool sibling_object_part(const DocumentValue& mapping, const std::string& location,
+                           std::vector<TypeRef>& parts);
   bool array(const DocumentValue& mapping, const std::string& location, TypeKind& out);
   bool property(const DocumentValue& value, const std::string& name,
                 const std::string& object_location, Property& out);

@@ -1,0 +1,86 @@
+"""Members declared without `type: object` (testing/members/spec.yaml) are
+kept when a response is decoded from a server on 127.0.0.1, and a missing
+required one is refused."""
+
+import asyncio
+import json
+import threading
+from collections.abc import Iterator
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from typing import Any
+
+import pytest
+from pydantic import ValidationError
+
+from members_client import Client, FileFull, Inner, Thing, UserFull
+
+
+class Server(BaseHTTPRequestHandler):
+    answer: Any = None
+
+    def log_message(self, format: str, *args: object) -> None:  # quiet
+        pass
+
+    def do_GET(self) -> None:
+        data = json.dumps(Server.answer).encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+
+@pytest.fixture
+def base_url() -> Iterator[str]:
+    httpd = ThreadingHTTPServer(("127.0.0.1", 0), Server)
+    thread = threading.Thread(target=httpd.serve_forever, kwargs={"poll_interval": 0.05})
+    thread.start()
+    try:
+        host, port = httpd.server_address[:2]
+        yield f"http://{host}:{port}/v1"
+    finally:
+        httpd.shutdown()
+        httpd.server_close()
+        thread.join(timeout=5)
+
+
+def fetch(base_url: str, operation: str, answer: Any) -> Any:
+    Server.answer = answer
+
+    async def go() -> Any:
+        async with Client(base_url=base_url, timeout=5.0) as c:
+            return await getattr(c.default, operation)("x")
+
+    return asyncio.run(go())
+
+
+def test_members_are_kept_on_decode(base_url: str) -> None:
+    thing = fetch(base_url, "get_thing", {"a": "text", "inner": {"n": 3}})
+    assert thing == Thing(a="text", inner=Inner(n=3))
+    assert thing.inner is not None and thing.inner.n == 3
+
+    payload = {"id": "f1", "type": "file", "name": "a.txt", "size": 12, "sha1": "85c2"}
+    file = fetch(base_url, "get_file", payload)
+    assert isinstance(file, FileFull)
+    assert (file.id, file.type, file.name, file.size, file.sha1) == ("f1", "file", "a.txt", 12, "85c2")
+    assert file.model_dump(mode="json", exclude_unset=True) == payload
+
+    user = fetch(base_url, "get_user", {"id": "u1", "login": "ada", "admin": True})
+    assert isinstance(user, UserFull)
+    assert (user.id, user.login, user.admin) == ("u1", "ada", True)
+
+
+@pytest.mark.parametrize(
+    ("operation", "answer"),
+    [
+        ("get_thing", {"inner": {"n": 3}}),  # a
+        ("get_thing", {"a": "text", "inner": {}}),  # inner.n
+        ("get_file", {"id": "f1", "type": "file", "size": 12}),  # name
+        ("get_file", {"type": "file", "name": "a.txt"}),  # the base's id
+        ("get_user", {"id": "u1", "admin": True}),  # login
+        ("get_user", {"id": "u1", "login": 7}),  # login of the wrong type
+    ],
+)
+def test_a_missing_or_wrong_member_is_refused(base_url: str, operation: str, answer: Any) -> None:
+    with pytest.raises(ValidationError):
+        fetch(base_url, operation, answer)
