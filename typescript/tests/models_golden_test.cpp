@@ -39,6 +39,21 @@ TEST(ModelsGolden, ZodModulesWithRecursion) {
   EXPECT_EQ(files, testing::model_side_files(model, true, false));
 }
 
+// Maps whose values lead back to the type alias they stand in are object
+// types wherever they stand (TypeScript refuses such an alias written with
+// Record); every other map keeps Record.  OpenAPI 3.0's nullable maps too.
+TEST(ModelsGolden, MapsLeadingBackToTheirAlias) {
+  const std::pair<const char*, const char*> fixtures[] = {
+      {"recursive_maps/spec.yaml", "recursive_maps/expected"},
+      {"recursive_maps/spec30.yaml", "recursive_maps/expected30"},
+  };
+  for (const auto& [spec, expected] : fixtures) {
+    SCOPED_TRACE(spec);
+    const ApiModel model = testing::load_spec_file(spec);
+    quillmere::testing::expect_golden_tree(data(expected), testing::model_side_files(model, false, false));
+  }
+}
+
 TEST(ModelsGolden, SelfTests) {
   const ApiModel model = testing::load_spec_file("self_tests_golden/spec.yaml");
   quillmere::testing::expect_golden_tree(data("self_tests_golden/expected"), self_test_files(model));

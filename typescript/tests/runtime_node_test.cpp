@@ -195,6 +195,23 @@ TEST(RuntimeNode, DeclaredMembersAreKept) {
   }
 }
 
+// Maps whose values lead back to their own type alias, in unions, nullable,
+// in intersections and nested: the package compiles with and without zod,
+// and values decode through the schemas and the client.
+TEST(RuntimeNode, MapsLeadingBackToTheirAlias) {
+  const fs::path data = ts_test::data_dir() / "recursive_maps";
+  for (const bool zod : {false, true}) {
+    SCOPED_TRACE(zod ? "with zod" : "without zod");
+    // The tests read the zod schemas; without zod the package's own run.
+    const auto tests = [&](const char* file) {
+      return zod ? std::vector<std::string>{file} : std::vector<std::string>{};
+    };
+    check_package({data / "spec.yaml", ts_test::options(zod, true), tests("recursive_maps.test.ts"), {}});
+    check_package(
+        {data / "spec30.yaml", ts_test::options(zod, true), tests("recursive_maps_30.test.ts"), {}});
+  }
+}
+
 TEST(RuntimeNode, GeneratedClientWithZodAgainstRealServer) {
   check_package({"e2e_spec.yaml", ts_test::options(true, true), {"e2e.test.ts"}, {}});
 }

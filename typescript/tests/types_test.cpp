@@ -158,6 +158,12 @@ TEST(TsNamesTable, RecursionCountsAdditionalProperties) {
   model.schemas.insert_or_assign("leaf", schema("leaf", K(object({{"a", prop(named("a"), false)}}))));
   const TsNames names(model, true);
   EXPECT_EQ(names.recursive(), (std::set<std::string>{"a", "b", "tree"}));
+  // Schemas on one cycle share its number; the others have none.
+  EXPECT_EQ(names.cycle_of("a"), names.cycle_of("b"));
+  EXPECT_NE(names.cycle_of("a"), names.cycle_of("tree"));
+  for (const char* name : {"a", "tree"}) EXPECT_NE(names.cycle_of(name), TsNames::kNoCycle) << name;
+  for (const char* name : {"leaf", "page", "unknown"})
+    EXPECT_EQ(names.cycle_of(name), TsNames::kNoCycle) << name;
 }
 
 TEST(TsNamesTable, SchemasWithHugeInferredTypesAreAnnotated) {

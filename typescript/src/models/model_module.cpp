@@ -44,6 +44,10 @@ TsType interface_declaration(const std::string& head, const kind::Object& object
 
 TsType declaration(std::string_view name, const std::string& type_name, const Schema& schema,
                    const TsNames& names) {
+  // A type alias on a cycle writes the maps that lead back into the cycle
+  // as object types (render_ts_type_ref); an interface needs no such care,
+  // since its members are resolved lazily.
+  const std::size_t cycle = names.cycle_of(name);
   const std::string params = render_ts_type_params(schema.type_params);
   const std::string head = type_name + params;
   auto alias = [&](TsType type) {
@@ -56,15 +60,7 @@ TsType declaration(std::string_view name, const std::string& type_name, const Sc
             if (!object.properties.empty() ||
                 !std::holds_alternative<AdditionalProperties::Schema>(object.additional.v))
               return interface_declaration(head, object, names);
-            TsType value = render_ts_type_ref(
-                std::get<AdditionalProperties::Schema>(object.additional.v).schema, names);
-            // A type alias may reach itself through an object type, but not
-            // through the Record alias ("circularly references itself").
-            if (names.is_recursive(name))
-              value.text = "{ [key: string]: " + value.text + " }";
-            else
-              value.text = "Record<string, " + value.text + ">";
-            return alias(std::move(value));
+            return alias(render_ts_inline_type(schema.kind, names, cycle));
           },
           [&](const kind::Enum& e) {
             std::vector<std::string> literals;
@@ -74,15 +70,18 @@ TsType declaration(std::string_view name, const std::string& type_name, const Sc
                           {}};
           },
           [&](const kind::OneOf& one_of) {
-            return render_ts_union_alias(type_name, schema.type_params, one_of.variants, " | ", names);
+            return render_ts_union_alias(type_name, schema.type_params, one_of.variants, " | ", names,
+                                         cycle);
           },
           [&](const kind::AnyOf& any_of) {
-            return render_ts_union_alias(type_name, schema.type_params, any_of.variants, " | ", names);
+            return render_ts_union_alias(type_name, schema.type_params, any_of.variants, " | ", names,
+                                         cycle);
           },
           [&](const kind::AllOf& all_of) {
-            return render_ts_union_alias(type_name, schema.type_params, all_of.parts, " & ", names);
+            return render_ts_union_alias(type_name, schema.type_params, all_of.parts, " & ", names,
+                                         cycle);
           },
-          [&](const auto&) { return alias(render_ts_inline_type(schema.kind, names)); },
+          [&](const auto&) { return alias(render_ts_inline_type(schema.kind, names, cycle)); },
       },
       schema.kind.v);
 }
@@ -91,11 +90,11 @@ TsType declaration(std::string_view name, const std::string& type_name, const Sc
 
 TsType render_ts_union_alias(std::string_view type_name, const std::vector<std::string>& type_params,
                              const std::vector<TypeRef>& members, std::string_view separator,
-                             const TsNames& names) {
+                             const TsNames& names, std::size_t alias_cycle) {
   TsType out;
   std::vector<std::string> texts;
   for (const auto& member : members) {
-    TsType t = render_ts_type_ref(member, names);
+    TsType t = render_ts_type_ref(member, names, alias_cycle);
     texts.push_back(std::move(t.text));
     ts_imports_merge(out.imports, std::move(t.imports));
   }

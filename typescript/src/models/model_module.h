@@ -23,10 +23,11 @@ GeneratedFile render_ts_model_module(std::string_view name, const Schema& schema
 GeneratedFile render_ts_model_module(std::size_t index, bool emit_zod, const TsNames& names);
 
 // The declaration of a one_of / any_of (separator " | ") or all_of (" & ")
-// schema: every member written, "never" without members.
+// schema: every member written, "never" without members.  `alias_cycle`
+// is the schema's cycle when it is recursive (render_ts_type_ref).
 TsType render_ts_union_alias(std::string_view type_name, const std::vector<std::string>& type_params,
                              const std::vector<TypeRef>& members, std::string_view separator,
-                             const TsNames& names);
+                             const TsNames& names, std::size_t alias_cycle = TsNames::kNoCycle);
 
 // "models/index.ts": one type re-export per schema, sorted by type name.
 std::string render_models_index(const ApiModel& model, const TsNames& names);

@@ -124,6 +124,9 @@ void collect_kind_refs(const TypeKind& kind, Refs& out) {
 
 struct GraphFacts {
   std::set<std::string> in_cycles;
+  // Per schema in model order: the number of the cycle (strongly connected
+  // component) it lies on, counted from 0, or kNoCycle.
+  std::vector<std::size_t> cycles;
   std::set<std::string> reaches_default;
   std::set<std::string> oversized;
   // Per schema in model order: the length of its inferred zod type as the
@@ -177,12 +180,19 @@ GraphFacts graph_facts(const ApiModel& model) {
   }
   GraphFacts result;
   result.inferred_lengths.assign(n, 0);
+  result.cycles.assign(n, TsNames::kNoCycle);
+  std::size_t cycle_count = 0;
   InferredTypeSizes lengths(model);
   for_each_strong_component(edges, [&](std::span<const std::size_t> component) {
     const std::size_t v = component.front();
     const bool cyclic = component.size() > 1 || self_edge[v];
-    if (cyclic)
-      for (std::size_t m : component) result.in_cycles.emplace(model.schemas.entry(m).first);
+    if (cyclic) {
+      for (std::size_t m : component) {
+        result.in_cycles.emplace(model.schemas.entry(m).first);
+        result.cycles[m] = cycle_count;
+      }
+      ++cycle_count;
+    }
     bool any = false;
     for (auto it = component.begin(); it != component.end() && !any; ++it) {
       any = reaches[*it];
@@ -267,7 +277,10 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
     if (emit_zod) taken_names.insert(given.schema_const);
     taken_stems.insert(given.file_stem);
   }
-  for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].inferred_length = facts.inferred_lengths[i];
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    entries_[i].inferred_length = facts.inferred_lengths[i];
+    entries_[i].cycle = facts.cycles[i];
+  }
   const auto flag = [&](const std::set<std::string>& set, bool Entry::*member) {
     for (const std::string& name : set)
       if (auto it = names_.find(name); it != names_.end()) entries_[it->second].*member = true;

@@ -65,6 +65,12 @@ class TsNames {
   const std::set<std::string>& recursive() const { return recursive_; }
   bool is_recursive(std::string_view schema_name) const { return flags(schema_name).recursive; }
 
+  // The cycle a recursive schema lies on: schemas with the same number
+  // reach one another.  kNoCycle for every other schema and for a name the
+  // model does not hold.
+  static constexpr std::size_t kNoCycle = static_cast<std::size_t>(-1);
+  std::size_t cycle_of(std::string_view schema_name) const { return flags(schema_name).cycle; }
+
   // The schemas whose zod constants are annotated with their declared types
   // (and whose model types are declared, not inferred): the recursive ones,
   // and those whose inferred type would grow too long for TypeScript to
@@ -99,6 +105,7 @@ class TsNames {
     bool annotated = false;
     bool reaches_default = false;
     std::uint64_t inferred_length = 0;
+    std::size_t cycle = kNoCycle;
   };
   // The entry of a schema; one with every flag off for a name the model
   // does not hold.

@@ -5,6 +5,7 @@
 
 #include "quillmere/core/json_text.h"
 #include "quillmere/core/overloaded.h"
+#include "quillmere/core/references.h"
 #include "quillmere/core/typescript_syntax.h"
 #include "types/value_fit.h"
 
@@ -12,14 +13,23 @@ namespace quillmere::ts {
 
 namespace {
 
+// Whether the type mentions a schema on the given cycle, through whatever
+// inline schemas it holds.
+bool refers_into_cycle(const TypeRef& ref, std::size_t cycle, const TsNames& names) {
+  std::vector<std::string_view> mentioned;
+  collect_references(ref, ReferenceRules{.additional_properties = true}, mentioned);
+  return std::any_of(mentioned.begin(), mentioned.end(),
+                     [&](std::string_view name) { return names.cycle_of(name) == cycle; });
+}
+
 // The members of an inline union or intersection: each member's imports
 // merged, equal texts written once, the fallback without members.
 TsType member_union(const std::vector<TypeRef>& members, std::string_view separator,
-                    std::string_view fallback, const TsNames& names) {
+                    std::string_view fallback, const TsNames& names, std::size_t alias_cycle) {
   TsType out;
   std::vector<std::string> kept;
   for (const auto& member : members) {
-    TsType t = render_ts_type_ref(member, names);
+    TsType t = render_ts_type_ref(member, names, alias_cycle);
     ts_imports_merge(out.imports, std::move(t.imports));
     if (std::find(kept.begin(), kept.end(), t.text) == kept.end()) kept.push_back(std::move(t.text));
   }
@@ -35,13 +45,21 @@ TsType member_union(const std::vector<TypeRef>& members, std::string_view separa
   return out;
 }
 
-TsType object_type(const kind::Object& object, const TsNames& names) {
+TsType object_type(const kind::Object& object, const TsNames& names, std::size_t alias_cycle) {
   TsType out;
-  std::optional<TsType> index = render_ts_index_signature(object, names);
+  std::optional<TsType> index = render_ts_index_signature(object, names, alias_cycle);
   if (object.properties.empty()) {
     if (index) {
       // Without properties the index type is the additional schema's alone.
-      out.text = "Record<string, " + index->text + ">";
+      // An alias is resolved through Record's type argument at once, so one
+      // whose values lead back to the alias is circular; an object type is
+      // resolved lazily.
+      const bool circular =
+          alias_cycle != TsNames::kNoCycle &&
+          refers_into_cycle(std::get<AdditionalProperties::Schema>(object.additional.v).schema,
+                            alias_cycle, names);
+      out.text = (circular ? "{ [key: string]: " : "Record<string, ") + index->text +
+                 (circular ? " }" : ">");
       out.imports = std::move(index->imports);
     } else {
       out.text = "Record<string, unknown>";
@@ -57,7 +75,7 @@ TsType object_type(const kind::Object& object, const TsNames& names) {
     if (!property.required || (names.emit_zod() && zod_admits_undefined(property.schema, names.model())))
       out.text += '?';
     out.text += ": ";
-    append_ts_type_ref(out.text, out.imports, property.schema, names);
+    append_ts_type_ref(out.text, out.imports, property.schema, names, alias_cycle);
   }
   if (index) {
     out.text += "; [key: string]: " + index->text;
@@ -83,7 +101,7 @@ TsImports ts_imports_for_model(std::string type_name, std::string file_stem) {
   return imports;
 }
 
-TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names) {
+TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names, std::size_t alias_cycle) {
   return std::visit(
       Overloaded{
           [&](const NamedRef& named) {
@@ -91,7 +109,7 @@ TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names) {
             return TsType{n.type_name, ts_imports_for_model(n.type_name, n.file_stem)};
           },
           [&](const InlineRef& inline_ref) {
-            return render_ts_inline_type(inline_ref.schema->kind, names);
+            return render_ts_inline_type(inline_ref.schema->kind, names, alias_cycle);
           },
           [&](const TypeInstance& instance) {
             const TsSchemaNames& n = names.of(instance.target);
@@ -113,7 +131,7 @@ TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names) {
             for (const auto& [param, arg] : instance.args) {
               if (!first) out.text += ", ";
               first = false;
-              append_ts_type_ref(out.text, out.imports, arg, names);
+              append_ts_type_ref(out.text, out.imports, arg, names, alias_cycle);
             }
             out.text += '>';
             return out;
@@ -123,19 +141,19 @@ TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names) {
 }
 
 void append_ts_type_ref(std::string& out, TsImports& imports, const TypeRef& ref,
-                        const TsNames& names) {
+                        const TsNames& names, std::size_t alias_cycle) {
   if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
     const TsSchemaNames& n = names.of(named->name);
     out += n.type_name;
     imports.types.insert_or_assign(n.type_name, n.file_stem);
     return;
   }
-  TsType t = render_ts_type_ref(ref, names);
+  TsType t = render_ts_type_ref(ref, names, alias_cycle);
   out += t.text;
   ts_imports_merge(imports, std::move(t.imports));
 }
 
-TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names) {
+TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names, std::size_t alias_cycle) {
   return std::visit(
       Overloaded{
           [](const kind::Bool&) { return TsType{"boolean", {}}; },
@@ -143,14 +161,14 @@ TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names) {
           [](const kind::Number&) { return TsType{"number", {}}; },
           [](const kind::String&) { return TsType{"string", {}}; },
           [&](const kind::Array& array) {
-            TsType items = render_ts_type_ref(array.items, names);
+            TsType items = render_ts_type_ref(array.items, names, alias_cycle);
             if (items.text.find_first_of(" |") != std::string::npos)
               items.text = "Array<" + items.text + ">";
             else
               items.text += "[]";
             return items;
           },
-          [&](const kind::Object& object) { return object_type(object, names); },
+          [&](const kind::Object& object) { return object_type(object, names, alias_cycle); },
           [](const kind::Enum& e) {
             TsType out;
             for (std::size_t i = 0; i < e.variants.size(); ++i) {
@@ -160,12 +178,18 @@ TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names) {
             if (e.variants.empty()) out.text = "never";
             return out;
           },
-          [&](const kind::OneOf& one_of) { return member_union(one_of.variants, " | ", "never", names); },
-          [&](const kind::AnyOf& any_of) { return member_union(any_of.variants, " | ", "never", names); },
-          [&](const kind::AllOf& all_of) { return member_union(all_of.parts, " & ", "unknown", names); },
-          [&](const kind::Alias& alias) { return render_ts_type_ref(alias.target, names); },
+          [&](const kind::OneOf& one_of) {
+            return member_union(one_of.variants, " | ", "never", names, alias_cycle);
+          },
+          [&](const kind::AnyOf& any_of) {
+            return member_union(any_of.variants, " | ", "never", names, alias_cycle);
+          },
+          [&](const kind::AllOf& all_of) {
+            return member_union(all_of.parts, " & ", "unknown", names, alias_cycle);
+          },
+          [&](const kind::Alias& alias) { return render_ts_type_ref(alias.target, names, alias_cycle); },
           [&](const kind::Nullable& nullable) {
-            TsType inner = render_ts_inline_type(*nullable.inner, names);
+            TsType inner = render_ts_inline_type(*nullable.inner, names, alias_cycle);
             inner.text += " | null";
             return inner;
           },
@@ -176,7 +200,7 @@ TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names) {
             TsType out{"[", {}};
             for (std::size_t i = 0; i < tuple.items.size(); ++i) {
               if (i) out.text += ", ";
-              append_ts_type_ref(out.text, out.imports, tuple.items[i], names);
+              append_ts_type_ref(out.text, out.imports, tuple.items[i], names, alias_cycle);
             }
             out.text += ']';
             return out;
@@ -186,17 +210,18 @@ TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names) {
       kind.v);
 }
 
-std::optional<TsType> render_ts_index_signature(const kind::Object& object, const TsNames& names) {
+std::optional<TsType> render_ts_index_signature(const kind::Object& object, const TsNames& names,
+                                                std::size_t alias_cycle) {
   const auto* schema = std::get_if<AdditionalProperties::Schema>(&object.additional.v);
   if (schema == nullptr) return std::nullopt;
-  TsType first = render_ts_type_ref(schema->schema, names);
+  TsType first = render_ts_type_ref(schema->schema, names, alias_cycle);
   TsType out{{}, std::move(first.imports)};
   std::vector<std::string> list{std::move(first.text)};
   auto add = [&](std::string text) {
     if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
   };
   for (const auto& [name, property] : object.properties) {
-    TsType t = render_ts_type_ref(property.schema, names);
+    TsType t = render_ts_type_ref(property.schema, names, alias_cycle);
     ts_imports_merge(out.imports, std::move(t.imports));
     add(std::move(t.text));
     if (!property.required) add("undefined");

@@ -37,18 +37,29 @@ TsImports ts_imports_for_model(std::string type_name, std::string file_stem);
 // envelope's name with the argument types ("Page<Pet>"), and without
 // arguments the plain name ("Page<>" does not parse; a generic envelope
 // then gets "unknown" for each parameter).
-TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names);
+//
+// `alias_cycle` is the cycle (TsNames::cycle_of) of the type alias whose
+// right-hand side the text is written into, or kNoCycle elsewhere.  A map
+// without properties is written Record<string, V>, except inside such an
+// alias when V mentions a schema of its cycle: TypeScript resolves an
+// alias through Record's type argument at once and refuses the alias as
+// circular, so that map is written { [key: string]: V }, which it resolves
+// lazily.
+TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names,
+                          std::size_t alias_cycle = TsNames::kNoCycle);
 // The text of render_ts_type_ref appended to `out`, its imports merged into
 // `imports` as ts_imports_merge does (a named reference, the usual case,
 // builds no intermediate type).
 void append_ts_type_ref(std::string& out, TsImports& imports, const TypeRef& ref,
-                        const TsNames& names);
-TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names);
+                        const TsNames& names, std::size_t alias_cycle = TsNames::kNoCycle);
+TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names,
+                             std::size_t alias_cycle = TsNames::kNoCycle);
 
 // The value type of an object's index signature: present only when its
 // additional properties have a schema; it also admits every property's type
 // (and undefined for an optional one), as an index signature must.
-std::optional<TsType> render_ts_index_signature(const kind::Object& object, const TsNames& names);
+std::optional<TsType> render_ts_index_signature(const kind::Object& object, const TsNames& names,
+                                                std::size_t alias_cycle = TsNames::kNoCycle);
 
 // The literal type of one enum value: a string literal, else compact JSON.
 std::string render_ts_literal(const JsonValue& value);

@@ -1,0 +1,1 @@
+export type Box = { items?: { [key: string]: Box } } | null;

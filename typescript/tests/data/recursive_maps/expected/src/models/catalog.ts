@@ -1,0 +1,3 @@
+import type { Entry } from "./entry.ts";
+
+export type Catalog = { [key: string]: Entry } | boolean;

@@ -1,0 +1,1 @@
+export type Counts = Record<string, number> | string;

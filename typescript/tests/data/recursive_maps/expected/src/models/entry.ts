@@ -1,0 +1,3 @@
+import type { Catalog } from "./catalog.ts";
+
+export type Entry = Catalog | number;

@@ -1,0 +1,3 @@
+export interface Holder {
+  next?: Record<string, Holder>;
+}

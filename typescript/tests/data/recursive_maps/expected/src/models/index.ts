@@ -1,0 +1,13 @@
+export type { Box } from "./box.ts";
+export type { Bundle } from "./bundle.ts";
+export type { Catalog } from "./catalog.ts";
+export type { Counts } from "./counts.ts";
+export type { Entry } from "./entry.ts";
+export type { Holder } from "./holder.ts";
+export type { JsonLike } from "./json-like.ts";
+export type { Merged } from "./merged.ts";
+export type { Nested } from "./nested.ts";
+export type { Page } from "./page.ts";
+export type { Paged } from "./paged.ts";
+export type { Plain } from "./plain.ts";
+export type { Tree } from "./tree.ts";

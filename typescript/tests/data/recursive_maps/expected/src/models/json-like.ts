@@ -1,0 +1,1 @@
+export type JsonLike = { [key: string]: JsonLike } | string;

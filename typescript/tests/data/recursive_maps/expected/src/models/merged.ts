@@ -1,0 +1,1 @@
+export type Merged = { [key: string]: Merged } & { name?: string };

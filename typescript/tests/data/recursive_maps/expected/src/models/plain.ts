@@ -1,0 +1,1 @@
+export type Plain = Record<string, number> | Plain[];

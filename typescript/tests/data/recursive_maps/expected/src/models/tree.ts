@@ -1,0 +1,1 @@
+export type Tree = { [key: string]: Tree } | null;

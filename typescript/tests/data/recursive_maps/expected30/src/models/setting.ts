@@ -1,0 +1,1 @@
+export type Setting = { [key: string]: Setting } | null | number;
