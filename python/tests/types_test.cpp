@@ -63,8 +63,8 @@ TEST(PyTypes, InlineKinds) {
   }
 }
 
-// N, M, A and U are None at run time (N: TypeAlias = None, and names of
-// it): a union of nothing else is written once, by its first name, since
+// N, M and A are None at run time (N: TypeAlias = None), U admits nothing
+// else: a union of such members is written once, by its first name, since
 // None | None fails wherever Python evaluates it; a member left out is not
 // imported.  "@X" below stands for a reference to X.
 TEST(PyTypes, UnionsOfNoneAreWrittenOnce) {
