@@ -195,6 +195,14 @@ TEST(PythonRoad, NamesFromTitlesThatCannotNameThePackageTakeASuffix) {
       {"JSON", std::nullopt, "json_client"},
       {"httpx", std::nullopt, "httpx_client"},
       {"Class", std::nullopt, "class_client"},
+      // The standard library's and the runtime dependencies' modules.
+      {"OS", std::nullopt, "os_client"},
+      {"Abc", std::nullopt, "abc_client"},
+      {"AnyIO", std::nullopt, "any_io"},
+      {"anyio", std::nullopt, "anyio_client"},
+      {"Pydantic Core", std::nullopt, "pydantic_core_client"},
+      {"Osprey", std::nullopt, "osprey"},
+      {"anyio", "anyio", "anyio"},
       // The self-tests are off on this road: tests names the package.
       {"Tests", std::nullopt, "tests"},
       {"JSON", "json", "json"},
@@ -852,7 +860,7 @@ TEST(RoadsEndToEnd, ErrorsBeforeEmittingAndTheirExitCodes) {
             "generated code imports, which the package would hide or be hidden by\n");
   EXPECT_FALSE(fs::exists(project / "gen"));
   // generate, whose self-tests are on by default: tests is their directory.
-  for (const char* name : {"pydantic", "tests"}) {
+  for (const char* name : {"pydantic", "tests", "anyio", "os"}) {
     SCOPED_TRACE(name);
     write_file(project / "named.toml", std::string("input = \"spec.yaml\"\n[python]\noutput = "
                                                    "\"gen\"\npackage_name = \"") + name + "\"\n");

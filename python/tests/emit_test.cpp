@@ -6,7 +6,9 @@
 #include <toml++/toml.h>
 #include <vector>
 
+#include "lib/module_names.h"
 #include "lib/pyproject.h"
+#include "models_support.h"
 #include "quillmere/core/load.h"
 #include "quillmere/core/yaml.h"
 #include "quillmere/testing/golden.h"
@@ -133,6 +135,35 @@ TEST(PyEmit, PackageNameMustBeImportable) {
       {"pytest", true, "invalid configuration: package name \"pytest\" " + imported, true},
       {"httpx_client", true, ""},
       {"Json", true, ""},
+      // The standard library's modules and the runtime dependencies' (and
+      // the optional ones they try): Python finds the package in their
+      // place.  Beside each, a close name that is free.
+      {"os", true, "invalid configuration: package name \"os\" " + imported},
+      {"sys", false, "invalid configuration: package name \"sys\" " + imported},
+      {"abc", true, "invalid configuration: package name \"abc\" " + imported},
+      {"_ast", false, "invalid configuration: package name \"_ast\" " + imported},
+      {"cProfile", true, "invalid configuration: package name \"cProfile\" " + imported},
+      {"anyio", true, "invalid configuration: package name \"anyio\" " + imported},
+      {"h11", true, "invalid configuration: package name \"h11\" " + imported},
+      {"sniffio", true, "invalid configuration: package name \"sniffio\" " + imported},
+      {"httpcore", true, "invalid configuration: package name \"httpcore\" " + imported},
+      {"idna", true, "invalid configuration: package name \"idna\" " + imported},
+      {"certifi", true, "invalid configuration: package name \"certifi\" " + imported},
+      {"pydantic_core", true, "invalid configuration: package name \"pydantic_core\" " + imported},
+      {"annotated_types", true, "invalid configuration: package name \"annotated_types\" " + imported},
+      {"typing_inspection", true, "invalid configuration: package name \"typing_inspection\" " + imported},
+      {"brotli", true, "invalid configuration: package name \"brotli\" " + imported},
+      {"zstandard", true, "invalid configuration: package name \"zstandard\" " + imported},
+      {"trio", true, "invalid configuration: package name \"trio\" " + imported},
+      {"osprey", true, ""},
+      {"Os", true, ""},
+      {"sys2", true, ""},
+      {"abcd", true, ""},
+      {"_astral", false, ""},
+      {"cprofile", true, ""},
+      {"anyio_client", true, ""},
+      {"h2o", true, ""},
+      {"certifiable", true, ""},
       // The self-tests' directory, only beside the self-tests.
       {"tests", true, tests, true},
       {"tests", true, ""},
@@ -151,6 +182,115 @@ TEST(PyEmit, PackageNameMustBeImportable) {
       EXPECT_EQ(files.error().exit_code(), 2);
     }
   }
+}
+
+// The tables of names a package cannot take hold what the interpreter and
+// the pinned dependencies say: Python 3.11's own list of its standard
+// library, every top-level module the runtime dependencies' distributions
+// install, and every module they try to import while a client sends a
+// request (through httpx to a server on 127.0.0.1) and Pydantic validates.
+TEST(PyEmit, ModuleTablesHoldWhatTheInterpreterAndTheDependenciesImport) {
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const auto set_of = [](std::span<const std::string_view> names) {
+    std::string out = "{";
+    for (const std::string_view name : names) out += "\"" + std::string(name) + "\", ";
+    return out + "}";
+  };
+  const std::string script = "STANDARD = " + set_of(python_standard_modules()) +
+                             "\nRUNTIME = " + set_of(runtime_dependency_modules()) + "\n" + R"PY(
+import importlib.abc
+import sys
+import sysconfig
+
+SITE = tuple({sysconfig.get_paths()["purelib"], sysconfig.get_paths()["platlib"]})
+tried = set()
+
+
+class Recorder(importlib.abc.MetaPathFinder):
+    """The top-level names of the imports the installed packages attempt."""
+
+    def find_spec(self, name, path=None, target=None):
+        frame = sys._getframe(1)
+        while frame and frame.f_code.co_filename.startswith("<frozen"):
+            frame = frame.f_back
+        if frame and frame.f_code.co_filename.startswith(SITE):
+            tried.add(name.partition(".")[0])
+
+
+recorder = Recorder()
+sys.meta_path.insert(0, recorder)
+
+import asyncio
+import http.server
+import importlib.metadata as metadata
+import threading
+
+import httpx
+import pydantic
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        body = b'{"n": 1}'
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class Body(pydantic.BaseModel):
+    n: int
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+threading.Thread(target=server.serve_forever, daemon=True).start()
+
+
+async def call():
+    async with httpx.AsyncClient() as client:
+        response = await client.get(f"http://127.0.0.1:{server.server_port}/")
+        return Body.model_validate(response.json())
+
+
+assert asyncio.run(call()).n == 1
+server.shutdown()
+sys.meta_path.remove(recorder)
+
+from packaging.requirements import Requirement
+
+if sys.version_info[:2] == (3, 11):
+    assert STANDARD == set(sys.stdlib_module_names), sorted(STANDARD ^ set(sys.stdlib_module_names))
+
+installed = set()
+pending, seen = ["httpx", "pydantic"], set()
+while pending:
+    dist = metadata.distribution(pending.pop())
+    if dist.metadata["Name"].lower() in seen:
+        continue
+    seen.add(dist.metadata["Name"].lower())
+    for path in dist.files or []:
+        top = path.parts[0]
+        if len(path.parts) == 1 and path.suffix not in (".py", ".so"):
+            continue
+        if top.endswith((".dist-info", ".data")) or top in ("..", "__pycache__"):
+            continue
+        installed.add(top.split(".")[0])
+    for text in dist.requires or []:
+        requirement = Requirement(text)
+        if requirement.marker is None or requirement.marker.evaluate({"extra": ""}):
+            pending.append(requirement.name)
+
+assert {"httpx", "pydantic", "pydantic_core", "anyio", "h11", "idna"} <= installed, installed
+missing = (installed | tried) - STANDARD - RUNTIME
+assert not missing, sorted(missing)
+)PY";
+  const test::RunResult r = test::run_python(python, {}, "", {}, script);
+  EXPECT_EQ(r.status, 0) << r.output;
 }
 
 constexpr std::string_view kSmall = R"(

@@ -130,10 +130,10 @@ TEST(PyModels, LongSchemaNamesGetBoundedModuleNames) {
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
-// An optional property naming a null-only schema is written once, however
-// deep the chain of unions that makes the schema null-only: each schema is
-// looked at once (the chain below doubles at every step), and the module
-// imports.
+// An optional property naming a null-only schema, alone or beside null, is
+// written once, however deep the chain of unions that makes the schema
+// null-only: each schema is looked at once (the chain below doubles at
+// every step), and the module imports.
 TEST(PyModels, NullOnlyChainsAreAnsweredOncePerSchema) {
   std::string spec = "openapi: 3.1.0\ninfo: {title: T, version: '1'}\npaths: {}\ncomponents:\n  schemas:\n"
                      "    N0: {type: 'null'}\n";
@@ -141,18 +141,20 @@ TEST(PyModels, NullOnlyChainsAreAnsweredOncePerSchema) {
     const std::string previous = "{$ref: '#/components/schemas/N" + std::to_string(i - 1) + "'}";
     spec += "    N" + std::to_string(i) + ": {anyOf: [" + previous + ", " + previous + "]}\n";
   }
-  spec += "    Holder: {type: object, properties: {x: {$ref: '#/components/schemas/N60'}}}\n";
+  spec += "    Holder: {type: object, properties: {x: {$ref: '#/components/schemas/N60'}, "
+          "y: {anyOf: [{$ref: '#/components/schemas/N60'}, {type: 'null'}]}}}\n";
   const ApiModel model = test::load_spec(spec);
   const auto files = emit_py_models_package(model);
   const auto holder = std::find_if(files.begin(), files.end(),
                                    [](const GeneratedFile& f) { return f.path == "models/holder.py"; });
   ASSERT_NE(holder, files.end());
-  EXPECT_NE(holder->contents.find("\n    x: N60 = None\n"), std::string::npos) << holder->contents;
+  EXPECT_NE(holder->contents.find("\n    x: N60 = None\n    y: N60 = None\n"), std::string::npos)
+      << holder->contents;
   const std::string python = test::python_or_skip();
   if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
   const test::RunResult r = test::run_python(python, files, "pkg/", {{"pkg/__init__.py", ""}},
                                              "from pkg.models import Holder\n"
-                                             "assert Holder().x is None and Holder(x=None).x is None\n");
+                                             "assert Holder().x is None and Holder(x=None, y=None).y is None\n");
   EXPECT_EQ(r.status, 0) << r.output;
 }
 

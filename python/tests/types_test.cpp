@@ -63,6 +63,51 @@ TEST(PyTypes, InlineKinds) {
   }
 }
 
+// N, M and A are None at run time (N: TypeAlias = None), U admits nothing
+// else: a union of such members is written once, by its first name, since
+// None | None fails wherever Python evaluates it; a member left out is not
+// imported.  "@X" below stands for a reference to X.
+TEST(PyTypes, UnionsOfNoneAreWrittenOnce) {
+  struct Case {
+    std::string schema, text, imports;
+  };
+  const Case cases[] = {
+      {"{anyOf: [@N, {type: 'null'}]}", "N", "N"},
+      {"{oneOf: [@N, {type: 'null'}]}", "N", "N"},
+      {"{anyOf: [{type: 'null'}, @A]}", "A", "A"},
+      {"{anyOf: [@N, @N]}", "N", "N"},
+      {"{oneOf: [@N, @M, {type: 'null'}]}", "N", "N"},
+      {"{anyOf: [@U, @N]}", "U", "U"},
+      {"{anyOf: [{anyOf: [@N, {type: 'null'}]}, @M]}", "N", "N"},
+      {"{type: array, items: {anyOf: [@M, {type: 'null'}]}}", "list[M]", "M"},
+      {"{type: object, additionalProperties: {oneOf: [@N, @N]}}", "dict[str, N]", "N"},
+      // Beside other members one such name is enough.
+      {"{anyOf: [@N, @M, {type: string}]}", "N | str", "N"},
+      // As before: None alone, one name beside null and other members, one
+      // beside other members.
+      {"{anyOf: [{type: 'null'}, {type: 'null'}]}", "None", ""},
+      {"{anyOf: [{type: string}, @N, {type: 'null'}]}", "str | N | None", "N"},
+      {"{anyOf: [@N, {type: string}]}", "N | str", "N"},
+  };
+  for (const Case& c : cases) {
+    std::string spec =
+        "openapi: 3.1.0\ninfo: {title: T, version: '1'}\npaths: {}\ncomponents:\n  schemas:\n"
+        "    N: {type: 'null'}\n    M: {const: null}\n    A: @N\n    U: {anyOf: [@N, {type: 'null'}]}\n"
+        "    Holder: {type: object, properties: {p: " + c.schema + "}}\n";
+    for (std::size_t at; (at = spec.find('@')) != std::string::npos;)
+      spec.replace(at, 2, "{$ref: '#/components/schemas/" + spec.substr(at + 1, 1) + "'}");
+    const ApiModel model = test::load_spec(spec);
+    const PyModelNames names(model);
+    const auto& p = model.schemas.find("Holder")->kind.get_if<kind::Object>()->properties.find("p")->schema;
+    const PyType t = render_py_type_ref(names, p, false);
+    std::string imports;
+    for (const auto& n : t.imports.model_names) imports += n;
+    EXPECT_EQ(t.text, c.text) << c.schema;
+    EXPECT_EQ(imports, c.imports) << c.schema;
+    EXPECT_TRUE(t.imports.modules.empty()) << c.schema;
+  }
+}
+
 TEST(PyTypes, NamedReferencesAndImports) {
   const ApiModel model = test::load_spec(
       "openapi: 3.1.0\ninfo: {title: T, version: '1'}\npaths: {}\ncomponents:\n  schemas:\n"

@@ -1,12 +1,10 @@
 #include "lib/pyproject.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include <re2/re2.h>
 
 #include <fmt/format.h>
 
+#include "lib/module_names.h"
 #include "quillmere/core/python_syntax.h"
 
 namespace quillmere::python {
@@ -42,16 +40,11 @@ bool is_ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Every top-level module the package's code and its self-tests import: a
-// package of one of these names hides the module (or, installed, is hidden
-// by it).
+// Every top-level module the package's code, its runtime dependencies and
+// its self-tests import: a package of one of these names hides the module
+// (or, installed, is hidden by it).
 bool is_imported_module(std::string_view name) {
-  static constexpr std::string_view kModules[] = {
-      "__future__", "asyncio",  "base64", "collections", "dataclasses", "datetime",
-      "email",      "enum",     "httpx",  "inspect",     "json",        "pydantic",
-      "pytest",     "random",   "typing", "typing_extensions", "urllib", "uuid",
-  };
-  return std::find(std::begin(kModules), std::end(kModules), name) != std::end(kModules);
+  return is_python_standard_module(name) || is_runtime_dependency_module(name) || name == "pytest";
 }
 
 }  // namespace

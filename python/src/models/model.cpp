@@ -104,60 +104,6 @@ const Schema* find_schema(const PyModelContext& cx, const TypeRef& ref) {
   return named ? cx.model.schemas.find(named->name) : nullptr;
 }
 
-bool kind_is_only_none(const PyModelContext& cx, const TypeKind& kind, std::size_t depth);
-
-// Whether a type renders as None alone: the null type, or a named schema
-// that is (N: TypeAlias = None, and aliases of it), where `N | None` would
-// fail when Pydantic evaluates it.
-bool ref_is_only_none(const PyModelContext& cx, const TypeRef& ref, std::size_t depth) {
-  if (depth > 64) return false;
-  return std::visit(
-      Overloaded{
-          [&](const NamedRef& named) {
-            const Schema* schema = cx.model.schemas.find(named.name);
-            if (!schema || !schema->type_params.empty()) return false;
-            // Each schema is answered once (a schema met again while it is
-            // being answered counts as not None alone).
-            auto [it, fresh] = cx.none_memo.emplace(schema, false);
-            if (fresh) {
-              const bool none = kind_is_only_none(cx, schema->kind, depth + 1);
-              cx.none_memo[schema] = none;
-              return none;
-            }
-            return it->second;
-          },
-          [&](const InlineRef& inl) { return kind_is_only_none(cx, inl.schema->kind, depth + 1); },
-          [](const TypeInstance&) { return false; },
-      },
-      ref.v);
-}
-
-bool kind_is_only_none(const PyModelContext& cx, const TypeKind& kind, std::size_t depth) {
-  const auto all_none = [&](const std::vector<TypeRef>& refs) {
-    if (refs.empty()) return false;
-    for (const TypeRef& r : refs)
-      if (!ref_is_only_none(cx, r, depth)) return false;
-    return true;
-  };
-  return std::visit(
-      Overloaded{
-          [](const kind::Null&) { return true; },
-          [&](const kind::Nullable& n) { return kind_is_only_none(cx, *n.inner, depth + 1); },
-          [&](const kind::Alias& a) { return ref_is_only_none(cx, a.target, depth); },
-          [&](const kind::AllOf& a) { return a.parts.size() == 1 && ref_is_only_none(cx, a.parts.front(), depth); },
-          [&](const kind::OneOf& o) { return !o.discriminator && all_none(o.variants); },
-          [&](const kind::AnyOf& a) { return all_none(a.variants); },
-          [](const auto&) { return false; },
-      },
-      kind.v);
-}
-
-// Whether a field's named type is None alone (an inline one reads "None"
-// in its text already).
-bool names_only_none(const PyModelContext& cx, const TypeRef& ref) {
-  return std::holds_alternative<NamedRef>(ref.v) && ref_is_only_none(cx, ref, 0);
-}
-
 // The kind whose constraints a field's Field(...) carries: the kind itself,
 // or what a nullable kind, or a union of one inline kind and null, admits
 // beside None (Pydantic applies the constraints to the value that is not
@@ -232,7 +178,7 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
 
   if (!property.required && !f.default_text) {
     f.optional_none = true;
-    if (!py_admits_none(f.type) && !names_only_none(cx, property.schema)) f.type += " | None";
+    if (!py_admits_none(f.type) && !cx.names.only_none(property.schema)) f.type += " | None";
   }
 
   if (const auto* inl = std::get_if<InlineRef>(&property.schema.v)) {

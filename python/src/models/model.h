@@ -19,8 +19,6 @@ struct PyModelContext {
   // Whether a schema renders as a model class, remembered: allOf chains ask
   // it of the same bases again and again.
   mutable std::unordered_map<const Schema*, bool> class_memo{};
-  // Whether a named schema's type is None alone, remembered the same way.
-  mutable std::unordered_map<const Schema*, bool> none_memo{};
 };
 
 // A rendered definition: its text (no final line break), its imports, and

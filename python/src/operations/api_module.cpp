@@ -582,7 +582,9 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
       body += ": ";
       body += t;
       if (param->required) continue;
-      body += py_admits_none(t) ? " = None" : " | None = None";
+      // A type that is None at run time (N: TypeAlias = None) takes no
+      // second None.
+      body += py_admits_none(t) || model_names.only_none(param->schema) ? " = None" : " | None = None";
     }
     const auto& success = op.responses.success.schema;
     const std::string returns = success ? typed(*success) : std::string("None");
@@ -590,7 +592,7 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
     const bool may_be_empty = success_may_have_no_body(op);
     body += ") -> ";
     body += returns;
-    if (may_be_empty && !py_admits_none(returns)) body += " | None";
+    if (may_be_empty && !py_admits_none(returns) && !(success && model_names.only_none(*success))) body += " | None";
     body += ":\n";
     if (plan.uses(PyPathEncoding::Str) || plan.uses(PyPathEncoding::WireText))
       py_imports_add(imports, "urllib.parse", "quote");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <array>
+#include <optional>
 #include <unordered_set>
 
 #include "quillmere/core/case.h"
@@ -227,6 +228,7 @@ PyModelNames::PyModelNames(const ApiModel& model) : model_(&model) {
     by_class_.emplace(classes[i], i);
     entries_.push_back(Entry{std::move(classes[i]), std::move(modules[i]), false});
   }
+  only_none_.assign(keys.size(), NoneState::Unknown);
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const Schema& schema = model.schemas.entry(i).second;
     const auto* e = schema.kind.get_if<kind::Enum>();
@@ -234,6 +236,53 @@ PyModelNames::PyModelNames(const ApiModel& model) : model_(&model) {
     for (const auto& variant : e->variants)
       if (variant.value.is_null()) entries_[i].none_beside = true;
   }
+}
+
+bool PyModelNames::ref_only_none(const TypeRef& ref, std::size_t depth) const {
+  if (depth > 64) return false;
+  return std::visit(
+      Overloaded{
+          [&](const NamedRef& named) {
+            const auto it = by_schema_.find(named.name);
+            if (it == by_schema_.end()) return false;
+            const Schema& schema = model_->schemas.entry(it->second).second;
+            if (!schema.type_params.empty()) return false;
+            // A schema met again while it is being answered counts as not
+            // None alone.
+            NoneState& state = only_none_[it->second];
+            if (state == NoneState::Unknown) {
+              state = NoneState::Asking;
+              const bool none = kind_only_none(schema.kind, depth + 1);
+              only_none_[it->second] = none ? NoneState::Yes : NoneState::No;
+              return none;
+            }
+            return state == NoneState::Yes;
+          },
+          [&](const InlineRef& inl) { return kind_only_none(inl.schema->kind, depth + 1); },
+          [](const TypeInstance&) { return false; },
+      },
+      ref.v);
+}
+
+bool PyModelNames::kind_only_none(const TypeKind& kind, std::size_t depth) const {
+  const auto all_none = [&](const std::vector<TypeRef>& refs) {
+    if (refs.empty()) return false;
+    for (const TypeRef& r : refs)
+      if (!ref_only_none(r, depth)) return false;
+    return true;
+  };
+  return std::visit(
+      Overloaded{
+          [](const kind::Null&) { return true; },
+          [&](const kind::Nullable& n) { return kind_only_none(*n.inner, depth + 1); },
+          [&](const kind::Alias& a) { return ref_only_none(a.target, depth); },
+          [&](const kind::AllOf& a) { return a.parts.size() == 1 && ref_only_none(a.parts.front(), depth); },
+          // A tag changes nothing: such a union is written as a plain one.
+          [&](const kind::OneOf& o) { return all_none(o.variants); },
+          [&](const kind::AnyOf& a) { return all_none(a.variants); },
+          [](const auto&) { return false; },
+      },
+      kind.v);
 }
 
 const PyModelNames::Entry& PyModelNames::entry(std::string_view schema) const {
@@ -344,9 +393,27 @@ void append_union(const PyModelNames& names, const std::vector<TypeRef>& variant
   std::vector<std::string> kept;
   kept.reserve(variants.size());
   std::string text;
+  // Members that are None at run time other than None itself (N: TypeAlias
+  // = None): one of them is kept, since two side by side read None | None.
+  std::optional<std::size_t> named_none;
+  bool literal_none = false;
   for (const auto& v : variants) {
     text.clear();
-    append_py_type_ref(names, v, quote_refs, text, imports);
+    if (names.only_none(v)) {
+      // Rendered apart, so that a member left out imports nothing.
+      PyImports own;
+      append_py_type_ref(names, v, quote_refs, text, own);
+      if (text == "None") {
+        literal_none = true;
+      } else if (named_none) {
+        continue;
+      } else {
+        named_none = kept.size();
+        py_imports_merge(imports, std::move(own));
+      }
+    } else {
+      append_py_type_ref(names, v, quote_refs, text, imports);
+    }
     bool seen = false;
     for (const auto& k : kept)
       if (k == text) seen = true;
@@ -355,6 +422,12 @@ void append_union(const PyModelNames& names, const std::vector<TypeRef>& variant
   if (kept.empty()) {
     py_imports_add(imports, "typing", "Any");
     out += "Any";
+    return;
+  }
+  // Nothing but None: written once, by its name when it has one, as a
+  // reference to the schema alone would be.
+  if (named_none && kept.size() == (literal_none ? 2u : 1u)) {
+    out += kept[*named_none];
     return;
   }
   for (std::size_t i = 0; i < kept.size(); ++i) {

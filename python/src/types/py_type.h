@@ -83,6 +83,12 @@ class PyModelNames {
   // py_snake_name(text), remembered: parameter names repeat across the
   // operations of a document and each emission names them more than once.
   const std::string& snake_name(std::string_view text) const;
+  // Whether a type is None at run time: the null type, a named schema that
+  // is (N: TypeAlias = None, and aliases of it), or a union of nothing else.
+  // `X | None`, and `X | Y` of two such types, fail wherever Python
+  // evaluates them (None | None is a TypeError).  Each named schema is
+  // answered once, so chains of unions stay linear.
+  bool only_none(const TypeRef& ref) const { return ref_only_none(ref, 0); }
 
  private:
   // Looked up by string_view without building a key.
@@ -100,6 +106,12 @@ class PyModelNames {
   mutable Table<Entry> outside_;
   mutable Table<std::string> outside_modules_;
   mutable Table<std::string> snake_names_;
+  // only_none of each model schema, in model order, as it is asked.
+  enum class NoneState : unsigned char { Unknown, Asking, No, Yes };
+  mutable std::vector<NoneState> only_none_;
+
+  bool ref_only_none(const TypeRef& ref, std::size_t depth) const;
+  bool kind_only_none(const TypeKind& kind, std::size_t depth) const;
 };
 
 // A converted name in the form Python reads it (NFKC: "ｐｅｔｓ" and "ﬁle"

@@ -93,7 +93,7 @@ def test_null_only_parameter_sends_nothing() -> None:
     async def go() -> None:
         async with Client(http_client=httpx.AsyncClient(transport=httpx.MockTransport(handler))) as c:
             api = next(getattr(c, name) for name in dir(type(c)) if name.startswith("ttt"))
-            await api.list_things(gone=None, maybe=None)
+            await api.list_things(gone=None, maybe=None, none_ref=None, none_union=None, none_required=None)
 
     asyncio.run(go())
     assert seen[0].url.query == b""
@@ -200,6 +200,37 @@ def test_optional_references_to_null_only_components() -> None:
     for field in ("type_ref", "const_ref", "alias_ref"):
         with pytest.raises(ValidationError):
             NullRefs.model_validate({field: 1})
+
+
+def test_unions_of_null_only_members() -> None:
+    from pydantic import TypeAdapter
+
+    from hostile_client import NullItems, NullUnions
+
+    required = {"required_union": None, "required_twice": None}
+    wire = {
+        **required,
+        "any_of": None,
+        "one_of": None,
+        "null_first": None,
+        "twice": None,
+        "two_names": None,
+        "two_names_or_text": None,
+        "items": [None, None],
+        "values": {"a": None},
+    }
+    value = NullUnions.model_validate(wire)
+    assert value.model_dump() == wire
+    assert NullUnions.model_validate_json(value.model_dump_json()) == value
+    assert NullUnions.model_validate(required).model_dump(exclude_unset=True) == required
+    assert NullUnions.model_validate({**required, "two_names_or_text": "x"}).two_names_or_text == "x"
+    for bad in ({}, {"required_union": None}, {**required, "any_of": 1}, {**required, "two_names": "x"},
+                {**required, "items": [1]}, {**required, "values": {"a": 0}}):
+        with pytest.raises(ValidationError):
+            NullUnions.model_validate(bad)
+    assert TypeAdapter(NullItems).validate_json("[null]") == [None]
+    with pytest.raises(ValidationError):
+        TypeAdapter(NullItems).validate_python([1])
 
 
 def test_names_pydantic_reserves_take_an_alias() -> None:

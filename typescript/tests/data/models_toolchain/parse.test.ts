@@ -1,6 +1,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { NoGroupSchema, NamedGroupSchema } from "../src/schemas/index.ts";
+import { NullItemsSchema, NullUnionsSchema } from "../src/schemas/index.ts";
+import type { NullItems, NullUnions } from "../src/models/index.ts";
 import { AnimalSchema, LinesSchema, ByAllOfSchema, DeepUnionSchema, DeepUnion2Schema, MappedSchema, TreeSchema, NodeSchema, FreeSchema } from "../src/schemas/index.ts";
 
 test("discriminated and plain unions parse both variants", () => {
@@ -51,4 +53,17 @@ test("a pattern TypeScript's checker refuses is left out; one it accepts is chec
   assert.equal(NoGroupSchema.safeParse("anything").success, true);
   assert.equal(NamedGroupSchema.safeParse("xx").success, true);
   assert.equal(NamedGroupSchema.safeParse("xy").success, false);
+});
+
+test("unions whose members are all null-only decode null, required or optional", () => {
+  const required: NullUnions = { required_union: null, required_twice: null };
+  const full: NullUnions = { ...required, any_of: null, one_of: null, twice: null, two_names: null, items: [null] };
+  assert.deepEqual(NullUnionsSchema.parse(full), full);
+  assert.deepEqual(NullUnionsSchema.parse(required), required);
+  const items: NullItems = NullItemsSchema.parse([null, null]);
+  assert.deepEqual(items, [null, null]);
+  for (const data of [{}, { ...required, any_of: 1 }, { ...required, items: ["x"] }]) {
+    assert.equal(NullUnionsSchema.safeParse(data).success, false, JSON.stringify(data));
+  }
+  assert.equal(NullItemsSchema.safeParse([0]).success, false);
 });
