@@ -12,6 +12,7 @@
 #include "quillmere/core/case.h"
 #include "quillmere/core/sha256.h"
 #include "quillmere/core/yaml.h"
+#include "support/private_mounts.h"
 #include "support/scratch_dir.h"
 
 namespace quillmere {
@@ -318,6 +319,72 @@ TEST(SeparateOutputs, OneDirectoryThroughSymbolicLinksIsRefused) {
     }
   }
   EXPECT_FALSE(fs::exists(scratch / "later"));
+}
+
+// One directory under two names through bind mounts, which only the
+// directories' device and inode tell apart from two directories: b shows a,
+// and m shows the scratch directory itself.  Refused as the same directory
+// or one inside the other, also where the names below the nearest existing
+// directory are still to be made; siblings are not.
+TEST(SeparateOutputs, OneDirectoryThroughABindMountIsRefused) {
+  const test_support::ScratchDir scratch("quillmere-mounted-outputs");
+  const InDir in(scratch.path());
+  for (const char* dir : {"a/sub", "b", "m", "other"}) fs::create_directories(dir);
+  struct Case {
+    fs::path python;
+    fs::path typescript;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a", "b", true},
+      {"b/", "a", true},
+      {"a/sub", "b", true},
+      {"a", "b/sub", true},
+      {"a/new", "b/new", true},
+      {"a/new/py", "b/new", true},
+      {"b", "a/new/ts", true},
+      {"a", "m/a", true},
+      {"m/a/sub", "b", true},
+      {"py", "m/py", true},
+      {"gen/py/models", "m/gen", true},
+      {"a/py", "b/ts", false},
+      {"a/sub", "b/new", false},
+      {"a/new/py", "b/new/ts", false},
+      {"py", "m/ts", false},
+      {"a", "other", false},
+      {"b", "m/other", false},
+      // m shows no mount made below the scratch directory: m/b is the
+      // empty b, not a.
+      {"m/b/sub", "a", false},
+  };
+  std::string expected;
+  for (const Case& c : cases) {
+    expected += c.python.string() + " / " + c.typescript.string() + ": ";
+    expected += c.refused ? "invalid configuration: the output directories of the python target (" +
+                                c.python.string() + ") and the typescript target (" +
+                                c.typescript.string() +
+                                ") overlap; give each target a directory of its own, neither "
+                                "inside the other (exit code 2)\n"
+                          : "accepted\n";
+  }
+  const MountedRun run = with_bind_mounts({{"a", "b"}, {".", "m"}}, [&] {
+    std::string seen;
+    for (const Case& c : cases) {
+      const Status status = check_separate_outputs(c.python, c.typescript);
+      seen += c.python.string() + " / " + c.typescript.string() + ": ";
+      seen += status.has_value() ? std::string("accepted")
+                                 : status.error().display() + " (exit code " +
+                                       std::to_string(status.error().exit_code()) + ")";
+      seen += '\n';
+    }
+    return seen;
+  });
+  if (!run.mounted) GTEST_SKIP() << "bind mounts are not allowed here: " << run.text;
+  EXPECT_EQ(run.text, expected);
+  // The mounts ended with the child, and nothing was made.
+  EXPECT_TRUE(fs::is_empty("b"));
+  EXPECT_TRUE(fs::is_empty("m"));
+  EXPECT_FALSE(fs::exists("a/new"));
 }
 
 TEST(TargetLabels, HookMessagesNameTheirTarget) {

@@ -23,6 +23,7 @@
 #include "quillmere/core/case.h"
 #include "quillmere/core/load.h"
 #include "quillmere/core/yaml.h"
+#include "support/private_mounts.h"
 #include "support/run_binary.h"
 
 namespace quillmere {
@@ -774,6 +775,65 @@ TEST(RoadsEndToEnd, OneDirectoryThroughALinkIsRefusedBeforeAnyWrite) {
   };
   refused("o1 still to be made");
   EXPECT_FALSE(fs::exists(project / "o1"));
+
+  BinaryRun run = run_quillmere({"python", "-i", "spec.yaml", "-o", "o1"}, cwd);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  write_file(project / "o1/notes.txt", "mine\n");
+  refused("o1 holding a client");
+  EXPECT_TRUE(fs::exists(project / "o1/pet_store/__init__.py"));
+}
+
+// Python into o1 and TypeScript into o2, with o1 bind-mounted over o2 for
+// the program's run: refused as one directory before anything is written,
+// with or without --force and --dry-run, whether o1 is empty or holds a
+// client already; o2's own files, under the mount, stay too.
+TEST(RoadsEndToEnd, OneDirectoryThroughABindMountIsRefusedBeforeAnyWrite) {
+  const Project project;
+  write_file(project / "spec.yaml", kSpec);
+  write_file(project / "quillmere.toml",
+             "input = \"spec.yaml\"\n[python]\noutput = \"o1\"\npackage_name = \"pets\"\n"
+             "[typescript]\noutput = \"o2\"\npackage_name = \"pets\"\n");
+  fs::create_directory(project / "o1");
+  write_file(project / "o2/mine.txt", "mine\n");
+  const std::string cwd = project.path().string();
+  const InDir in(project.path());
+  const std::string refusal =
+      "error: invalid configuration: the output directories of the python target (" + cwd +
+      "/o1) and the typescript target (" + cwd +
+      "/o2) overlap; give each target a directory of its own, neither inside the other\n";
+  // Every name below a directory with the bytes of its files.
+  const auto snapshot = [&](const char* dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(project / dir)) {
+      const std::string rel = fs::relative(entry.path(), project / dir).string();
+      files[rel] = entry.is_directory() ? std::string("/") : read_file(entry.path());
+    }
+    return files;
+  };
+  const std::vector<std::vector<std::string>> runs{
+      {"generate"}, {"generate", "--force"}, {"generate", "--dry-run"}};
+  const auto refused = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const auto o2 = snapshot("o2");
+    std::string expected;
+    for (const auto& args : runs) expected += args.back() + ": exit 2\n" + refusal + "o1 as before\n";
+    const MountedRun mounted = with_bind_mounts({{"o1", "o2"}}, [&] {
+      std::string seen;
+      for (const auto& args : runs) {
+        const auto before = snapshot("o1");
+        const BinaryRun run = run_quillmere(args, cwd);
+        seen += args.back() + ": exit " + std::to_string(run.exit_code) + "\n" + run.out + run.err;
+        seen += snapshot("o1") == before ? "o1 as before\n" : "o1 changed\n";
+      }
+      return seen;
+    });
+    if (!mounted.mounted) GTEST_SKIP() << "bind mounts are not allowed here: " << mounted.text;
+    EXPECT_EQ(mounted.text, expected);
+    EXPECT_EQ(snapshot("o2"), o2);
+  };
+  refused("o1 empty");
+  if (::testing::Test::IsSkipped()) return;
+  EXPECT_TRUE(fs::is_empty(project / "o1"));
 
   BinaryRun run = run_quillmere({"python", "-i", "spec.yaml", "-o", "o1"}, cwd);
   ASSERT_EQ(run.exit_code, 0) << run.err;

@@ -240,6 +240,60 @@ TEST(Examples, NumericUpperBoundsAndMultiples) {
   }
 }
 
+// JSON has no negative zero: wherever an example comes out as zero, from a
+// multiple rounded up from below zero, a bound written as -0, or a value
+// the document gives, it is 0.
+TEST(Examples, ZeroIsNeverNegative) {
+  struct Case {
+    NumericConstraints c;
+    const char* integer;
+    const char* number;
+  };
+  const auto nc = [](std::optional<double> min, std::optional<double> xmin, std::optional<double> xmax,
+                     std::optional<double> mult) {
+    NumericConstraints c;
+    c.minimum = min;
+    c.exclusive_minimum = xmin;
+    c.exclusive_maximum = xmax;
+    c.multiple_of = mult;
+    return c;
+  };
+  const std::nullopt_t none = std::nullopt;
+  const Case cases[] = {
+      {nc(-5.0, none, none, 10.0), "0", "0.0"},
+      {nc(-0.5, none, none, 10.0), "0", "0.0"},
+      {nc(none, -3.0, none, 10.0), "0", "0.0"},
+      {nc(-0.0, none, none, none), "0", "0.0"},
+      {nc(-0.0, none, none, 10.0), "0", "0.0"},
+      {nc(-0.0, none, 1.0, none), "0", "0.0"},
+      {nc(-0.5, none, none, none), "0", "-0.5"},
+      {nc(-1e-300, none, none, 10.0), "0", "0.0"},
+      // Below zero the value stays negative.
+      {nc(-25.0, none, none, 10.0), "-20", "-20.0"},
+      {nc(-7.5, none, none, 2.5), "-6", "-7.5"},
+  };
+  for (const auto& c : cases) {
+    kind::Integer i;
+    i.constraints = c.c;
+    EXPECT_EQ(example_text(k(i)), c.integer);
+    kind::Number n;
+    n.constraints = c.c;
+    EXPECT_EQ(example_text(k(n)), c.number);
+  }
+  kind::Number tens;
+  tens.constraints = nc(-5.0, none, none, 10.0);
+  EXPECT_EQ(example_text(k(enum_of({}, k(tens)))), "0.0");
+  EXPECT_EQ(example_text(k(enum_of({JsonValue(-0.0), JsonValue(1.0)}, k(kind::Number{})))), "0.0");
+  // Defaults copied into an example, at any depth.
+  Property scalar = prop(inl(k(kind::Number{})), false);
+  scalar.default_value = JsonValue(-0.0);
+  Property nested = prop(inl(k(kind::Any{})), false);
+  nested.default_value = JsonValue(JsonValue::Array{
+      JsonValue(JsonValue::Object{{"z", JsonValue(-0.0)}, {"n", JsonValue(-2.5)}}), JsonValue(-0.0)});
+  EXPECT_EQ(example_text(k(object({{"a", scalar}, {"b", nested}}))),
+            R"({"a":0.0,"b":[{"n":-2.5,"z":0.0},0.0]})");
+}
+
 TEST(Examples, StringRule) {
   struct Case {
     std::optional<StringFormat> format;

@@ -63,8 +63,8 @@ assert "7 skipped" in summary and "10 passed" in summary, summary
 // Shapes whose examples once made the suite fail: discriminated unions whose
 // variants do not declare the tag (plain, and allOf over a shared base),
 // integer bounds at the bottom of the 64-bit range, and formatted strings
-// with length bounds, bounds no value meets.  Each test passes or is skipped
-// with its reason.
+// with length bounds, zeros that came out negative, bounds no value meets.
+// Each test passes or is skipped with its reason.
 TEST(PySelfTests, ExampleShapesPassOrSkip) {
   const std::string python = test::python_or_skip();
   if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
@@ -80,7 +80,7 @@ r = subprocess.run([sys.executable, "-m", "pytest", "-v", "-rs", "-p", "no:cache
 print(r.stdout, r.stderr)
 summary = r.stdout.strip().splitlines()[-1]
 assert r.returncode == 0 and "failed" not in summary, summary
-for name in ("lowest", "bounded_strings", "cat", "dog", "circle", "square"):
+for name in ("lowest", "bounded_strings", "cat", "dog", "circle", "square", "tens", "zeros"):
     assert "::test_roundtrip_" + name + " PASSED" in r.stdout, name
 for name in ("code", "tags", "count", "step", "ratio", "sized"):
     assert "::test_roundtrip_" + name + " SKIPPED" in r.stdout, name

@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -113,6 +116,61 @@ std::optional<fs::path> resolved_absolute(const fs::path& path) {
   return fs::path(resolved.empty() ? std::string("/") : resolved);
 }
 
+// Where a resolved path lies as the file system knows its directories: the
+// identity (device and inode) of every existing directory on it, from the
+// root down to the nearest one to the path, and the names below that one
+// still to be made.  One directory reached under two names (a bind mount)
+// has one identity.
+struct DirectoryPlace {
+  std::vector<std::pair<dev_t, ino_t>> existing;  // the root first
+  std::vector<std::string> missing;
+};
+
+// Each directory is opened from the one above it, so the walk costs one
+// lookup per name.  A name that cannot be opened as a directory (missing, a
+// file, or not searchable) starts the names still to be made.  None when the
+// root cannot be opened.
+std::optional<DirectoryPlace> directory_place(const fs::path& resolved) {
+  constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  int fd = ::open("/", kFlags);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  DirectoryPlace place;
+  place.existing.emplace_back(st.st_dev, st.st_ino);
+  for (const fs::path& part : resolved.relative_path()) {
+    const std::string& name = part.native();
+    if (name.empty()) continue;
+    const int next = place.missing.empty() ? ::openat(fd, name.c_str(), kFlags) : -1;
+    if (next >= 0 && ::fstat(next, &st) == 0) {
+      place.existing.emplace_back(st.st_dev, st.st_ino);
+      ::close(fd);
+      fd = next;
+      continue;
+    }
+    if (next >= 0) ::close(next);
+    place.missing.push_back(name);
+  }
+  ::close(fd);
+  return place;
+}
+
+// Whether `path` is `dir` or lies below it.  An existing `dir` holds every
+// path that passes through it, whatever the names on the way; a `dir` still
+// to be made holds only the paths that go on from its nearest existing
+// directory by its own names.
+bool same_or_below(const DirectoryPlace& path, const DirectoryPlace& dir) {
+  if (dir.missing.empty()) {
+    return std::find(path.existing.begin(), path.existing.end(), dir.existing.back()) !=
+           path.existing.end();
+  }
+  return path.existing.back() == dir.existing.back() && path.missing.size() >= dir.missing.size() &&
+         std::equal(dir.missing.begin(), dir.missing.end(), path.missing.begin());
+}
+
 bool same_or_below(const fs::path& path, const fs::path& dir) {
   auto p = path.begin();
   for (auto d = dir.begin(); d != dir.end(); ++d, ++p) {
@@ -121,7 +179,8 @@ bool same_or_below(const fs::path& path, const fs::path& dir) {
   return true;
 }
 
-bool overlapping(const fs::path& a, const fs::path& b) {
+template <class Place>
+bool overlapping(const Place& a, const Place& b) {
   return same_or_below(a, b) || same_or_below(b, a);
 }
 
@@ -216,10 +275,19 @@ Status check_separate_outputs(const fs::path& python_output, const fs::path& typ
   const fs::path typescript = QM_TRY(lexical_absolute(typescript_output));
   if (!overlapping(python, typescript)) {
     // Spelled apart, the two may still be one directory through symbolic
-    // links.  Paths that cannot be resolved are left to the spelling.
+    // links, or through a bind mount, which only the identities of the
+    // directories show.  Paths that cannot be resolved are left to the
+    // spelling.
     const std::optional<fs::path> python_dir = resolved_absolute(python_output);
     const std::optional<fs::path> typescript_dir = resolved_absolute(typescript_output);
-    if (!python_dir || !typescript_dir || !overlapping(*python_dir, *typescript_dir)) return Ok{};
+    if (!python_dir || !typescript_dir) return Ok{};
+    if (!overlapping(*python_dir, *typescript_dir)) {
+      const std::optional<DirectoryPlace> python_place = directory_place(*python_dir);
+      const std::optional<DirectoryPlace> typescript_place = directory_place(*typescript_dir);
+      if (!python_place || !typescript_place || !overlapping(*python_place, *typescript_place)) {
+        return Ok{};
+      }
+    }
   }
   return CoreError::invalid_config(fmt::format(
       "the output directories of the python target ({}) and the typescript target ({}) overlap; "

@@ -42,7 +42,8 @@ void merge_outcome(Outcome& merged, Outcome target, const std::filesystem::path&
 // the other (each would delete the other's files as no longer generated).
 // Compared lexically after making both absolute, so "gen" and "gen/" meet,
 // and again as the file system resolves them, symbolic links followed, so a
-// link to the other target's directory meets it too.  Nothing is written.
+// link to the other target's directory meets it too, and directories by
+// their device and inode, so a bind mount of it does.  Nothing is written.
 [[nodiscard]] Status check_separate_outputs(const std::filesystem::path& python_output,
                                             const std::filesystem::path& typescript_output);
 

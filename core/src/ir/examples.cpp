@@ -193,6 +193,29 @@ JsonValue integer_example(const NumericConstraints& c) {
   return JsonValue(static_cast<std::uint64_t>(value));
 }
 
+// JSON has no negative zero: a reader gives 0 back for -0, and a language
+// that tells the two apart (JavaScript's deep equality does) then sees an
+// example's round trip change it.  Every zero an example holds is 0.
+double without_negative_zero(double x) { return x == 0 ? 0.0 : x; }
+
+// A value from the document (an enum value, a default) as an example holds
+// it: with each negative zero, at any depth, made 0.
+JsonValue without_negative_zero(JsonValue value) {
+  std::vector<JsonValue*> pending{&value};
+  while (!pending.empty()) {
+    JsonValue* v = pending.back();
+    pending.pop_back();
+    if (auto* d = std::get_if<double>(&v->v)) {
+      *d = without_negative_zero(*d);
+    } else if (auto* items = std::get_if<JsonValue::Array>(&v->v)) {
+      for (JsonValue& item : *items) pending.push_back(&item);
+    } else if (auto* members = std::get_if<JsonValue::Object>(&v->v)) {
+      for (auto& [key, member] : *members) pending.push_back(&member);
+    }
+  }
+  return value;
+}
+
 std::optional<double> as_double(const std::optional<NumericBound>& b) {
   if (!b) return std::nullopt;
   return b->as_double();
@@ -235,7 +258,9 @@ JsonValue number_example(const NumericConstraints& bounds) {
   if ((c.minimum && value < *c.minimum) || (c.exclusive_minimum && value <= *c.exclusive_minimum) ||
       (c.maximum && value > *c.maximum) || (c.exclusive_maximum && value >= *c.exclusive_maximum))
     return JsonValue(nullptr);
-  return JsonValue(value);
+  // A multiple rounded up from below zero (-5 to a multiple of 10), or a
+  // bound written as -0, is a negative zero.
+  return JsonValue(without_negative_zero(value));
 }
 
 // `preferred`, or the length bound it lies beyond.
@@ -419,7 +444,7 @@ JsonValue object_example(const kind::Object& o, ExampleContext& cx, const Bindin
     if (property.required || is_single_value_enum(property.schema, cx.model)) {
       members.insert_or_assign(members.end(), name, example_for_ref(property.schema, cx, bindings));
     } else if (property.default_value) {
-      members.insert_or_assign(members.end(), name, *property.default_value);
+      members.insert_or_assign(members.end(), name, without_negative_zero(*property.default_value));
     }
   }
   return JsonValue(std::move(members));
@@ -453,7 +478,7 @@ JsonValue example_for_kind(const TypeKind& kind, ExampleContext& cx, const Bindi
           [&](const kind::Array& k) { return array_example(k, cx, bindings); },
           [&](const kind::Object& k) { return object_example(k, cx, bindings); },
           [&](const kind::Enum& k) {
-            if (!k.variants.empty()) return k.variants.front().value;
+            if (!k.variants.empty()) return without_negative_zero(k.variants.front().value);
             return example_for_kind(*k.base, cx, bindings);
           },
           [&](const kind::OneOf& k) {
