@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <set>
 #include <string>
+
+#include "quillmere/core/utf8.h"
 
 namespace quillmere::python {
 namespace {
@@ -61,7 +67,7 @@ TEST(PythonSyntax, DocstringTextCannotCloseTheDocstring) {
       // reorder how the code around them displays.
       {"a\u202Eb\u2066c", R"(a\u202eb\u2066c)"},
       // Neighbours of those ranges stay as they are.
-      {"\u2029\u202F\u2065\u206A", "\u2029\u202F\u2065\u206A"},
+      {"\u2027\u202F\u2065\u206A", "\u2027\u202F\u2065\u206A"},
   };
   for (const auto& c : cases) EXPECT_EQ(docstring_text(c.input), c.expected) << c.input;
 }
@@ -76,6 +82,31 @@ TEST(PythonSyntax, LiteralsEscapeBidirectionalControls) {
   EXPECT_EQ(string_literal_body("{\u2067}", true), R"({{\u2067}})");
   // A raw string cannot escape it: the pattern is written as a plain literal.
   EXPECT_EQ(regex_literal("\\d\u202E"), R"("\\d\u202e")");
+}
+
+// Every character that makes source read differently from what it holds,
+// and none other of the Basic Multilingual Plane, is written as its escape
+// by every writer of text from a document.
+TEST(PythonSyntax, EveryWriterEscapesExactlyTheLayoutControls) {
+  std::set<char32_t> escaped = {0x0085, 0x061C, 0x200E, 0x200F, 0x2028, 0x2029};
+  for (char32_t c = 0x202A; c <= 0x202E; ++c) escaped.insert(c);
+  for (char32_t c = 0x2066; c <= 0x2069; ++c) escaped.insert(c);
+  for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string raw;
+    utf8::append(raw, c);
+    const auto code = static_cast<std::uint32_t>(c);
+    const bool escape = escaped.contains(c);
+    const std::string shown = escape ? fmt::format("\\u{:04x}", code) : raw;
+    ASSERT_EQ(string_literal("a" + raw), "\"a" + shown + "\"") << std::hex << code;
+    ASSERT_EQ(string_literal_body(raw + "{", true), shown + "{{") << std::hex << code;
+    ASSERT_EQ(docstring_text(raw), shown) << std::hex << code;
+    ASSERT_EQ(comment_text(raw), shown) << std::hex << code;
+    // A raw string cannot hold an escape: such a pattern is a plain literal,
+    // its backslashes doubled.
+    ASSERT_EQ(regex_literal("\\d" + raw), escape ? "\"\\\\d" + shown + "\"" : "r\"\\d" + raw + "\"")
+        << std::hex << code;
+  }
 }
 
 TEST(PythonSyntax, IdentifierNormalForm) {

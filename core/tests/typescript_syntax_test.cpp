@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <set>
 #include <string>
+
+#include "quillmere/core/utf8.h"
 
 namespace quillmere::typescript {
 namespace {
@@ -50,7 +56,7 @@ TEST(TypescriptLiterals, StringLiteral) {
       {"a\"b\\c", "\"a\\\"b\\\\c\""},
       {"t\tn\nr\r", "\"t\\tn\\nr\\r\""},
       {"ff\f", "\"ff\f\""},                                // other controls copied
-      {"ls\xE2\x80\xA8", "\"ls\xE2\x80\xA8\""},            // legal in string literals
+      {"ls\xE2\x80\xA8", "\"ls\\u2028\""},                   // legal, but shown as a line break
       {"\xC3\xA9", "\"\xC3\xA9\""},
       {std::string("n\0" "1", 3), "\"n\\x001\""},  // never an octal-looking \01
   };
@@ -144,16 +150,41 @@ TEST(TypescriptLiterals, BlockCommentText) {
   EXPECT_EQ(block_comment_text("**/"), "** /");
   EXPECT_EQ(block_comment_text("*/*/"), "* /* /");
   EXPECT_EQ(block_comment_text("line\nbreak"), "line\nbreak");
-  // NUL and the bidirectional controls are written as escapes; neighbours
-  // of the same lead byte (U+2029, U+2065, U+206A) and other text stay.
+  // NUL and the layout controls are written as escapes; neighbours of the
+  // same lead byte (U+2065, U+206A, U+2014) and other text stay.
   const std::pair<std::string, std::string> controls[] = {
       {std::string("a\0b", 3), "a\\u0000b"},
       {"x\xE2\x80\xAAy\xE2\x80\xAEz", "x\\u202ay\\u202ez"},
       {"\xE2\x81\xA6\xE2\x81\xA9", "\\u2066\\u2069"},
-      {"\xE2\x80\xA9\xE2\x81\xA5\xE2\x81\xAA\xE2\x80\x94", "\xE2\x80\xA9\xE2\x81\xA5\xE2\x81\xAA\xE2\x80\x94"},
+      {"\xE2\x80\xA9\xE2\x81\xA5\xE2\x81\xAA\xE2\x80\x94", "\\u2029\xE2\x81\xA5\xE2\x81\xAA\xE2\x80\x94"},
       {"\xE2\x80", "\xE2\x80"},
   };
   for (const auto& [in, out] : controls) EXPECT_EQ(block_comment_text(in), out) << in;
+}
+
+// Every character that makes source read differently from what it holds,
+// and none other of the Basic Multilingual Plane, is written as its escape
+// by every writer of text from a document; in a regular expression also
+// when it is escaped (an identity escape of the same character).
+TEST(TypescriptLiterals, EveryWriterEscapesExactlyTheLayoutControls) {
+  std::set<char32_t> escaped = {0x0085, 0x061C, 0x200E, 0x200F, 0x2028, 0x2029};
+  for (char32_t c = 0x202A; c <= 0x202E; ++c) escaped.insert(c);
+  for (char32_t c = 0x2066; c <= 0x2069; ++c) escaped.insert(c);
+  for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string raw;
+    utf8::append(raw, c);
+    const auto code = static_cast<std::uint32_t>(c);
+    const bool escape = escaped.contains(c);
+    const std::string shown = escape ? fmt::format("\\u{:04x}", code) : raw;
+    ASSERT_EQ(string_literal("a" + raw), "\"a" + shown + "\"") << std::hex << code;
+    ASSERT_EQ(template_literal_text(raw + "`"), shown + "\\`") << std::hex << code;
+    ASSERT_EQ(regex_literal_body("[" + raw + "]"), "[" + shown + "]") << std::hex << code;
+    ASSERT_EQ(regex_literal_body("\\" + raw), escape ? shown : "\\" + raw) << std::hex << code;
+    ASSERT_EQ(block_comment_text(raw), shown) << std::hex << code;
+    const JsonValue value(JsonValue::Array{JsonValue(raw), JsonValue(JsonValue::Object{{raw, JsonValue(nullptr)}})});
+    ASSERT_EQ(json_literal(value), "[\"" + shown + "\",{\"" + shown + "\":null}]") << std::hex << code;
+  }
 }
 
 // ASCII characters are decided without asking ICU; the answers must be

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "emit_support.h"
 #include "lib/packaging.h"
+#include "quillmere/core/utf8.h"
 #include "quillmere/typescript/emit.h"
 
 namespace quillmere {
@@ -82,18 +84,35 @@ TEST(EmitEntry, LongNamesGiveBoundedDistinctFileNames) {
   EXPECT_EQ(*emit_typescript(model, ts_test::options(true, true)), *files);
 }
 
-// Text from the document reaches comments and literals: no generated file
-// holds a raw NUL or a bidirectional control (they show as escapes).  The
-// package compiles and runs under the toolchain in runtime_node_test.
-TEST(EmitEntry, SourceTextHoldsNoRawNulOrBidirectionalControl) {
+// Text from the document reaches comments, literals, names and the package
+// manifest: no generated file, nor its path, holds a raw NUL or a character
+// that makes source read differently from what it does (they show as
+// escapes).  runtime_node_test compiles and runs both packages.
+TEST(EmitEntry, SourceTextHoldsNoRawNulOrLayoutControl) {
+  std::vector<std::string> controls = {std::string(1, '\0')};
+  for (const char32_t c : {0x0085, 0x061C, 0x200E, 0x200F, 0x2028, 0x2029, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E,
+                           0x2066, 0x2067, 0x2068, 0x2069}) {
+    utf8::append(controls.emplace_back(), c);
+  }
+  const std::filesystem::path specs[] = {ts_test::data_dir() / "runtime_node/sound_spec.yaml",
+                                         std::filesystem::path(QUILLMERE_SOURCE_DIR) / "testing/literals/spec.yaml"};
+  for (const auto& spec : specs) {
+    for (const bool zod : {false, true}) {
+      SCOPED_TRACE(spec.string() + (zod ? " with zod" : " without zod"));
+      const ApiModel model = ts_test::load_spec_file(spec);
+      auto files = emit_typescript(model, ts_test::options(zod, true));
+      ASSERT_TRUE(files.has_value()) << files.error().display();
+      for (const GeneratedFile& f : *files) {
+        for (const std::string& c : controls) {
+          EXPECT_EQ(f.contents.find(c), std::string::npos) << f.path;
+          EXPECT_EQ(f.path.find(c), std::string::npos) << f.path;
+        }
+      }
+    }
+  }
   const ApiModel model = ts_test::load_spec_file(ts_test::data_dir() / "runtime_node/sound_spec.yaml");
   auto files = emit_typescript(model, ts_test::options(true, true));
   ASSERT_TRUE(files.has_value()) << files.error().display();
-  const std::string controls[] = {std::string(1, '\0'), "\xE2\x80\xAA", "\xE2\x80\xAB", "\xE2\x80\xAC",
-                                  "\xE2\x80\xAD", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x81\xA7",
-                                  "\xE2\x81\xA8", "\xE2\x81\xA9"};
-  for (const GeneratedFile& f : *files)
-    for (const std::string& c : controls) EXPECT_EQ(f.contents.find(c), std::string::npos) << f.path;
   const auto text_of = [&](std::string_view path) {
     for (const GeneratedFile& f : *files)
       if (f.path == path) return f.contents;

@@ -212,6 +212,15 @@ TEST(RuntimeNode, MapsLeadingBackToTheirAlias) {
   }
 }
 
+// Text holding the characters that make source read differently from what
+// it does, in every kind of literal (a spec shared with the Python tests).
+TEST(RuntimeNode, LiteralsHoldTheDocumentsTextWithAndWithoutZod) {
+  for (const bool zod : {false, true}) {
+    SCOPED_TRACE(zod ? "with zod" : "without zod");
+    check_package({source_file("testing/literals/spec.yaml"), ts_test::options(zod, true), {"literals.test.ts"}, {}});
+  }
+}
+
 TEST(RuntimeNode, GeneratedClientWithZodAgainstRealServer) {
   check_package({"e2e_spec.yaml", ts_test::options(true, true), {"e2e.test.ts"}, {}});
 }

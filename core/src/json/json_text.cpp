@@ -10,6 +10,7 @@
 
 #include "json/pretty.h"
 #include "quillmere/core/overloaded.h"
+#include "quillmere/core/utf8.h"
 
 namespace quillmere {
 
@@ -144,11 +145,10 @@ bool needs_escape(std::uint64_t word) {
   return (below_space | has_zero(word ^ (kOnes * '"')) | has_zero(word ^ (kOnes * '\\'))) != 0;
 }
 
-}  // namespace
+constexpr char kHex[] = "0123456789abcdef";
 
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
+// append_json_string without the quotes.
+void append_json_string_body(std::string& out, std::string_view text) {
   std::size_t run = 0;  // start of the pending run of bytes copied unchanged
   for (std::size_t i = 0; i < text.size(); ++i) {
     // Eight bytes at a time past the bytes that need no escape.
@@ -178,6 +178,30 @@ void append_json_string(std::string& out, std::string_view text) {
     }
   }
   out.append(text.data() + run, text.size() - run);
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  append_json_string_body(out, text);
+  out += '"';
+}
+
+void append_json_source_string(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t run = 0;  // start of the text not written yet
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = 0;
+    const std::size_t length = utf8::layout_control_at(text, i, c);
+    if (length == 0) continue;
+    append_json_string_body(out, text.substr(run, i - run));
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+    i += length - 1;
+    run = i + 1;
+  }
+  append_json_string_body(out, text.substr(run));
   out += '"';
 }
 

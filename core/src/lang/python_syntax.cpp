@@ -24,10 +24,6 @@ void append_hex_escape(std::string& out, unsigned char c) {
 
 bool is_control(char32_t c) { return c < 0x20 || c == 0x7F; }
 
-// The embedding, override and isolate controls: raw, they reorder how an
-// editor or a terminal shows the code around them.
-bool is_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
-
 // "\u" and four lower-case hex digits.
 void append_u_escape(std::string& out, char32_t c) {
   out += "\\u";
@@ -152,7 +148,7 @@ void append_literal_chars(std::string& out, std::string_view text, bool f_string
       default:
         if (is_control(c)) {
           append_hex_escape(out, static_cast<unsigned char>(c));
-        } else if (is_bidi_control(c)) {
+        } else if (utf8::is_layout_control(c)) {
           append_u_escape(out, c);
         } else {
           out += bytes;
@@ -223,7 +219,7 @@ std::string regex_literal(std::string_view pattern) {
   for (char c : pattern)
     if (is_control(static_cast<unsigned char>(c))) raw_ok = false;
   if (raw_ok)
-    for_each_char(pattern, [&](char32_t c, std::string_view) { raw_ok = raw_ok && !is_bidi_control(c); });
+    for_each_char(pattern, [&](char32_t c, std::string_view) { raw_ok = raw_ok && !utf8::is_layout_control(c); });
   // r"...\" would escape the closing quote: an odd run of trailing
   // backslashes cannot end a raw string.
   std::size_t trailing = 0;
@@ -245,7 +241,7 @@ std::string docstring_text(std::string_view text) {
       default:
         if (is_control(c)) {
           append_hex_escape(out, static_cast<unsigned char>(c));
-        } else if (is_bidi_control(c)) {
+        } else if (utf8::is_layout_control(c)) {
           append_u_escape(out, c);
         } else {
           out += bytes;
@@ -271,7 +267,7 @@ std::string comment_text(std::string_view text) {
       out += ' ';
     } else if (c == 0) {
       out += "\\x00";  // as its escape: a comment cannot hold it
-    } else if (is_bidi_control(c)) {
+    } else if (utf8::is_layout_control(c)) {
       append_u_escape(out, c);
     } else if (c == '\t' || !is_control(c)) {
       out += bytes;

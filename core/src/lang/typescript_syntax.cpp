@@ -6,9 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "quillmere/core/json_text.h"
 #include "quillmere/core/utf8.h"
 
 namespace quillmere::typescript {
@@ -28,20 +28,34 @@ constexpr std::array<std::string_view, 48> kReservedWords = {
     "static",    "super",    "switch",    "this",       "throw",  "true",    "try",
     "typeof",    "var",      "void",      "while",      "with",   "yield"};
 
-// The UTF-8 encodings of U+2028 LINE SEPARATOR and U+2029 PARAGRAPH SEPARATOR.
-constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";
-constexpr std::string_view kParagraphSeparator = "\xE2\x80\xA9";
+constexpr char kHex[] = "0123456789abcdef";
 
-// The escape of the line terminator starting at text[i], with its length, or
-// an empty escape.
-std::pair<std::string_view, std::size_t> line_terminator_escape(std::string_view text,
-                                                               std::size_t i) {
-  if (text[i] == '\n') return {"\\n", 1};
-  if (text[i] == '\r') return {"\\r", 1};
-  const std::string_view rest = text.substr(i);
-  if (rest.starts_with(kLineSeparator)) return {"\\u2028", kLineSeparator.size()};
-  if (rest.starts_with(kParagraphSeparator)) return {"\\u2029", kParagraphSeparator.size()};
-  return {{}, 0};
+// "\\u" and four lower-case hex digits.
+void append_u_escape(std::string& out, char32_t c) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+}
+
+// Appends the escape of the layout control (utf8::is_layout_control) whose
+// encoding starts at text[i] and returns its length, or returns 0.  The
+// escape reads as the character itself in a string literal, a template
+// literal and a regular expression alike.
+std::size_t append_layout_control_escape(std::string& out, std::string_view text, std::size_t i) {
+  char32_t c = 0;
+  const std::size_t length = utf8::layout_control_at(text, i, c);
+  if (length != 0) append_u_escape(out, c);
+  return length;
+}
+
+// Appends the escape of the line terminator or layout control starting at
+// text[i] (LF and CR as \\n and \\r, U+2028 and U+2029 among the layout
+// controls) and returns its length, or returns 0.
+std::size_t append_regex_escape(std::string& out, std::string_view text, std::size_t i) {
+  if (text[i] == '\n' || text[i] == '\r') {
+    out += text[i] == '\n' ? "\\n" : "\\r";
+    return 1;
+  }
+  return append_layout_control_escape(out, text, i);
 }
 
 }  // namespace
@@ -85,7 +99,8 @@ bool is_binding_identifier(std::string_view name) {
 
 void append_string_literal(std::string& out, std::string_view text) {
   out += '"';
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     switch (c) {
       case '\t': out += "\\t"; break;
       case '\n': out += "\\n"; break;
@@ -95,7 +110,12 @@ void append_string_literal(std::string& out, std::string_view text) {
       // A raw NUL is legal here but makes many tools take the file for
       // binary.  "\0" would read as an octal escape before a digit.
       case '\0': out += "\\x00"; break;
-      default: out += c;
+      default:
+        if (const std::size_t length = append_layout_control_escape(out, text, i); length != 0) {
+          i += length - 1;
+        } else {
+          out += c;
+        }
     }
   }
   out += '"';
@@ -122,9 +142,26 @@ std::string template_literal_text(std::string_view text) {
       case '$':
         out += (i + 1 < text.size() && text[i + 1] == '{') ? "\\$" : "$";
         break;
-      default: out += c;
+      default:
+        if (const std::size_t length = append_layout_control_escape(out, text, i); length != 0) {
+          i += length - 1;
+        } else {
+          out += c;
+        }
     }
   }
+  return out;
+}
+
+void append_json_literal(std::string& out, const JsonValue& value) {
+  append_json_compact(
+      out, value, [](std::string& o, std::string_view text, void*) { append_json_source_string(o, text); },
+      nullptr);
+}
+
+std::string json_literal(const JsonValue& value) {
+  std::string out;
+  append_json_literal(out, value);
   return out;
 }
 
@@ -139,8 +176,7 @@ std::string regex_literal_body(std::string_view pattern) {
     i = 1;
   }
   while (i < pattern.size()) {
-    if (auto [escape, length] = line_terminator_escape(pattern, i); length != 0) {
-      out += escape;
+    if (const std::size_t length = append_regex_escape(out, pattern, i); length != 0) {
       i += length;
       continue;
     }
@@ -153,10 +189,10 @@ std::string regex_literal_body(std::string_view pattern) {
         // A lone trailing backslash would escape the closing "/".
         out += "\\\\";
         ++i;
-      } else if (auto [escape, length] = line_terminator_escape(pattern, i + 1); length != 0) {
-        // An escaped line terminator matches the terminator itself, as its
+      } else if (const std::size_t length = append_regex_escape(out, pattern, i + 1); length != 0) {
+        // An escaped line terminator or layout control is an identity
+        // escape: it matches the character itself, as the character's own
         // escape does.
-        out += escape;
         i += 1 + length;
       } else {
         // The escaped character passes through unexamined; a multi-byte
@@ -510,17 +546,10 @@ std::string block_comment_text(std::string_view text) {
       ++i;
     } else if (c == '\0') {
       out += "\\u0000";
-    } else if (c == '\xE2' && i + 2 < text.size() &&
-               ((text[i + 1] == '\x80' && text[i + 2] >= '\xAA' && text[i + 2] <= '\xAE') ||
-                (text[i + 1] == '\x81' && text[i + 2] >= '\xA6' && text[i + 2] <= '\xA9'))) {
-      // U+202A-U+202E and U+2066-U+2069: invisible, they reorder how the
-      // code around them is displayed.  Written as their escapes instead.
-      const unsigned low = static_cast<unsigned char>(text[i + 2]) & 0x3F;
-      const unsigned code = 0x2000 | ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) | low;
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
-      i += 2;
+    } else if (const std::size_t length = append_layout_control_escape(out, text, i); length != 0) {
+      // Invisible, or a line break only to the eye: written as the text of
+      // its escape instead.
+      i += length - 1;
     } else {
       out += c;
     }

@@ -1,21 +1,36 @@
 #include "lib/pyproject.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
 #include <re2/re2.h>
 
 #include <fmt/format.h>
 
 #include "lib/module_names.h"
 #include "quillmere/core/python_syntax.h"
+#include "quillmere/core/utf8.h"
 
 namespace quillmere::python {
 
 namespace {
 
 // A TOML basic string: every title or name reads back as the same text.
+// Layout controls are escaped like control characters, so that the file
+// reads as it is.
 std::string toml_string(std::string_view text) {
   std::string out = "\"";
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto u = static_cast<unsigned char>(c);
+    char32_t layout = 0;
+    if (const std::size_t length = utf8::layout_control_at(text, i, layout); length != 0) {
+      out += fmt::format("\\u{:04X}", static_cast<std::uint32_t>(layout));
+      i += length - 1;
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

@@ -52,7 +52,7 @@ void render_ts_roundtrip_test(std::string& out, std::string_view label, std::str
   out += "\ntest(";
   out += typescript::string_literal(std::string(label) + " round-trips");
   out += ", () => {\n  const example = ";
-  append_json_compact(out, example);
+  typescript::append_json_literal(out, example);
   out += " as ";
   out += type_text;
   out += ";\n  const roundTripped = JSON.parse(JSON.stringify(example)) as ";

@@ -235,7 +235,7 @@ std::optional<TsType> render_ts_index_signature(const kind::Object& object, cons
 
 std::string render_ts_literal(const JsonValue& value) {
   if (const auto* s = std::get_if<std::string>(&value.v)) return ts_string_literal(*s);
-  return json_compact(value);
+  return typescript::json_literal(value);
 }
 
 std::string ts_string_literal(std::string_view text) { return typescript::string_literal(text); }

@@ -458,7 +458,7 @@ std::string render_zod_value(const JsonValue& value) {
           [](std::int64_t i) { return std::to_string(i); },
           [](double d) { return render_zod_number(d); },
           [](const std::string& s) { return ts_string_literal(s); },
-          [&](const auto&) { return json_compact(value); },
+          [&](const auto&) { return typescript::json_literal(value); },
       },
       value.v);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "quillmere/core/json_value.h"
+
 namespace quillmere::typescript {
 
 // An IdentifierName: ID_Start, "$" or "_", then ID_Continue, "$", ZWNJ or
@@ -29,25 +31,35 @@ bool is_reserved_word(std::string_view name);
 bool is_binding_identifier(std::string_view name);
 
 // A double-quoted string literal: tab, line feed and carriage return as \t,
-// \n and \r, NUL as \x00, the double quote and the backslash escaped; every
-// other character, U+2028 and U+2029 included (legal in string literals),
-// copied.
+// \n and \r, NUL as \x00, the double quote and the backslash escaped, the
+// layout controls (utf8::is_layout_control: the bidirectional marks,
+// embeddings, overrides and isolates, U+0085, U+2028 and U+2029) as \uNNNN
+// in lower case; every other character copied.
 std::string string_literal(std::string_view text);
 void append_string_literal(std::string& out, std::string_view text);
 
 // Text placed between the backquotes of a template literal (or between its
 // substitutions): the backslash, the backquote and "$" before "{" escaped,
 // carriage return and line feed written \r and \n (a raw carriage return
-// would be read back as a line feed), and NUL written \x00.
+// would be read back as a line feed), NUL written \x00 and the layout
+// controls \uNNNN, as string_literal writes them.
 std::string template_literal_text(std::string_view text);
+
+// A JSON value written as TypeScript, as an expression or as a literal type:
+// its compact JSON text, with the layout controls in its strings written
+// \uNNNN as string_literal writes them.
+std::string json_literal(const JsonValue& value);
+void append_json_literal(std::string& out, const JsonValue& value);
 
 // The body of a regular-expression literal /{body}/ for a pattern: an
 // unescaped "/" becomes "\/"; escapes pass through as written; every line
 // terminator (LF, CR, U+2028, U+2029), which would end the literal, is
-// written as its escape \n, \r, \u2028, \u2029 (also after a backslash); a
-// trailing lone backslash is doubled so it cannot escape the closing "/"; a
-// leading "*" is escaped so the literal cannot open a comment; the empty
-// pattern becomes "(?:)", as RegExp's own source text writes it.
+// written as its escape \n, \r, \u2028, \u2029, and every other layout
+// control as \uNNNN (also after a backslash, where either is an identity
+// escape of the same character); a trailing lone backslash is doubled so it
+// cannot escape the closing "/"; a leading "*" is escaped so the literal
+// cannot open a comment; the empty pattern becomes "(?:)", as RegExp's own
+// source text writes it.
 std::string regex_literal_body(std::string_view pattern);
 
 // Whether a pattern is a regular expression that JavaScript accepts as a
@@ -63,8 +75,8 @@ bool is_portable_regex(std::string_view pattern);
 
 // Text placed inside a /* ... */ comment: every "*/" becomes "* /" (left to
 // right, non-overlapping), so the comment cannot be closed early; NUL and the
-// bidirectional controls U+202A-U+202E and U+2066-U+2069 are written as the
-// escapes \u0000, \u202a, ..., so that none reaches the source raw.
+// layout controls are written as the text of their escapes \u0000, \u202a,
+// \u2028, ..., so that none reaches the source raw.
 std::string block_comment_text(std::string_view text);
 
 }  // namespace quillmere::typescript

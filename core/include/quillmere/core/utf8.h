@@ -24,4 +24,16 @@ bool valid(std::string_view s);
 // The text with every maximal ill-formed subpart replaced by one U+FFFD.
 std::string lossy(std::string_view s);
 
+// A character that makes source text read differently from what it holds:
+// the bidirectional marks, embeddings, overrides and isolates (U+061C,
+// U+200E, U+200F, U+202A-U+202E, U+2066-U+2069), which reorder what an
+// editor or a terminal shows around them, and the line breaks that no
+// language here reads as one in a literal (U+0085, U+2028, U+2029), which
+// show a line where the code has none.  The writers of generated source
+// escape them wherever text from a document lands.
+bool is_layout_control(char32_t c);
+// The length of the layout control whose UTF-8 encoding starts at s[i], or
+// 0; `c` receives it.  Cheap on every other byte.
+std::size_t layout_control_at(std::string_view s, std::size_t i, char32_t& c);
+
 }  // namespace quillmere::utf8
