@@ -90,8 +90,11 @@ TEST(ApiModule, PathExpressions) {
     std::vector<std::string> args;
     std::string expected;
   };
-  // A segment a value can make "." or ".." is checked (pathSegment); one
-  // with other text beside its placeholders cannot be.
+  // Every segment that holds a value is checked whole (pathSegment), named
+  // by its first parameter, whatever the values' types; segments of literal
+  // text alone, and what follows "?", are not.  Beside a value, a
+  // backslash, a tab, a line break and the spaces that end the path are
+  // percent-encoded; elsewhere they stay.
   const std::vector<Case> cases = {
       {"/pets", {}, {}, R"("/pets")"},
       {"/pets/{petId}/toys/{toyId}", {"petId", "toyId"}, {"petId", "toyId"},
@@ -99,15 +102,23 @@ TEST(ApiModule, PathExpressions) {
        "${pathSegment(encodeURIComponent(String(toyId)), \"toyId\")}`"},
       {"/pets/{pet_id}", {"pet_id"}, {"petId"},
        "`/pets/${pathSegment(encodeURIComponent(String(petId)), \"pet_id\")}`"},
-      {"/files/{name}.json", {"name"}, {"name"}, "`/files/${encodeURIComponent(String(name))}.json`"},
-      {"/v{n}/x", {"n"}, {"n"}, "`/v${encodeURIComponent(String(n))}/x`"},
+      {"/files/{name}.json", {"name"}, {"name"},
+       "`/files/${pathSegment(encodeURIComponent(String(name)) + \".json\", \"name\")}`"},
+      {"/v{n}/x", {"n"}, {"n"}, "`/${pathSegment(\"v\" + encodeURIComponent(String(n)), \"n\")}/x`"},
       // Dots beside placeholders, also written %2e: the segment is checked
       // whole, named by its first parameter.
       {"/{a}.{b}", {"a", "b"}, {"a", "b"},
        "`/${pathSegment(encodeURIComponent(String(a)) + \".\" + encodeURIComponent(String(b)), \"a\")}`"},
       {"/x/%2E{a}", {"a"}, {"a"}, "`/x/${pathSegment(\"%2E\" + encodeURIComponent(String(a)), \"a\")}`"},
       {"/x/..{a}", {"a"}, {"a"}, "`/x/${pathSegment(\"..\" + encodeURIComponent(String(a)), \"a\")}`"},
-      {"/x/...{a}", {"a"}, {"a"}, "`/x/...${encodeURIComponent(String(a))}`"},
+      {"/x/...{a}", {"a"}, {"a"}, "`/x/${pathSegment(\"...\" + encodeURIComponent(String(a)), \"a\")}`"},
+      {"/q/{a}?x={b}", {"a", "b"}, {"a", "b"},
+       "`/q/${pathSegment(encodeURIComponent(String(a)), \"a\")}?x=${encodeURIComponent(String(b))}`"},
+      {"/p?x={a}", {"a"}, {"a"}, "`/p?x=${encodeURIComponent(String(a))}`"},
+      {"/k/{a}\\{b}\t/x\\y\t/{c}\n  ", {"a", "b", "c"}, {"a", "b", "c"},
+       "`/k/${pathSegment(encodeURIComponent(String(a)) + \"%5C\" + encodeURIComponent(String(b)) + \"%09\", \"a\")}"
+       "/x\\\\y\t/${pathSegment(encodeURIComponent(String(c)) + \"%0A%20%20\", \"c\")}`"},
+      {"/m/{a}/lit ", {"a"}, {"a"}, "`/m/${pathSegment(encodeURIComponent(String(a)), \"a\")}/lit `"},
       // Every occurrence is replaced; a placeholder of no parameter stays.
       {"/{a}/{a}/{b}", {"a"}, {"a"},
        "`/${pathSegment(encodeURIComponent(String(a)), \"a\")}/${pathSegment(encodeURIComponent(String(a)), "
@@ -115,7 +126,7 @@ TEST(ApiModule, PathExpressions) {
       // Text that would end or open something in the literal stays text.
       {"/x/`${y}`/{id}", {"id"}, {"id"},
        "`/x/\\`\\${y}\\`/${pathSegment(encodeURIComponent(String(id)), \"id\")}`"},
-      {"/a\\b/{id}$", {"id"}, {"id"}, "`/a\\\\b/${encodeURIComponent(String(id))}$`"},
+      {"/a\\b/{id}$", {"id"}, {"id"}, "`/a\\\\b/${pathSegment(encodeURIComponent(String(id)) + \"$\", \"id\")}`"},
       {"/cost$/{id}", {"id"}, {"id"}, "`/cost$/${pathSegment(encodeURIComponent(String(id)), \"id\")}`"},
       {"/q\"\\`${x}", {}, {}, R"("/q\"\\`${x}")"},
       {"/line\nbreak/{id}", {"id"}, {"id"},
@@ -143,11 +154,11 @@ TEST(ApiModule, PathExpressions) {
   op.parameters.path[1].schema = of_kind(TypeKind{std::move(filter)});
   op.parameters.path[2].schema = of_kind(TypeKind{kind::Any{}});
   op.parameters.path[3].schema = of_kind(TypeKind{kind::Integer{}});
-  // A number is never "." or "..": its segment needs no check.
+  // A number is checked too: a caller may pass any text.
   ts::TsImports imports;
   EXPECT_EQ(ts::render_path_template(op, {"ids", "filter", "any", "n"}, model, imports),
             "`/things/${pathSegment(pathValue(ids), \"ids\")}/${pathSegment(pathValue(filter), \"filter\")}/"
-            "${pathSegment(pathValue(any), \"any\")}/${encodeURIComponent(String(n))}`");
+            "${pathSegment(pathValue(any), \"any\")}/${pathSegment(encodeURIComponent(String(n)), \"n\")}`");
   EXPECT_TRUE(imports.uses_path_value);
   EXPECT_TRUE(imports.uses_path_segment);
 }
