@@ -6,8 +6,8 @@
 
 #include "quillmere/core/case.h"
 #include "quillmere/core/naming.h"
-#include "quillmere/core/path_template.h"
 #include "quillmere/core/overloaded.h"
+#include "quillmere/core/path_template.h"
 #include "quillmere/core/typescript_syntax.h"
 #include "types/value_fit.h"
 
