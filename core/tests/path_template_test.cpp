@@ -66,5 +66,22 @@ TEST(PathTemplate, SegmentsPiecesAndTheTextSentBesideAValue) {
   }
 }
 
+// Only literal text of at most two dots (also written %2e) lets values make
+// a segment ".", ".." or empty.
+TEST(PathTemplate, SegmentsValuesCanMakeDotsOrEmpty) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"{a}", true},          {"{a}{b}", true},      {".{a}", true},       {"{a}%2E", true},
+      {"%2e{a}.", true},      {"..{a}", true},       {"...{a}", false},    {"{a}.json", false},
+      {"%2e%2E{a}%2e", false}, {"{a}%2", false},     {"{a}\\", false},    {"..", false},
+      {"", false},
+  };
+  for (const auto& [segment, expected] : cases) {
+    SCOPED_TRACE(segment);
+    const PathTemplate t = split_path_template("/" + segment, params({"a", "b"}));
+    ASSERT_EQ(t.segments.size(), 2u);
+    EXPECT_EQ(may_be_dot_or_empty(t.segments[1]), expected);
+  }
+}
+
 }  // namespace
 }  // namespace quillmere

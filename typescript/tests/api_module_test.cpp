@@ -90,9 +90,10 @@ TEST(ApiModule, PathExpressions) {
     std::vector<std::string> args;
     std::string expected;
   };
-  // Every segment that holds a value is checked whole (pathSegment), named
-  // by its first parameter, whatever the values' types; segments of literal
-  // text alone, and what follows "?", are not.  Beside a value, a
+  // A segment its values can make ".", ".." or empty is checked whole
+  // (pathSegment), named by its first parameter, whatever the values' types;
+  // one with other text beside its placeholders cannot be one, and neither
+  // can segments without a value or what follows "?".  Beside a value, a
   // backslash, a tab, a line break and the spaces that end the path are
   // percent-encoded; elsewhere they stay.
   const std::vector<Case> cases = {
@@ -102,22 +103,21 @@ TEST(ApiModule, PathExpressions) {
        "${pathSegment(encodeURIComponent(String(toyId)), \"toyId\")}`"},
       {"/pets/{pet_id}", {"pet_id"}, {"petId"},
        "`/pets/${pathSegment(encodeURIComponent(String(petId)), \"pet_id\")}`"},
-      {"/files/{name}.json", {"name"}, {"name"},
-       "`/files/${pathSegment(encodeURIComponent(String(name)) + \".json\", \"name\")}`"},
-      {"/v{n}/x", {"n"}, {"n"}, "`/${pathSegment(\"v\" + encodeURIComponent(String(n)), \"n\")}/x`"},
+      {"/files/{name}.json", {"name"}, {"name"}, "`/files/${encodeURIComponent(String(name))}.json`"},
+      {"/v{n}/x", {"n"}, {"n"}, "`/v${encodeURIComponent(String(n))}/x`"},
       // Dots beside placeholders, also written %2e: the segment is checked
       // whole, named by its first parameter.
       {"/{a}.{b}", {"a", "b"}, {"a", "b"},
        "`/${pathSegment(encodeURIComponent(String(a)) + \".\" + encodeURIComponent(String(b)), \"a\")}`"},
       {"/x/%2E{a}", {"a"}, {"a"}, "`/x/${pathSegment(\"%2E\" + encodeURIComponent(String(a)), \"a\")}`"},
       {"/x/..{a}", {"a"}, {"a"}, "`/x/${pathSegment(\"..\" + encodeURIComponent(String(a)), \"a\")}`"},
-      {"/x/...{a}", {"a"}, {"a"}, "`/x/${pathSegment(\"...\" + encodeURIComponent(String(a)), \"a\")}`"},
+      {"/x/...{a}", {"a"}, {"a"}, "`/x/...${encodeURIComponent(String(a))}`"},
       {"/q/{a}?x={b}", {"a", "b"}, {"a", "b"},
        "`/q/${pathSegment(encodeURIComponent(String(a)), \"a\")}?x=${encodeURIComponent(String(b))}`"},
       {"/p?x={a}", {"a"}, {"a"}, "`/p?x=${encodeURIComponent(String(a))}`"},
       {"/k/{a}\\{b}\t/x\\y\t/{c}\n  ", {"a", "b", "c"}, {"a", "b", "c"},
-       "`/k/${pathSegment(encodeURIComponent(String(a)) + \"%5C\" + encodeURIComponent(String(b)) + \"%09\", \"a\")}"
-       "/x\\\\y\t/${pathSegment(encodeURIComponent(String(c)) + \"%0A%20%20\", \"c\")}`"},
+       "`/k/${encodeURIComponent(String(a))}%5C${encodeURIComponent(String(b))}%09/x\\\\y\t/"
+       "${encodeURIComponent(String(c))}%0A%20%20`"},
       {"/m/{a}/lit ", {"a"}, {"a"}, "`/m/${pathSegment(encodeURIComponent(String(a)), \"a\")}/lit `"},
       // Every occurrence is replaced; a placeholder of no parameter stays.
       {"/{a}/{a}/{b}", {"a"}, {"a"},
@@ -126,7 +126,7 @@ TEST(ApiModule, PathExpressions) {
       // Text that would end or open something in the literal stays text.
       {"/x/`${y}`/{id}", {"id"}, {"id"},
        "`/x/\\`\\${y}\\`/${pathSegment(encodeURIComponent(String(id)), \"id\")}`"},
-      {"/a\\b/{id}$", {"id"}, {"id"}, "`/a\\\\b/${pathSegment(encodeURIComponent(String(id)) + \"$\", \"id\")}`"},
+      {"/a\\b/{id}$", {"id"}, {"id"}, "`/a\\\\b/${encodeURIComponent(String(id))}$`"},
       {"/cost$/{id}", {"id"}, {"id"}, "`/cost$/${pathSegment(encodeURIComponent(String(id)), \"id\")}`"},
       {"/q\"\\`${x}", {}, {}, R"("/q\"\\`${x}")"},
       {"/line\nbreak/{id}", {"id"}, {"id"},

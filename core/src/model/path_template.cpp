@@ -73,4 +73,27 @@ PathTemplate split_path_template(std::string_view path, const std::vector<Parame
   return out;
 }
 
+bool may_be_dot_or_empty(const std::vector<PathPiece>& segment) {
+  bool holds_value = false;
+  std::size_t dots = 0;
+  for (const PathPiece& piece : segment) {
+    if (piece.is_param()) {
+      holds_value = true;
+      continue;
+    }
+    std::string_view text = piece.text;
+    while (!text.empty()) {
+      if (text.front() == '.') {
+        text.remove_prefix(1);
+      } else if (text.size() >= 3 && text[0] == '%' && text[1] == '2' && (text[2] == 'e' || text[2] == 'E')) {
+        text.remove_prefix(3);
+      } else {
+        return false;
+      }
+      ++dots;
+    }
+  }
+  return holds_value && dots <= 2;
+}
+
 }  // namespace quillmere

@@ -187,15 +187,14 @@ PyPathPlan plan_path(const Operation& op, const PyModelNames& names, SchemaAnswe
     else if (may_be_structured(model, p.schema, structured)) plan.encodings.push_back(PyPathEncoding::PathText);
     else plan.encodings.push_back(PyPathEncoding::WireText);
   }
-  // Every segment that holds a value is checked, whatever the value's type:
-  // the caller's value is not checked against it at run time.
+  // A segment its values can make ".", ".." or empty is checked whatever
+  // their types: nothing checks a value against its type at run time.
   const PathTemplate path = split_path_template(op.path, params);
   for (std::size_t s = 0; s < path.segments.size(); ++s) {
-    for (const PathPiece& piece : path.segments[s]) {
-      if (!piece.is_param()) continue;
-      plan.checked.emplace_back(s, &params[piece.param].name);
-      break;
-    }
+    const std::vector<PathPiece>& segment = path.segments[s];
+    if (!may_be_dot_or_empty(segment)) continue;
+    const auto first = std::find_if(segment.begin(), segment.end(), [](const PathPiece& p) { return p.is_param(); });
+    plan.checked.emplace_back(s, &params[first->param].name);
   }
   return plan;
 }
@@ -232,7 +231,8 @@ std::vector<std::pair<const Parameter*, const std::string*>> keyword_params(
 
 // The path as a Python expression: a plain literal without path parameters,
 // else an f-string whose placeholders encode the parameters, passed through
-// checked_path when a segment holds a value.  Text between placeholders is
+// checked_path when a value may make a segment ".", ".." or empty.  Text
+// between placeholders is
 // escaped for an f-string, so braces that name no path parameter, quotes
 // and backslashes reach the URL as written (beside a value, as
 // split_path_template sends them).

@@ -433,18 +433,27 @@ std::string render_path_template(const Operation& op, const std::vector<std::str
     out += expression;
     out += '}';
   };
-  // A segment that holds a value is checked whole, whatever the values'
-  // types: a caller in plain JavaScript, or with a value typed any, may
-  // pass any text.
+  const auto inline_pieces = [&](const std::vector<PathPiece>& pieces) {
+    for (const PathPiece& piece : pieces) {
+      if (piece.is_param()) {
+        substitution(value(piece.param));
+      } else {
+        literal += piece.text;
+      }
+    }
+  };
+  // A segment its values can make ".", ".." or empty is checked whole,
+  // whatever their types: a caller in plain JavaScript, or with a value
+  // typed any, may pass any text.
   for (std::size_t s = 0; s < path.segments.size(); ++s) {
     if (s) literal += '/';
     const std::vector<PathPiece>& segment = path.segments[s];
-    const auto first_param = std::find_if(segment.begin(), segment.end(),
-                                          [](const PathPiece& piece) { return piece.is_param(); });
-    if (first_param == segment.end()) {
-      for (const PathPiece& piece : segment) literal += piece.text;
+    if (!may_be_dot_or_empty(segment)) {
+      inline_pieces(segment);
       continue;
     }
+    const auto first_param = std::find_if(segment.begin(), segment.end(),
+                                          [](const PathPiece& piece) { return piece.is_param(); });
     imports.uses_path_segment = true;
     std::string joined;
     for (const PathPiece& piece : segment) {
@@ -454,13 +463,7 @@ std::string render_path_template(const Operation& op, const std::vector<std::str
     substitution("pathSegment(" + joined + ", " + ts_string_literal(op.parameters.path[first_param->param].name) +
                  ")");
   }
-  for (const PathPiece& piece : path.rest) {
-    if (piece.is_param()) {
-      substitution(value(piece.param));
-    } else {
-      literal += piece.text;
-    }
-  }
+  inline_pieces(path.rest);
   out += typescript::template_literal_text(literal);
   out += '`';
   return out;

@@ -38,4 +38,12 @@ struct PathTemplate {
 // every segment without a value, stays as written.
 PathTemplate split_path_template(std::string_view path, const std::vector<Parameter>& params);
 
+// Whether the values in a segment can make it ".", ".." or empty as a
+// server reads it, whatever their types: the segment holds a value, and
+// its literal text is nothing but at most two dots, each "." or "%2e"
+// (which a server that decodes before it normalises reads as one).  Values
+// are percent-encoded before they are put in, so only literal text writes
+// "%2e"; any other literal text keeps the segment from ever being one.
+bool may_be_dot_or_empty(const std::vector<PathPiece>& segment);
+
 }  // namespace quillmere
