@@ -55,18 +55,21 @@ def path_text(value: Any) -> str:
 
 
 def checked_path(path: str, segments: Mapping[int, str]) -> str:
-    """The path, once no segment a parameter filled is "." or "..".
+    """The path, once no segment that holds a value is ".", ".." or empty.
 
-    `segments` maps the index of each segment that values could make one
-    (in path.split("/")) to the name of the parameter that fills it.  URL
-    parsers remove such a segment together with the one before it, so the
-    request would go to another endpoint, and no encoding keeps it (to a
-    URL parser "%2E" is a dot as well): the call is refused before anything
+    `segments` maps the index of each segment that holds a value (in
+    path.split("/")) to the name of the first parameter in it.  URL parsers
+    remove a "." segment, and ".." together with the segment before it;
+    servers that decode before they normalise read "%2e" as a dot; and many
+    servers read an empty segment as none (".../pets/" as the collection):
+    the request would go to another endpoint, whatever type the parameter
+    declares.  Values are percent-encoded before they are put in, so only
+    the path's own text writes "%2e".  The call is refused before anything
     is sent.
     """
     parts = path.partition("?")[0].partition("#")[0].split("/")
     for index, name in segments.items():
-        if parts[index] in (".", ".."):
+        if parts[index].replace("%2e", ".").replace("%2E", ".") in ("", ".", ".."):
             raise ValueError(
                 f"path parameter {name!r} makes the path segment {parts[index]!r}, "
                 "which would send the request to another endpoint"

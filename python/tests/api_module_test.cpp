@@ -199,7 +199,7 @@ TEST(PyApiModule, PathExpressionEscapes) {
 openapi: 3.1.0
 info: {title: t, version: '1'}
 paths:
-  '/a/{id}/{other}/"q"\{id}x{id':
+  '/a/{id}/{other}\/"q"{id}x{id':
     get:
       operationId: withParam
       parameters: [{name: id, in: path, required: true, schema: {type: string}}]
@@ -210,20 +210,22 @@ paths:
       responses: {'204': {description: x}}
 )");
   const std::string text = module_text(model, "default");
-  EXPECT_NE(text.find("            checked_path(f\"/a/{quote(str(id), safe='')}/{{other}}/\\\"q\\\"\\\\"
+  EXPECT_NE(text.find("            checked_path(f\"/a/{quote(str(id), safe='')}/{{other}}\\\\/\\\"q\\\""
                       "{quote(str(id), safe='')}x{{id\", {2: \"id\"}),\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("            \"/b/{other}/\\\"q\\\"\\\\\",\n"), std::string::npos) << text;
 }
 
-// A path goes through checked_path when a value could make one of its
-// segments "." or "..": each such segment's index in path.split("/") names
-// the first parameter in it.  A segment with other text, or filled by one
-// value that is a number, a date, a UUID, an object or an enum without such
-// values, is never one; two values in one segment are checked.  Lists and
-// objects go through path_text.
-TEST(PyApiModule, DotSegmentChecks) {
+// A path goes through checked_path when its values could make one of its
+// segments ".", ".." or empty, whatever their types: the index of each such
+// segment in path.split("/") names the first parameter in it.  Literal text
+// other than at most two dots ("." or "%2e") beside a value keeps a segment
+// from being one; segments without a value, and what follows "?", are not
+// checked.  Beside a value, a backslash, a tab, a line break and the spaces
+// that end the path are percent-encoded (and so never dots); elsewhere they
+// stay.  Lists and objects go through path_text.
+TEST(PyApiModule, PathSegmentChecks) {
   const ApiModel model = load(R"(
 openapi: 3.1.0
 info: {title: t, version: '1'}
@@ -238,8 +240,12 @@ paths:
   /two/{a}{b}/{c}: {get: {operationId: two, parameters: [{name: a, in: path, required: true, schema: {type: integer}}, {name: b, in: path, required: true, schema: {type: integer}}, {name: c, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
   /e/{a}/{b}: {get: {operationId: e, parameters: [{name: a, in: path, required: true, schema: {type: string, enum: [x, y]}}, {name: b, in: path, required: true, schema: {type: string, enum: [x, '..']}}], responses: {'204': {description: x}}}}
   /l/{a}/{b}/{c}: {get: {operationId: l, parameters: [{name: a, in: path, required: true, schema: {type: array, items: {type: integer}}}, {name: b, in: path, required: true, schema: {type: array, items: {type: string}}}, {name: c, in: path, required: true, schema: {type: object, properties: {k: {type: string}}}}], responses: {'204': {description: x}}}}
-  /q/{a}?x=1: {get: {operationId: q, parameters: [{name: a, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
+  /q/{a}?x={b}: {get: {operationId: q, parameters: [{name: a, in: path, required: true, schema: {type: string}}, {name: b, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
+  /p?x={a}: {get: {operationId: p, parameters: [{name: a, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
   /w/{a b}: {get: {operationId: w, parameters: [{name: a b, in: path, required: true, schema: {$ref: '#/components/schemas/Id'}}], responses: {'204': {description: x}}}}
+  "/k/{a}\\{b}\t/x\\y\t/{c}\n  ": {get: {operationId: k, parameters: [{name: a, in: path, required: true, schema: {type: string}}, {name: b, in: path, required: true, schema: {type: string}}, {name: c, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
+  /z/{a}%2E: {get: {operationId: z, parameters: [{name: a, in: path, required: true, schema: {type: integer}}], responses: {'204': {description: x}}}}
+  "/m/{a}/lit ": {get: {operationId: m, parameters: [{name: a, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
 components:
   schemas:
     Id: {type: string}
@@ -247,17 +253,21 @@ components:
   const std::string text = module_text(model, "default");
   const std::vector<std::string> lines = {
       R"(checked_path(f"/s/{quote(str(a), safe='')}", {2: "a"}),)",
-      R"(f"/i/{quote(str(a), safe='')}",)",
-      R"(f"/u/{quote(str(a), safe='')}",)",
-      R"(f"/t/{quote(wire_text(a), safe='')}",)",
+      R"(checked_path(f"/i/{quote(str(a), safe='')}", {2: "a"}),)",
+      R"(checked_path(f"/u/{quote(str(a), safe='')}", {2: "a"}),)",
+      R"(checked_path(f"/t/{quote(wire_text(a), safe='')}", {2: "a"}),)",
       R"(f"/j/{quote(str(a), safe='')}.json",)",
       R"(checked_path(f"/d/{quote(str(a), safe='')}.", {2: "a"}),)",
       R"(f"/x/...{quote(str(a), safe='')}",)",
+      R"(checked_path(f"/z/{quote(str(a), safe='')}%2E", {2: "a"}),)",
       R"(checked_path(f"/two/{quote(str(a), safe='')}{quote(str(b), safe='')}/{quote(str(c), safe='')}", {2: "a", 3: "c"}),)",
-      R"(checked_path(f"/e/{quote(wire_text(a), safe='')}/{quote(wire_text(b), safe='')}", {3: "b"}),)",
-      R"(checked_path(f"/l/{path_text(a)}/{path_text(b)}/{path_text(c)}", {3: "b"}),)",
-      R"(checked_path(f"/q/{quote(str(a), safe='')}?x=1", {2: "a"}),)",
+      R"(checked_path(f"/e/{quote(wire_text(a), safe='')}/{quote(wire_text(b), safe='')}", {2: "a", 3: "b"}),)",
+      R"(checked_path(f"/l/{path_text(a)}/{path_text(b)}/{path_text(c)}", {2: "a", 3: "b", 4: "c"}),)",
+      R"(checked_path(f"/q/{quote(str(a), safe='')}?x={quote(str(b), safe='')}", {2: "a"}),)",
+      R"(f"/p?x={quote(str(a), safe='')}",)",
       R"(checked_path(f"/w/{quote(wire_text(a_b), safe='')}", {2: "a b"}),)",
+      R"(f"/k/{quote(str(a), safe='')}%5C{quote(str(b), safe='')}%09/x\\y\t/{quote(str(c), safe='')}%0A%20%20",)",
+      R"(checked_path(f"/m/{quote(str(a), safe='')}/lit ", {2: "a"}),)",
   };
   for (const std::string& line : lines)
     EXPECT_NE(text.find("\n            " + line + "\n"), std::string::npos) << line << "\n" << text;

@@ -1,5 +1,6 @@
-"""Runs the calls of calls.json that reach the server through both generated
-clients against one HTTP server on 127.0.0.1 and compares what arrives.
+"""Runs the calls of calls.json through both generated clients against one
+HTTP server on 127.0.0.1 and compares what arrives; a call the table
+refuses must fail in both before anything is sent.
 
 Usage: side_by_side.py <calls.json> <driver.mjs> <compiled TypeScript index.js>
 with the generated Python package `wire_client` on the path."""
@@ -26,7 +27,9 @@ LIBRARY_HEADERS = {"host", "user-agent", "accept-encoding", "accept-language", "
 
 calls_path, driver, index = sys.argv[1:4]
 with open(calls_path, encoding="utf-8") as f:
-    CALLS = [row for row in json.load(f)["calls"] if "refused" not in row]
+    ROWS = json.load(f)["calls"]
+# The calls that reach the server, in order.
+CALLS = [row for row in ROWS if "refused" not in row]
 
 received: list[bytes] = []
 
@@ -72,15 +75,29 @@ def argument(hint: Any, value: Any) -> Any:
     return value
 
 
-async def python_calls(origin: str) -> None:
+async def python_calls(origin: str) -> int:
+    """Makes every call; returns how many refusals went wrong."""
+    failures = 0
     async with Client(base_url=origin + "/api", timeout=5.0) as client:
-        for row in CALLS:
+        for row in ROWS:
             method = snake(row["call"])
             hints = typing.get_type_hints(getattr(WireApi, method))
-            kwargs = {name: argument(hints[name], value) for name, value in row["path"].items()}
+            kwargs = {snake(name): argument(hints[snake(name)], value) for name, value in row["path"].items()}
             for wire, value in row.get("headers", {}).items():
                 kwargs[snake(wire)] = argument(hints[snake(wire)], value)
-            await getattr(client.wire, method)(**kwargs)
+            if "refused" not in row:
+                await getattr(client.wire, method)(**kwargs)
+                continue
+            before = len(received)
+            try:
+                await getattr(client.wire, method)(**kwargs)
+                message = None
+            except ValueError as error:
+                message = str(error)
+            if message is None or repr(row["refused"]) not in message or len(received) != before:
+                failures += 1
+                print(f"{json.dumps(row)}\n  python was not refused naming the parameter: {message!r}")
+    return failures
 
 
 def main() -> int:
@@ -90,7 +107,8 @@ def main() -> int:
     try:
         host, port = httpd.server_address[:2]
         origin = f"http://{host}:{port}"
-        asyncio.run(python_calls(origin))
+        failures = asyncio.run(python_calls(origin))
+        # The driver fails when a call the table refuses is not refused.
         subprocess.run(["node", driver, origin, calls_path, index], check=True, timeout=120)
     finally:
         httpd.shutdown()
@@ -100,12 +118,13 @@ def main() -> int:
     if len(python) != len(CALLS) or len(typescript) != len(CALLS):
         print(f"expected {len(CALLS)} requests from each client, got {len(received)} in all")
         return 1
-    failures = 0
     for row, p, t in zip(CALLS, python, typescript):
         if p != t:
             failures += 1
             print(f"{json.dumps(row)}\n  python:     {p!r}\n  typescript: {t!r}")
-    print(f"{len(CALLS) - failures} of {len(CALLS)} calls sent the same request from both clients")
+    refused = len(ROWS) - len(CALLS)
+    print(f"{len(CALLS)} calls sent the same request from both clients, {refused} refused by both, "
+          f"{failures} failures")
     return 1 if failures else 0
 
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Both clients generated from spec.yaml make every call of calls.json that
-# reaches the server against one recording server on 127.0.0.1, the Python
-# client first, then the TypeScript client; their requests must be the same
-# bytes (side_by_side.py says which headers belong to the HTTP library
-# rather than to the call).
+# Both clients generated from spec.yaml make every call of calls.json
+# against one recording server on 127.0.0.1, the Python client first, then
+# the TypeScript client (from plain JavaScript); their requests must be the
+# same bytes (side_by_side.py says which headers belong to the HTTP library
+# rather than to the call), and a call the table refuses must be refused by
+# both with nothing sent.
 # Usage: side_by_side.sh <quillmere> <scratch-dir>
 # Exits 77 (skipped) when no toolchain is configured, except under CI=true.
 set -euo pipefail

@@ -283,12 +283,15 @@ export function pathValue(value: unknown): string {
 }
 
 /**
- * A path segment that holds a parameter, as substituted.  "." and ".."
- * (also written %2e) are refused before anything is sent: the URL would
- * resolve them, and the request would go to another path.
+ * A path segment that holds a parameter, as substituted.  One that is ".",
+ * ".." or empty (a dot also written %2e) is refused before anything is sent,
+ * whatever type the parameter declares: the URL would resolve a dot segment,
+ * and many servers read an empty one as none, so the request would go to
+ * another path.  Values are percent-encoded before they are put in, so only
+ * the path's own text writes %2e.
  */
 export function pathSegment(segment: string, name: string): string {
-  if (/^(?:\.|%2e){1,2}$/i.test(segment)) {
+  if (/^(?:\.|%2e){0,2}$/i.test(segment)) {
     throw new Error(
       `path parameter ${JSON.stringify(name)} makes the path segment ${JSON.stringify(segment)}, ` +
         "which would send the request to another path",

@@ -90,8 +90,12 @@ TEST(ApiModule, PathExpressions) {
     std::vector<std::string> args;
     std::string expected;
   };
-  // A segment a value can make "." or ".." is checked (pathSegment); one
-  // with other text beside its placeholders cannot be.
+  // A segment its values can make ".", ".." or empty is checked whole
+  // (pathSegment), named by its first parameter, whatever the values' types;
+  // one with other text beside its placeholders cannot be one, and neither
+  // can segments without a value or what follows "?".  Beside a value, a
+  // backslash, a tab, a line break and the spaces that end the path are
+  // percent-encoded; elsewhere they stay.
   const std::vector<Case> cases = {
       {"/pets", {}, {}, R"("/pets")"},
       {"/pets/{petId}/toys/{toyId}", {"petId", "toyId"}, {"petId", "toyId"},
@@ -108,6 +112,13 @@ TEST(ApiModule, PathExpressions) {
       {"/x/%2E{a}", {"a"}, {"a"}, "`/x/${pathSegment(\"%2E\" + encodeURIComponent(String(a)), \"a\")}`"},
       {"/x/..{a}", {"a"}, {"a"}, "`/x/${pathSegment(\"..\" + encodeURIComponent(String(a)), \"a\")}`"},
       {"/x/...{a}", {"a"}, {"a"}, "`/x/...${encodeURIComponent(String(a))}`"},
+      {"/q/{a}?x={b}", {"a", "b"}, {"a", "b"},
+       "`/q/${pathSegment(encodeURIComponent(String(a)), \"a\")}?x=${encodeURIComponent(String(b))}`"},
+      {"/p?x={a}", {"a"}, {"a"}, "`/p?x=${encodeURIComponent(String(a))}`"},
+      {"/k/{a}\\{b}\t/x\\y\t/{c}\n  ", {"a", "b", "c"}, {"a", "b", "c"},
+       "`/k/${encodeURIComponent(String(a))}%5C${encodeURIComponent(String(b))}%09/x\\\\y\t/"
+       "${encodeURIComponent(String(c))}%0A%20%20`"},
+      {"/m/{a}/lit ", {"a"}, {"a"}, "`/m/${pathSegment(encodeURIComponent(String(a)), \"a\")}/lit `"},
       // Every occurrence is replaced; a placeholder of no parameter stays.
       {"/{a}/{a}/{b}", {"a"}, {"a"},
        "`/${pathSegment(encodeURIComponent(String(a)), \"a\")}/${pathSegment(encodeURIComponent(String(a)), "
@@ -143,11 +154,11 @@ TEST(ApiModule, PathExpressions) {
   op.parameters.path[1].schema = of_kind(TypeKind{std::move(filter)});
   op.parameters.path[2].schema = of_kind(TypeKind{kind::Any{}});
   op.parameters.path[3].schema = of_kind(TypeKind{kind::Integer{}});
-  // A number is never "." or "..": its segment needs no check.
+  // A number is checked too: a caller may pass any text.
   ts::TsImports imports;
   EXPECT_EQ(ts::render_path_template(op, {"ids", "filter", "any", "n"}, model, imports),
             "`/things/${pathSegment(pathValue(ids), \"ids\")}/${pathSegment(pathValue(filter), \"filter\")}/"
-            "${pathSegment(pathValue(any), \"any\")}/${encodeURIComponent(String(n))}`");
+            "${pathSegment(pathValue(any), \"any\")}/${pathSegment(encodeURIComponent(String(n)), \"n\")}`");
   EXPECT_TRUE(imports.uses_path_value);
   EXPECT_TRUE(imports.uses_path_segment);
 }

@@ -13,6 +13,7 @@
 #include "quillmere/core/case.h"
 #include "quillmere/core/file_name.h"
 #include "quillmere/core/naming.h"
+#include "quillmere/core/path_template.h"
 #include "quillmere/core/python_syntax.h"
 
 namespace quillmere::python {
@@ -94,13 +95,12 @@ bool str_is_wire_text(std::string_view type_text) {
 using SchemaAnswers = std::unordered_map<std::string_view, bool>;
 
 // Whether some type a reference may hold passes `leaf`, looking through
-// names, aliases, nullable kinds, unions and allOf parts, and (with `items`)
-// into arrays and tuples.  Each named schema is looked at once; `known`
-// keeps the answers for later calls (every schema a fruitless walk saw
-// holds nothing the query looks for), so the operations of a document
-// together look at each schema about once.
+// names, aliases, nullable kinds, unions and allOf parts.  Each named
+// schema is looked at once; `known` keeps the answers for later calls
+// (every schema a fruitless walk saw holds nothing the query looks for), so
+// the operations of a document together look at each schema about once.
 template <class Leaf>
-bool may_hold(const ApiModel& model, const TypeRef& ref, bool items, SchemaAnswers& known, Leaf leaf) {
+bool may_hold(const ApiModel& model, const TypeRef& ref, SchemaAnswers& known, Leaf leaf) {
   std::vector<const TypeRef*> refs{&ref};
   std::vector<const TypeKind*> kinds;
   std::vector<std::string_view> seen;
@@ -143,12 +143,6 @@ bool may_hold(const ApiModel& model, const TypeRef& ref, bool items, SchemaAnswe
                    [&](const kind::OneOf& o) { push_all(o.variants); },
                    [&](const kind::AnyOf& a) { push_all(a.variants); },
                    [&](const kind::AllOf& a) { push_all(a.parts); },
-                   [&](const kind::Array& a) {
-                     if (items) refs.push_back(&a.items);
-                   },
-                   [&](const kind::Tuple& t) {
-                     if (items) push_all(t.items);
-                   },
                    [](const auto&) {},
                },
                k->v);
@@ -157,15 +151,10 @@ bool may_hold(const ApiModel& model, const TypeRef& ref, bool items, SchemaAnswe
   return false;
 }
 
-// The answers of both queries below.
-struct PathTypeAnswers {
-  SchemaAnswers structured, dots;
-};
-
 // Whether a path value may be a list or an object (sent in simple style by
 // path_text).  nullptr stands for a generic model class.
 bool may_be_structured(const ApiModel& model, const TypeRef& ref, SchemaAnswers& known) {
-  return may_hold(model, ref, false, known, [](const TypeKind* k) {
+  return may_hold(model, ref, known, [](const TypeKind* k) {
     if (!k) return true;
     return std::visit(Overloaded{
                           [](const kind::Array&) { return true; },
@@ -187,54 +176,7 @@ bool may_be_structured(const ApiModel& model, const TypeRef& ref, SchemaAnswers&
   });
 }
 
-// Whether a path value's text may be exactly "." or "..": text of some
-// kind, or a list of such (an object's text always holds a comma; numbers,
-// booleans, dates, times and UUIDs never are dots).
-bool may_be_dots(const ApiModel& model, const TypeRef& ref, SchemaAnswers& known) {
-  return may_hold(model, ref, true, known, [](const TypeKind* k) {
-    if (!k) return false;
-    return std::visit(Overloaded{
-                          [](const kind::String& s) {
-                            if (!s.format) return true;
-                            switch (*s.format) {
-                              case StringFormat::DateTime:
-                              case StringFormat::Date:
-                              case StringFormat::Time:
-                              case StringFormat::Duration:
-                              case StringFormat::Uuid: return false;
-                              default: return true;
-                            }
-                          },
-                          [](const kind::Enum& e) {
-                            for (const auto& v : e.variants) {
-                              const auto* text = std::get_if<std::string>(&v.value.v);
-                              if (text && (*text == "." || *text == "..")) return true;
-                            }
-                            return false;
-                          },
-                          [](const kind::Any&) { return true; },
-                          [](const kind::TypeParam&) { return true; },
-                          [](const kind::AllOf& a) { return a.parts.size() != 1; },
-                          [](const auto&) { return false; },
-                      },
-                      k->v);
-  });
-}
-
-// The path parameter whose placeholder "{name}" starts at `i`, if any.
-std::optional<std::size_t> placeholder_at(const std::vector<Parameter>& params, std::string_view path,
-                                          std::size_t i) {
-  if (path[i] != '{') return std::nullopt;
-  for (std::size_t p = 0; p < params.size(); ++p) {
-    const std::string& key = params[p].name;
-    if (path.compare(i + 1, key.size(), key) == 0 && i + 1 + key.size() < path.size() &&
-        path[i + 1 + key.size()] == '}')
-      return p;
-  }
-  return std::nullopt;
-}
-
-PyPathPlan plan_path(const Operation& op, const PyModelNames& names, PathTypeAnswers& answers) {
+PyPathPlan plan_path(const Operation& op, const PyModelNames& names, SchemaAnswers& structured) {
   PyPathPlan plan;
   const auto& params = op.parameters.path;
   if (params.empty()) return plan;
@@ -242,37 +184,18 @@ PyPathPlan plan_path(const Operation& op, const PyModelNames& names, PathTypeAns
   plan.encodings.reserve(params.size());
   for (const Parameter& p : params) {
     if (str_is_wire_text(render_py_type_ref(names, p.schema, false).text)) plan.encodings.push_back(PyPathEncoding::Str);
-    else if (may_be_structured(model, p.schema, answers.structured)) plan.encodings.push_back(PyPathEncoding::PathText);
+    else if (may_be_structured(model, p.schema, structured)) plan.encodings.push_back(PyPathEncoding::PathText);
     else plan.encodings.push_back(PyPathEncoding::WireText);
   }
-  // Segment by segment: a segment whose own text is at most two dots may
-  // become a dot segment through its values.  The path ends at "?" or "#".
-  const std::string_view path = op.path;
-  std::size_t segment = 0, dots = 0;
-  bool other_text = false;
-  std::vector<std::size_t> in_segment;
-  const auto close = [&] {
-    if (!in_segment.empty() && !other_text && dots <= 2 &&
-        (in_segment.size() > 1 || dots > 0 || may_be_dots(model, params[in_segment.front()].schema, answers.dots)))
-      plan.checked.emplace_back(segment, &params[in_segment.front()].name);
-    ++segment;
-    dots = 0;
-    other_text = false;
-    in_segment.clear();
-  };
-  for (std::size_t i = 0; i < path.size();) {
-    if (auto p = placeholder_at(params, path, i)) {
-      in_segment.push_back(*p);
-      i += params[*p].name.size() + 2;
-      continue;
-    }
-    const char c = path[i++];
-    if (c == '?' || c == '#') break;
-    if (c == '/') close();
-    else if (c == '.') ++dots;
-    else other_text = true;
+  // A segment its values can make ".", ".." or empty is checked whatever
+  // their types: nothing checks a value against its type at run time.
+  const PathTemplate path = split_path_template(op.path, params);
+  for (std::size_t s = 0; s < path.segments.size(); ++s) {
+    const std::vector<PathPiece>& segment = path.segments[s];
+    if (!may_be_dot_or_empty(segment)) continue;
+    const auto first = std::find_if(segment.begin(), segment.end(), [](const PathPiece& p) { return p.is_param(); });
+    plan.checked.emplace_back(s, &params[first->param].name);
   }
-  close();
   return plan;
 }
 
@@ -308,30 +231,36 @@ std::vector<std::pair<const Parameter*, const std::string*>> keyword_params(
 
 // The path as a Python expression: a plain literal without path parameters,
 // else an f-string whose placeholders encode the parameters, passed through
-// checked_path when a value may make a segment a dot segment.  Text between
-// placeholders is escaped for an f-string, so braces that name no path
-// parameter, quotes and backslashes reach the URL as written.
+// checked_path when a value may make a segment ".", ".." or empty.  Text
+// between placeholders is
+// escaped for an f-string, so braces that name no path parameter, quotes
+// and backslashes reach the URL as written (beside a value, as
+// split_path_template sends them).
 std::string path_expression(const Operation& op, const PyParamNames& names, const PyPathPlan& plan) {
   const auto& params = op.parameters.path;
   if (params.empty()) return string_literal(op.path);
   std::string out = plan.checked.empty() ? "f\"" : "checked_path(f\"";
   std::string literal;
-  const std::string_view path = op.path;
-  std::size_t i = 0;
-  while (i < path.size()) {
-    if (auto p = placeholder_at(params, path, i)) {
-      out += string_literal_body(literal, true);
-      literal.clear();
-      switch (plan.encodings[*p]) {
-        case PyPathEncoding::Str: out += fmt::format("{{quote(str({}), safe='')}}", names.path[*p]); break;
-        case PyPathEncoding::WireText: out += fmt::format("{{quote(wire_text({}), safe='')}}", names.path[*p]); break;
-        case PyPathEncoding::PathText: out += fmt::format("{{path_text({})}}", names.path[*p]); break;
-      }
-      i += params[*p].name.size() + 2;
-      continue;
+  const auto append = [&](const PathPiece& piece) {
+    if (!piece.is_param()) {
+      literal += piece.text;
+      return;
     }
-    literal += path[i++];
+    out += string_literal_body(literal, true);
+    literal.clear();
+    const std::string& name = names.path[piece.param];
+    switch (plan.encodings[piece.param]) {
+      case PyPathEncoding::Str: out += fmt::format("{{quote(str({}), safe='')}}", name); break;
+      case PyPathEncoding::WireText: out += fmt::format("{{quote(wire_text({}), safe='')}}", name); break;
+      case PyPathEncoding::PathText: out += fmt::format("{{path_text({})}}", name); break;
+    }
+  };
+  const PathTemplate path = split_path_template(op.path, params);
+  for (std::size_t s = 0; s < path.segments.size(); ++s) {
+    if (s) literal += '/';
+    for (const PathPiece& piece : path.segments[s]) append(piece);
   }
+  for (const PathPiece& piece : path.rest) append(piece);
   out += string_literal_body(literal, true);
   out += '"';
   if (plan.checked.empty()) return out;
@@ -411,12 +340,12 @@ std::vector<PyTagGroup> group_operations_by_tag(const ApiModel& model,
 void name_py_operations(std::vector<PyTagGroup>& groups, const PythonOptions& options,
                         const PyModelNames& names) {
   ParamIdentifiers memo;
-  PathTypeAnswers answers;
+  SchemaAnswers structured;
   for (PyTagGroup& group : groups) {
     group.names.clear();
     group.names.reserve(group.operations.size());
     for (const Operation* op : group.operations) {
-      PyPathPlan path = plan_path(*op, names, answers);
+      PyPathPlan path = plan_path(*op, names, structured);
       PyParamNames params = param_names(*op, names, path, &memo);
       group.names.push_back(PyOperationNames{py_method_name(*op, options), std::move(params), std::move(path)});
     }
@@ -429,8 +358,8 @@ const PyOperationNames& py_operation_names_at(const PyTagGroup& group, std::size
                                               PyOperationNames& scratch) {
   if (group.names.size() == group.operations.size()) return group.names[i];
   const Operation& op = *group.operations[i];
-  PathTypeAnswers answers;
-  PyPathPlan path = plan_path(op, names, answers);
+  SchemaAnswers structured;
+  PyPathPlan path = plan_path(op, names, structured);
   PyParamNames params = param_names(op, names, path, nullptr);
   scratch = PyOperationNames{py_method_name(op, options), std::move(params), std::move(path)};
   return scratch;
@@ -496,8 +425,8 @@ bool PyPathPlan::uses(PyPathEncoding e) const {
 }
 
 PyParamNames py_param_names(const Operation& op, const PyModelNames& model_names) {
-  PathTypeAnswers answers;
-  return param_names(op, model_names, plan_path(op, model_names, answers), nullptr);
+  SchemaAnswers structured;
+  return param_names(op, model_names, plan_path(op, model_names, structured), nullptr);
 }
 
 std::vector<std::string> py_signature_names(const Operation& op,

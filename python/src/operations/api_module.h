@@ -21,8 +21,9 @@ struct PyParamNames {
 
 // How each path value becomes text (str(), the runtime's wire_text, or its
 // path_text for a value that may be a list or an object), and which path
-// segments a value may make "." or "..", which URL parsers remove with the
-// segment before: the request would go to another endpoint.
+// segments values can make ".", ".." or empty, whatever their types
+// (may_be_dot_or_empty): checked_path refuses those, as the request would
+// go to another endpoint.
 enum class PyPathEncoding { Str, WireText, PathText };
 struct PyPathPlan {
   std::vector<PyPathEncoding> encodings;  // per path parameter

@@ -86,7 +86,7 @@ def argument(hint: Any, value: Any) -> Any:
 def call(origin: str, row: dict[str, Any]) -> Any:
     method = getattr(WireApi, snake(row["call"]))
     hints = typing.get_type_hints(method)
-    kwargs = {name: argument(hints[name], value) for name, value in row["path"].items()}
+    kwargs = {snake(name): argument(hints[snake(name)], value) for name, value in row["path"].items()}
     for wire, value in row.get("headers", {}).items():
         kwargs[snake(wire)] = argument(hints[snake(wire)], value)
 
@@ -109,7 +109,7 @@ def test_call(origin: str, row: dict[str, Any]) -> None:
     if "refused" in row:
         with pytest.raises(ValueError) as refused:
             call(origin, row)
-        assert row["refused"] in str(refused.value)
+        assert repr(row["refused"]) in str(refused.value)
         assert Recorder.seen == []
         return
     result = call(origin, row)

@@ -7,6 +7,7 @@
 #include "quillmere/core/case.h"
 #include "quillmere/core/naming.h"
 #include "quillmere/core/overloaded.h"
+#include "quillmere/core/path_template.h"
 #include "quillmere/core/typescript_syntax.h"
 #include "types/value_fit.h"
 
@@ -351,54 +352,40 @@ TsOperationArgs ts_operation_args(const Operation& op, bool validated) {
 
 namespace {
 
-// What a path value of a type may be, asked of its kind.
-enum class PathValueQuestion : bool {
-  // A list or an object (or a value of a type unknown here).
-  Structured,
-  // Text of dots only, or none: a string, or a structured value, whose
-  // simple-style text may be "", "." or "..".  A number, a boolean or null
-  // never is.
-  DotsOnly,
-};
+// Whether a value of a type may be a list or an object (or a value of a
+// type unknown here), asked of its kind.
+bool kind_may_be_structured(const TypeKind& kind, const ApiModel& model, NameViews& seen);
 
-bool kind_may_be(const TypeKind& kind, PathValueQuestion question, const ApiModel& model,
-                 NameViews& seen);
-
-bool ref_may_be(const TypeRef& type, PathValueQuestion question, const ApiModel& model,
-                NameViews& seen) {
+bool ref_may_be_structured(const TypeRef& type, const ApiModel& model, NameViews& seen) {
   if (const auto* named = std::get_if<NamedRef>(&type.v)) {
     if (!seen.insert(named->name).second) return false;
     const Schema* schema = model.schemas.find(named->name);
     if (schema == nullptr) return true;
-    return kind_may_be(schema->kind, question, model, seen);
+    return kind_may_be_structured(schema->kind, model, seen);
   }
-  if (const auto* inl = std::get_if<InlineRef>(&type.v)) return kind_may_be(inl->schema->kind, question, model, seen);
+  if (const auto* inl = std::get_if<InlineRef>(&type.v)) return kind_may_be_structured(inl->schema->kind, model, seen);
   return true;  // an instance of an envelope
 }
 
-bool kind_may_be(const TypeKind& kind, PathValueQuestion question, const ApiModel& model,
-                 NameViews& seen) {
+bool kind_may_be_structured(const TypeKind& kind, const ApiModel& model, NameViews& seen) {
   const auto any_of = [&](const std::vector<TypeRef>& refs) {
     for (const TypeRef& r : refs)
-      if (ref_may_be(r, question, model, seen)) return true;
+      if (ref_may_be_structured(r, model, seen)) return true;
     return false;
   };
-  const bool dots = question == PathValueQuestion::DotsOnly;
   return std::visit(
       Overloaded{
           [](const kind::Bool&) { return false; },
           [](const kind::Integer&) { return false; },
           [](const kind::Number&) { return false; },
-          [&](const kind::String&) { return dots; },
+          [](const kind::String&) { return false; },
           [](const kind::Null&) { return false; },
           [](const kind::Never&) { return false; },
-          [&](const kind::Enum& e) {
+          [](const kind::Enum& e) {
             for (const EnumVariant& v : e.variants) {
               if (std::holds_alternative<JsonValue::Array>(v.value.v) ||
                   std::holds_alternative<JsonValue::Object>(v.value.v))
                 return true;
-              const auto* text = std::get_if<std::string>(&v.value.v);
-              if (dots && text != nullptr && text->find_first_not_of('.') == std::string::npos) return true;
             }
             return false;
           },
@@ -410,86 +397,23 @@ bool kind_may_be(const TypeKind& kind, PathValueQuestion question, const ApiMode
           [&](const kind::OneOf& o) { return any_of(o.variants); },
           [&](const kind::AnyOf& o) { return any_of(o.variants); },
           [&](const kind::AllOf& o) { return any_of(o.parts); },
-          [&](const kind::Alias& a) { return ref_may_be(a.target, question, model, seen); },
-          [&](const kind::Nullable& n) { return kind_may_be(*n.inner, question, model, seen); },
+          [&](const kind::Alias& a) { return ref_may_be_structured(a.target, model, seen); },
+          [&](const kind::Nullable& n) { return kind_may_be_structured(*n.inner, model, seen); },
       },
       kind.v);
-}
-
-// A piece of a path: literal text, or the path parameter at `param`.
-struct PathPiece {
-  std::string_view text;
-  std::size_t param = static_cast<std::size_t>(-1);
-  bool is_param() const { return param != static_cast<std::size_t>(-1); }
-};
-
-// Whether the literal text of a segment (its placeholders left out) lets
-// the segment be "." or "..": nothing but at most two dots, also written
-// %2e, which the URL reads as dots.
-bool dots_only(const std::vector<PathPiece>& segment) {
-  std::size_t dots = 0;
-  for (const PathPiece& piece : segment) {
-    if (piece.is_param()) continue;
-    std::string_view text = piece.text;
-    while (!text.empty()) {
-      if (text.front() == '.') {
-        text.remove_prefix(1);
-      } else if (text.size() >= 3 && text[0] == '%' && text[1] == '2' && (text[2] == 'e' || text[2] == 'E')) {
-        text.remove_prefix(3);
-      } else {
-        return false;
-      }
-      ++dots;
-    }
-  }
-  return dots <= 2;
 }
 
 }  // namespace
 
 bool may_be_structured(const TypeRef& type, const ApiModel& model) {
   NameViews seen;
-  return ref_may_be(type, PathValueQuestion::Structured, model, seen);
+  return ref_may_be_structured(type, model, seen);
 }
 
 std::string render_path_template(const Operation& op, const std::vector<std::string>& path_args,
                                  const ApiModel& model, TsImports& imports) {
-  const std::string& path = op.path;
-  if (op.parameters.path.empty()) return typescript::string_literal(path);
-
-  // The path cut into segments at "/", each a list of pieces.
-  std::vector<std::vector<PathPiece>> segments(1);
-  std::size_t literal_from = 0;
-  const auto literal_to = [&](std::size_t end) {
-    std::string_view text = std::string_view(path).substr(literal_from, end - literal_from);
-    for (std::size_t slash; (slash = text.find('/')) != std::string_view::npos;) {
-      if (slash) segments.back().push_back({text.substr(0, slash)});
-      segments.emplace_back();
-      text.remove_prefix(slash + 1);
-    }
-    if (!text.empty()) segments.back().push_back({text});
-  };
-  std::size_t i = 0;
-  while (i < path.size()) {
-    if (path[i] == '{') {
-      bool replaced = false;
-      for (std::size_t k = 0; k < op.parameters.path.size(); ++k) {
-        const std::string& wire = op.parameters.path[k].name;
-        if (path.compare(i + 1, wire.size(), wire) == 0 && i + 1 + wire.size() < path.size() &&
-            path[i + 1 + wire.size()] == '}') {
-          literal_to(i);
-          segments.back().push_back({{}, k});
-          i += wire.size() + 2;
-          literal_from = i;
-          replaced = true;
-          break;
-        }
-      }
-      if (replaced) continue;
-    }
-    ++i;
-  }
-  literal_to(path.size());
+  if (op.parameters.path.empty()) return typescript::string_literal(op.path);
+  const PathTemplate path = split_path_template(op.path, op.parameters.path);
 
   const auto value = [&](std::size_t k) {
     if (may_be_structured(op.parameters.path[k].schema, model)) {
@@ -509,36 +433,37 @@ std::string render_path_template(const Operation& op, const std::vector<std::str
     out += expression;
     out += '}';
   };
-  for (std::size_t s = 0; s < segments.size(); ++s) {
-    if (s) literal += '/';
-    const std::vector<PathPiece>& segment = segments[s];
-    const auto first_param = std::find_if(segment.begin(), segment.end(),
-                                          [](const PathPiece& piece) { return piece.is_param(); });
-    bool checked = first_param != segment.end() && dots_only(segment);
-    for (const PathPiece& piece : segment) {
-      if (!checked || !piece.is_param()) continue;
-      NameViews seen;
-      checked = ref_may_be(op.parameters.path[piece.param].schema, PathValueQuestion::DotsOnly, model, seen);
-    }
-    if (checked) {
-      imports.uses_path_segment = true;
-      std::string joined;
-      for (const PathPiece& piece : segment) {
-        if (!joined.empty()) joined += " + ";
-        joined += piece.is_param() ? value(piece.param) : typescript::string_literal(piece.text);
-      }
-      substitution("pathSegment(" + joined + ", " +
-                   ts_string_literal(op.parameters.path[first_param->param].name) + ")");
-      continue;
-    }
-    for (const PathPiece& piece : segment) {
+  const auto inline_pieces = [&](const std::vector<PathPiece>& pieces) {
+    for (const PathPiece& piece : pieces) {
       if (piece.is_param()) {
         substitution(value(piece.param));
       } else {
         literal += piece.text;
       }
     }
+  };
+  // A segment its values can make ".", ".." or empty is checked whole,
+  // whatever their types: a caller in plain JavaScript, or with a value
+  // typed any, may pass any text.
+  for (std::size_t s = 0; s < path.segments.size(); ++s) {
+    if (s) literal += '/';
+    const std::vector<PathPiece>& segment = path.segments[s];
+    if (!may_be_dot_or_empty(segment)) {
+      inline_pieces(segment);
+      continue;
+    }
+    const auto first_param = std::find_if(segment.begin(), segment.end(),
+                                          [](const PathPiece& piece) { return piece.is_param(); });
+    imports.uses_path_segment = true;
+    std::string joined;
+    for (const PathPiece& piece : segment) {
+      if (!joined.empty()) joined += " + ";
+      joined += piece.is_param() ? value(piece.param) : typescript::string_literal(piece.text);
+    }
+    substitution("pathSegment(" + joined + ", " + ts_string_literal(op.parameters.path[first_param->param].name) +
+                 ")");
   }
+  inline_pieces(path.rest);
   out += typescript::template_literal_text(literal);
   out += '`';
   return out;

@@ -83,11 +83,12 @@ TsOperationArgs ts_operation_args(const Operation& op, bool validated);
 // else a template literal with each "{wire name}" replaced by the encoded
 // argument.  The path's own text is escaped for the literal it stands in.
 // A value that may be a list or an object goes in simple style
-// (pathValue); any other is encodeURIComponent of its text.  A segment that
-// its values can make "." or ".." (nothing but placeholders and at most two
-// dots, each value a string or a list or object, never a number) goes
-// through pathSegment, which refuses those, naming the segment's first
-// parameter.  `imports` learns which helpers the path calls.
+// (pathValue); any other is encodeURIComponent of its text.  A segment its
+// values can make ".", ".." or empty, whatever their types
+// (may_be_dot_or_empty), goes whole through pathSegment, which refuses
+// those, naming the segment's first parameter; literal text beside a value
+// is sent as split_path_template makes it.  `imports` learns which helpers
+// the path calls.
 std::string render_path_template(const Operation& op, const std::vector<std::string>& path_args,
                                  const ApiModel& model, TsImports& imports);
 

@@ -42,6 +42,8 @@ const strictJob: Equal<Awaited<ReturnType<WireApi["getJobStrict"]>>, Job> = true
 void jobMayBeEmpty;
 void strictJob;
 
+// Path values go as the table has them, whatever the parameter's declared
+// type (a text for a number, as an untyped caller may pass).
 function call(api: WireApi, row: Row): Promise<unknown> {
   const p = row.path;
   switch (row.call) {
@@ -55,6 +57,26 @@ function call(api: WireApi, row: Row): Promise<unknown> {
       return api.getJob(p.id as string);
     case "getJobStrict":
       return api.getJobStrict(p.id as string);
+    case "deletePet":
+      return api.deletePet(p.petId as string);
+    case "listOwnerOrders":
+      return api.listOwnerOrders(p.ownerId as number);
+    case "listDayEntries":
+      return api.listDayEntries(p.day as string);
+    case "getKind":
+      return api.getKind(p.kind as "cat");
+    case "search":
+      return api.search(p.term as string);
+    case "getBackslash":
+      return api.getBackslash(p.x as string, p.y as string);
+    case "getEscapedDot":
+      return api.getEscapedDot(p.x as string);
+    case "getTab":
+      return api.getTab(p.x as string);
+    case "getLineBreak":
+      return api.getLineBreak(p.x as string);
+    case "getTrailingSpaces":
+      return api.getTrailingSpaces(p.x as string);
   }
   throw new Error(`no call ${row.call}`);
 }

@@ -3,7 +3,7 @@ from datetime import datetime
 from typing import TYPE_CHECKING
 from urllib.parse import quote
 from uuid import UUID
-from .._serde import encode
+from .._serde import checked_path, encode
 if TYPE_CHECKING:
     from .._client import Client
 from ..models.pet import Pet
@@ -20,7 +20,7 @@ class PetsApi:
         """
         return await self._client._request(
             "PUT",
-            f"/pets/{quote(str(pet_id), safe='')}/toys/{quote(str(toy_id), safe='')}",
+            checked_path(f"/pets/{quote(str(pet_id), safe='')}/toys/{quote(str(toy_id), safe='')}", {2: "petId", 4: "toyId"}),
             params={"a": a, "b": b, "c": c},
             headers={"X-Trace": x_trace, "If-Match": if_match},
             json_body=encode(body),
