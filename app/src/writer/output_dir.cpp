@@ -400,8 +400,13 @@ Status OutputDir::check_creatable(const std::filesystem::path& dir) {
   } while (st.type() == fs::file_type::not_found);
   if (st.type() != fs::file_type::not_found && !fs::exists(st)) return {};  // unknown: try
   // Its name may be taken even so, by a link to nothing: mkdir fails there.
+  // A directory that another process made since the look above (or a link
+  // to one) is no obstacle: create_directories takes it as it is.
   struct stat taken {};
-  if (!top.empty() && ::lstat(top.c_str(), &taken) == 0) return refuse(EEXIST);
+  if (!top.empty() && ::lstat(top.c_str(), &taken) == 0) {
+    struct stat target {};
+    if (::stat(top.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return refuse(EEXIST);
+  }
   return {};
 }
 
