@@ -196,8 +196,7 @@ void append_json_source_string(std::string& out, std::string_view text) {
     const std::size_t length = utf8::layout_control_at(text, i, c);
     if (length == 0) continue;
     append_json_string_body(out, text.substr(run, i - run));
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+    utf8::append_u_escape(out, c);
     i += length - 1;
     run = i + 1;
   }

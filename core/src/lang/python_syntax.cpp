@@ -24,12 +24,6 @@ void append_hex_escape(std::string& out, unsigned char c) {
 
 bool is_control(char32_t c) { return c < 0x20 || c == 0x7F; }
 
-// "\u" and four lower-case hex digits.
-void append_u_escape(std::string& out, char32_t c) {
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
-}
-
 // Calls f(code point, its bytes) for each character; an ill-formed sequence
 // arrives as U+FFFD with its UTF-8 bytes.
 template <class F>
@@ -149,7 +143,7 @@ void append_literal_chars(std::string& out, std::string_view text, bool f_string
         if (is_control(c)) {
           append_hex_escape(out, static_cast<unsigned char>(c));
         } else if (utf8::is_layout_control(c)) {
-          append_u_escape(out, c);
+          utf8::append_u_escape(out, c);
         } else {
           out += bytes;
         }
@@ -242,7 +236,7 @@ std::string docstring_text(std::string_view text) {
         if (is_control(c)) {
           append_hex_escape(out, static_cast<unsigned char>(c));
         } else if (utf8::is_layout_control(c)) {
-          append_u_escape(out, c);
+          utf8::append_u_escape(out, c);
         } else {
           out += bytes;
         }
@@ -268,7 +262,7 @@ std::string comment_text(std::string_view text) {
     } else if (c == 0) {
       out += "\\x00";  // as its escape: a comment cannot hold it
     } else if (utf8::is_layout_control(c)) {
-      append_u_escape(out, c);
+      utf8::append_u_escape(out, c);
     } else if (c == '\t' || !is_control(c)) {
       out += bytes;
     }

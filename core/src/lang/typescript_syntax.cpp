@@ -28,14 +28,6 @@ constexpr std::array<std::string_view, 48> kReservedWords = {
     "static",    "super",    "switch",    "this",       "throw",  "true",    "try",
     "typeof",    "var",      "void",      "while",      "with",   "yield"};
 
-constexpr char kHex[] = "0123456789abcdef";
-
-// "\\u" and four lower-case hex digits.
-void append_u_escape(std::string& out, char32_t c) {
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
-}
-
 // Appends the escape of the layout control (utf8::is_layout_control) whose
 // encoding starts at text[i] and returns its length, or returns 0.  The
 // escape reads as the character itself in a string literal, a template
@@ -43,7 +35,7 @@ void append_u_escape(std::string& out, char32_t c) {
 std::size_t append_layout_control_escape(std::string& out, std::string_view text, std::size_t i) {
   char32_t c = 0;
   const std::size_t length = utf8::layout_control_at(text, i, c);
-  if (length != 0) append_u_escape(out, c);
+  if (length != 0) utf8::append_u_escape(out, c);
   return length;
 }
 

@@ -139,6 +139,12 @@ bool is_layout_control(char32_t c) {
          (c >= 0x2066 && c <= 0x2069);
 }
 
+void append_u_escape(std::string& out, char32_t c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+}
+
 std::size_t layout_control_at(std::string_view s, std::size_t i, char32_t& c) {
   // Every layout control is encoded after one of these lead bytes.
   const auto b0 = static_cast<unsigned char>(s[i]);

@@ -35,5 +35,8 @@ bool is_layout_control(char32_t c);
 // The length of the layout control whose UTF-8 encoding starts at s[i], or
 // 0; `c` receives it.  Cheap on every other byte.
 std::size_t layout_control_at(std::string_view s, std::size_t i, char32_t& c);
+// "\u" and the four lower-case hex digits of a character below U+10000: the
+// escape that JSON, Python and JavaScript literals all read as it.
+void append_u_escape(std::string& out, char32_t c);
 
 }  // namespace quillmere::utf8
