@@ -1,9 +1,7 @@
 #include "lib/pyproject.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 #include <re2/re2.h>
 
