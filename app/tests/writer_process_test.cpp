@@ -197,23 +197,35 @@ TEST(WriterProcesses, KilledProgramThenAnotherSpec) {
   const fs::path out = tmp / "out";
   ASSERT_EQ(run(0, "out").exit_code, 0);
   int mid_write = 0, kills = 0;
-  std::optional<std::chrono::nanoseconds> mid_write_delay;
   int version = 0;
-  const auto kill_after = [&](std::chrono::nanoseconds delay) {
+  // Starts a run over the next version and kills it: after `delay`, or,
+  // without one, as soon as its pending record shows it is replacing files
+  // (the program is never made to wait for the test).
+  const auto start_and_kill = [&](int killed_version,
+                                   std::optional<std::chrono::nanoseconds> delay) {
+    const pid_t pid = start_quillmere(
+        {"python", "-i", "v" + std::to_string(killed_version) + ".yaml", "-o", "out"}, cwd);
+    if (pid <= 0) return false;
+    if (delay) {
+      std::this_thread::sleep_for(*delay);
+    } else {
+      int status = 0;
+      while (!fs::exists(out / ".quillmere-manifest.json.pending") &&
+             ::waitpid(pid, &status, WNOHANG) == 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return true;
+  };
+  const auto kill_then_next = [&](std::optional<std::chrono::nanoseconds> delay) {
     ++kills;
     const int killed_version = (version + 1) % 3;
     const int next_version = (version + 2) % 3;
-    const pid_t pid = start_quillmere(
-        {"python", "-i", "v" + std::to_string(killed_version) + ".yaml", "-o", "out"}, cwd);
-    ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(delay);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    if (fs::exists(out / ".quillmere-manifest.json.pending")) {
-      ++mid_write;
-      mid_write_delay = delay;
-    }
+    ASSERT_TRUE(start_and_kill(killed_version, delay));
+    if (fs::exists(out / ".quillmere-manifest.json.pending")) ++mid_write;
 
     const BinaryRun next = run(next_version, "out");
     EXPECT_EQ(next.exit_code, 0) << next.err;
@@ -231,18 +243,13 @@ TEST(WriterProcesses, KilledProgramThenAnotherSpec) {
   };
   for (const int tenth : {2, 4, 5, 6, 8}) {
     SCOPED_TRACE("killed after " + std::to_string(tenth) + " tenths of a run");
-    kill_after(whole * tenth / 10);
+    kill_then_next(whole * tenth / 10);
   }
-  // On a loaded machine a run may take far more or less time than the one
-  // measured: measure again and try every tenth until a kill lands.
-  for (int round = 0; round < 3 && mid_write == 0; ++round) {
-    const auto again = std::chrono::steady_clock::now();
-    ASSERT_EQ(run(version, "timing").exit_code, 0);
-    const auto measured = std::chrono::steady_clock::now() - again;
-    for (int tenth = 1; tenth <= 9 && mid_write == 0; ++tenth) {
-      SCOPED_TRACE("measured again; killed after " + std::to_string(tenth) + " tenths of a run");
-      kill_after(measured * tenth / 10);
-    }
+  // However loaded the machine, at least some kills land while files are
+  // being replaced.
+  for (int round = 0; round < 10 && mid_write < 2; ++round) {
+    SCOPED_TRACE("killed once it began replacing files");
+    kill_then_next(std::nullopt);
   }
   std::cout << "kills that landed while files were being replaced: " << mid_write << " of " << kills
             << "\n";
@@ -251,13 +258,7 @@ TEST(WriterProcesses, KilledProgramThenAnotherSpec) {
   // Killed while writing again, then a model edited by hand: refused.
   bool edited = false;
   for (int attempt = 0; attempt < 10 && !edited; ++attempt) {
-    const pid_t pid = start_quillmere(
-        {"python", "-i", "v" + std::to_string((version + 1) % 3) + ".yaml", "-o", "out"}, cwd);
-    ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(*mid_write_delay);
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(start_and_kill((version + 1) % 3, std::nullopt));
     if (!fs::exists(out / ".quillmere-manifest.json.pending")) {
       ASSERT_EQ(run(version, "out").exit_code, 0);
       continue;

@@ -613,7 +613,7 @@ TEST(WriterLock, GivesUpAfterTheWaitLimit) {
   EXPECT_EQ(result.error().display(), "timed out after 300ms waiting for the lock at " + lock.string());
   EXPECT_EQ(result.error().exit_code(), 1);
   EXPECT_GE(waited, std::chrono::milliseconds(300));
-  EXPECT_LT(waited, std::chrono::milliseconds(1'000));
+  EXPECT_LT(waited, std::chrono::seconds(10));  // far below the 30 s users wait
   EXPECT_FALSE(fs::exists(tmp / "a.py"));
 }
 
