@@ -195,14 +195,26 @@ TEST(Examples, NumberRule) {
   }
 }
 
+// A set of numeric constraints with the examples an integer and a number
+// get under it.
+struct NumericCase {
+  NumericConstraints c;
+  const char* integer;
+  const char* number;
+};
+
+void expect_numeric_examples(const NumericCase& c) {
+  kind::Integer i;
+  i.constraints = c.c;
+  EXPECT_EQ(example_text(k(i)), c.integer);
+  kind::Number n;
+  n.constraints = c.c;
+  EXPECT_EQ(example_text(k(n)), c.number);
+}
+
 // Upper bounds and multipleOf hold too: the value is taken down under an
 // upper bound, to a multiple when one is asked for.
 TEST(Examples, NumericUpperBoundsAndMultiples) {
-  struct Case {
-    NumericConstraints c;
-    const char* integer;
-    const char* number;
-  };
   const auto nc = [](std::optional<double> min, std::optional<double> max, std::optional<double> xmax,
                      std::optional<double> mult) {
     NumericConstraints c;
@@ -212,7 +224,7 @@ TEST(Examples, NumericUpperBoundsAndMultiples) {
     c.multiple_of = mult;
     return c;
   };
-  const Case cases[] = {
+  const NumericCase cases[] = {
       {nc(std::nullopt, -5.0, std::nullopt, std::nullopt), "-5", "-5.0"},
       {nc(std::nullopt, std::nullopt, 0.0, std::nullopt), "-1", "-1.0"},
       {nc(std::nullopt, std::nullopt, -2.5, std::nullopt), "-3", "-3.5"},
@@ -230,25 +242,13 @@ TEST(Examples, NumericUpperBoundsAndMultiples) {
       {nc(11.0, 15.0, std::nullopt, 5.0), "15", "15.0"},
       {nc(5.0, 5.0, std::nullopt, std::nullopt), "5", "5.0"},
   };
-  for (const auto& c : cases) {
-    kind::Integer i;
-    i.constraints = c.c;
-    EXPECT_EQ(example_text(k(i)), c.integer);
-    kind::Number n;
-    n.constraints = c.c;
-    EXPECT_EQ(example_text(k(n)), c.number);
-  }
+  for (const NumericCase& c : cases) expect_numeric_examples(c);
 }
 
 // JSON has no negative zero: wherever an example comes out as zero, from a
 // multiple rounded up from below zero, a bound written as -0, or a value
 // the document gives, it is 0.
 TEST(Examples, ZeroIsNeverNegative) {
-  struct Case {
-    NumericConstraints c;
-    const char* integer;
-    const char* number;
-  };
   const auto nc = [](std::optional<double> min, std::optional<double> xmin, std::optional<double> xmax,
                      std::optional<double> mult) {
     NumericConstraints c;
@@ -259,7 +259,7 @@ TEST(Examples, ZeroIsNeverNegative) {
     return c;
   };
   const std::nullopt_t none = std::nullopt;
-  const Case cases[] = {
+  const NumericCase cases[] = {
       {nc(-5.0, none, none, 10.0), "0", "0.0"},
       {nc(-0.5, none, none, 10.0), "0", "0.0"},
       {nc(none, -3.0, none, 10.0), "0", "0.0"},
@@ -272,14 +272,7 @@ TEST(Examples, ZeroIsNeverNegative) {
       {nc(-25.0, none, none, 10.0), "-20", "-20.0"},
       {nc(-7.5, none, none, 2.5), "-6", "-7.5"},
   };
-  for (const auto& c : cases) {
-    kind::Integer i;
-    i.constraints = c.c;
-    EXPECT_EQ(example_text(k(i)), c.integer);
-    kind::Number n;
-    n.constraints = c.c;
-    EXPECT_EQ(example_text(k(n)), c.number);
-  }
+  for (const NumericCase& c : cases) expect_numeric_examples(c);
   kind::Number tens;
   tens.constraints = nc(-5.0, none, none, 10.0);
   EXPECT_EQ(example_text(k(enum_of({}, k(tens)))), "0.0");

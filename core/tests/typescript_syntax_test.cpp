@@ -3,13 +3,9 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
-#include <fmt/format.h>
-
-#include <cstdint>
-#include <set>
 #include <string>
 
-#include "quillmere/core/utf8.h"
+#include "support/layout_controls.h"
 
 namespace quillmere::typescript {
 namespace {
@@ -167,16 +163,7 @@ TEST(TypescriptLiterals, BlockCommentText) {
 // by every writer of text from a document; in a regular expression also
 // when it is escaped (an identity escape of the same character).
 TEST(TypescriptLiterals, EveryWriterEscapesExactlyTheLayoutControls) {
-  std::set<char32_t> escaped = {0x0085, 0x061C, 0x200E, 0x200F, 0x2028, 0x2029};
-  for (char32_t c = 0x202A; c <= 0x202E; ++c) escaped.insert(c);
-  for (char32_t c = 0x2066; c <= 0x2069; ++c) escaped.insert(c);
-  for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    std::string raw;
-    utf8::append(raw, c);
-    const auto code = static_cast<std::uint32_t>(c);
-    const bool escape = escaped.contains(c);
-    const std::string shown = escape ? fmt::format("\\u{:04x}", code) : raw;
+  for (const auto& [code, raw, shown, escape] : testing::non_ascii_source_chars()) {
     ASSERT_EQ(string_literal("a" + raw), "\"a" + shown + "\"") << std::hex << code;
     ASSERT_EQ(template_literal_text(raw + "`"), shown + "\\`") << std::hex << code;
     ASSERT_EQ(regex_literal_body("[" + raw + "]"), "[" + shown + "]") << std::hex << code;

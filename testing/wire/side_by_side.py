@@ -10,12 +10,13 @@ import json
 import re
 import subprocess
 import sys
-import threading
 import typing
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 from typing import Any
 
 import pydantic
+
+from local_server import serving
 
 from wire_client import Client
 from wire_client.api.wire import WireApi
@@ -101,19 +102,10 @@ async def python_calls(origin: str) -> int:
 
 
 def main() -> int:
-    httpd = ThreadingHTTPServer(("127.0.0.1", 0), Recorder)
-    thread = threading.Thread(target=httpd.serve_forever, kwargs={"poll_interval": 0.05})
-    thread.start()
-    try:
-        host, port = httpd.server_address[:2]
-        origin = f"http://{host}:{port}"
+    with serving(Recorder) as origin:
         failures = asyncio.run(python_calls(origin))
         # The driver fails when a call the table refuses is not refused.
         subprocess.run(["node", driver, origin, calls_path, index], check=True, timeout=120)
-    finally:
-        httpd.shutdown()
-        httpd.server_close()
-        thread.join(timeout=5)
     python, typescript = received[: len(CALLS)], received[len(CALLS):]
     if len(python) != len(CALLS) or len(typescript) != len(CALLS):
         print(f"expected {len(CALLS)} requests from each client, got {len(received)} in all")

@@ -26,5 +26,5 @@ cd "$scratch"
 ln -s "$QUILLMERE_NODE_MODULES" node_modules
 printf '{"type": "module"}\n' >package.json
 node_modules/.bin/tsc -p ts --rootDir ts --outDir dist
-PYTHONPATH="$scratch/py" PYTHONDONTWRITEBYTECODE=1 \
+PYTHONPATH="$scratch/py:$here/../python" PYTHONDONTWRITEBYTECODE=1 \
   "$QUILLMERE_PYTHON" "$here/side_by_side.py" "$here/calls.json" "$here/driver.mjs" "$scratch/dist/src/index.js"

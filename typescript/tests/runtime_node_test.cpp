@@ -94,7 +94,7 @@ constexpr std::string_view kTestTsconfig = R"({
 struct PackageCase {
   fs::path spec;                        // under runtime_node/, unless absolute
   TypeScriptOptions options;
-  std::vector<std::string> test_files;  // under runtime_node/, copied into tests/
+  std::vector<std::string> test_files;  // under runtime_node/, copied into tests/ with local_server.ts
   std::vector<fs::path> data_files;     // copied into the package's root
 };
 
@@ -124,6 +124,8 @@ void check_package(const PackageCase& c) {
       compiled_tests.push_back(f.path.substr(0, f.path.size() - 3) + ".js");
     }
   }
+  // The server the tests that go over a socket share (not a test itself).
+  write_file(root / "tests" / "local_server.ts", testing::read_text_file(data / "local_server.ts"));
   for (const std::string& name : c.test_files) {
     write_file(root / "tests" / name, testing::read_text_file(data / name));
     compiled_tests.push_back("tests/" + name.substr(0, name.size() - 3) + ".js");

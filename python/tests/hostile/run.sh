@@ -19,7 +19,9 @@ fi
 rm -rf "$scratch"
 mkdir -p "$scratch"
 "$generator" "$spec" "$scratch/package" "$package"
-export PYTHONPATH="$scratch/package" PYTHONDONTWRITEBYTECODE=1
+# testing/python holds the helpers the tests share (a server on 127.0.0.1).
+shared=$(cd "$(dirname "$0")/../../../testing/python" && pwd)
+export PYTHONPATH="$scratch/package:$shared" PYTHONDONTWRITEBYTECODE=1
 cd "$scratch/package"
 "$QUILLMERE_PYTHON" -W error -c "import $package"
 "$QUILLMERE_PYTHON" -W error -m pytest -q -p no:cacheprovider tests

@@ -7,14 +7,15 @@ import asyncio
 import json
 import pathlib
 import re
-import threading
 import tomllib
 from collections.abc import Iterator
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 from urllib.parse import parse_qs, unquote, urlsplit
 
 import pytest
 from pydantic import TypeAdapter, ValidationError
+
+from local_server import serving
 
 import literals_client
 from literals_client import Cat, Choice, Client, Marked, Pet, Thing
@@ -111,16 +112,8 @@ class Recorder(BaseHTTPRequestHandler):
 
 @pytest.fixture(scope="module")
 def origin() -> Iterator[str]:
-    httpd = ThreadingHTTPServer(("127.0.0.1", 0), Recorder)
-    thread = threading.Thread(target=httpd.serve_forever, kwargs={"poll_interval": 0.05})
-    thread.start()
-    try:
-        host, port = httpd.server_address[:2]
-        yield f"http://{host}:{port}"
-    finally:
-        httpd.shutdown()
-        httpd.server_close()
-        thread.join(timeout=5)
+    with serving(Recorder) as url:
+        yield url
 
 
 def test_paths_names_and_values_go_on_the_wire_as_written(origin: str) -> None:

@@ -23,7 +23,9 @@ mkdir -p "$scratch"
 # directory as rootdir and finds the package through PYTHONPATH.
 cp -r "$here" "$scratch/tests"
 rm -f "$scratch/tests/run.sh"
-export PYTHONPATH="$scratch/package" PYTHONDONTWRITEBYTECODE=1
+# testing/python holds the helpers the tests share (a server on 127.0.0.1).
+shared=$(cd "$(dirname "$0")/../../../testing/python" && pwd)
+export PYTHONPATH="$scratch/package:$shared" PYTHONDONTWRITEBYTECODE=1
 # The package's own generated self-tests, then ours.
 (cd "$scratch/package" && "$QUILLMERE_PYTHON" -m pytest -q -p no:cacheprovider tests)
 cd "$scratch"

@@ -1,13 +1,14 @@
 """A generated client against a real HTTP server on 127.0.0.1."""
 
 import json
-import threading
 import time
 from collections.abc import Iterator
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
 
 import httpx
 import pytest
+
+from local_server import serving
 
 from runtime_client import ApiError, BearerAuth, Client, Pet
 
@@ -65,17 +66,8 @@ class PetServer(BaseHTTPRequestHandler):
 def server() -> Iterator[str]:
     PetServer.pets = {}
     PetServer.seen = []
-    httpd = ThreadingHTTPServer(("127.0.0.1", 0), PetServer)
-    httpd.timeout = 5
-    thread = threading.Thread(target=httpd.serve_forever, kwargs={"poll_interval": 0.05})
-    thread.start()
-    try:
-        host, port = httpd.server_address[:2]
-        yield f"http://{host}:{port}/v1/"
-    finally:
-        httpd.shutdown()
-        httpd.server_close()
-        thread.join(timeout=5)
+    with serving(PetServer, "/v1/") as url:
+        yield url
 
 
 def test_generated_client_talks_to_a_real_server(run, server: str) -> None:

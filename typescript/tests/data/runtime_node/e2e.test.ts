@@ -2,9 +2,8 @@
 // test starts on 127.0.0.1 (a free port chosen by the system) and stops.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { createServer } from "node:http";
 import type { IncomingMessage, Server, ServerResponse } from "node:http";
-import type { AddressInfo } from "node:net";
+import { listen, origin, stop } from "./local_server.ts";
 import { ApiError, ApiResponseValidationError, Client } from "../src/index.ts";
 import type { Pet } from "../src/index.ts";
 
@@ -61,7 +60,7 @@ function route(req: IncomingMessage, body: string, res: ServerResponse): void {
 }
 
 before(async () => {
-  server = createServer((req, res) => {
+  server = await listen((req, res) => {
     let body = "";
     req.setEncoding("utf8");
     req.on("data", (chunk: string) => (body += chunk));
@@ -70,15 +69,10 @@ before(async () => {
       route(req, body, res);
     });
   });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const { port } = server.address() as AddressInfo;
-  baseUrl = `http://127.0.0.1:${port}/api/`;
+  baseUrl = `${origin(server)}/api/`;
 });
 
-after(async () => {
-  server.closeAllConnections();
-  await new Promise<void>((resolve) => server.close(() => resolve()));
-});
+after(() => stop(server));
 
 function client(): Client {
   return new Client({ baseUrl, timeoutMs: 5000, retries: 2, retryBackoffMs: 5 });

@@ -6,9 +6,8 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
-import { createServer } from "node:http";
 import type { Server } from "node:http";
-import type { AddressInfo } from "node:net";
+import { listen, origin, stop } from "./local_server.ts";
 import { Client } from "../src/index.ts";
 import type { Choice, Thing } from "../src/index.ts";
 
@@ -33,21 +32,17 @@ let answer = "{}";
 const received: string[] = [];
 
 before(async () => {
-  server = createServer((req, res) => {
+  server = await listen((req, res) => {
     req.resume();
     req.on("end", () => {
       received.push(req.url ?? "");
       res.writeHead(200, { "content-type": "application/json" }).end(answer);
     });
   });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  baseUrl = `${origin(server)}`;
 });
 
-after(async () => {
-  server.closeAllConnections();
-  await new Promise<void>((resolve) => server.close(() => resolve()));
-});
+after(() => stop(server));
 
 test(`paths, names and values go on the wire as written (zod ${withZod ? "on" : "off"})`, { timeout: 20000 }, async () => {
   const client = new Client({ baseUrl, timeoutMs: 5000 });

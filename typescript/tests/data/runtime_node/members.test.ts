@@ -4,9 +4,8 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
-import { createServer } from "node:http";
 import type { Server } from "node:http";
-import type { AddressInfo } from "node:net";
+import { listen, origin, stop } from "./local_server.ts";
 import { ApiResponseValidationError, Client } from "../src/index.ts";
 import type { FileFull, Thing, UserFull } from "../src/index.ts";
 
@@ -15,18 +14,14 @@ let baseUrl = "";
 let answer: unknown = {};
 
 before(async () => {
-  server = createServer((req, res) => {
+  server = await listen((req, res) => {
     req.resume();
     req.on("end", () => res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify(answer)));
   });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}/v1`;
+  baseUrl = `${origin(server)}/v1`;
 });
 
-after(async () => {
-  server.closeAllConnections();
-  await new Promise<void>((resolve) => server.close(() => resolve()));
-});
+after(() => stop(server));
 
 const api = () => new Client({ baseUrl, timeoutMs: 5000 }).default;
 const withZod = existsSync(new URL("../src/schemas/index.js", import.meta.url));

@@ -3,9 +3,8 @@
 // names no variant, or none at all, is refused.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { createServer } from "node:http";
 import type { Server } from "node:http";
-import type { AddressInfo } from "node:net";
+import { listen, origin, stop } from "./local_server.ts";
 import { ApiResponseValidationError, Client } from "../src/index.ts";
 import type { Pet } from "../src/index.ts";
 
@@ -14,18 +13,14 @@ let baseUrl = "";
 let answer: unknown = {};
 
 before(async () => {
-  server = createServer((req, res) => {
+  server = await listen((req, res) => {
     req.resume();
     req.on("end", () => res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify(answer)));
   });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}/v1`;
+  baseUrl = `${origin(server)}/v1`;
 });
 
-after(async () => {
-  server.closeAllConnections();
-  await new Promise<void>((resolve) => server.close(() => resolve()));
-});
+after(() => stop(server));
 
 const id = "3fa85f64-5717-4562-b3fc-2c963f66afa6";
 

@@ -6,9 +6,8 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
-import { createServer } from "node:http";
 import type { Server } from "node:http";
-import type { AddressInfo } from "node:net";
+import { listen, origin, stop } from "./local_server.ts";
 import { Client } from "../src/index.ts";
 
 const withZod = existsSync(new URL("../src/schemas/index.js", import.meta.url));
@@ -24,7 +23,7 @@ let answer = "{}";
 const received: Received[] = [];
 
 before(async () => {
-  server = createServer((req, res) => {
+  server = await listen((req, res) => {
     req.resume();
     req.on("end", () => {
       const headers: [string, string][] = [];
@@ -33,14 +32,10 @@ before(async () => {
       res.writeHead(200, { "content-type": "application/json" }).end(answer);
     });
   });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  baseUrl = `${origin(server)}`;
 });
 
-after(async () => {
-  server.closeAllConnections();
-  await new Promise<void>((resolve) => server.close(() => resolve()));
-});
+after(() => stop(server));
 
 function client(): Client {
   return new Client({ baseUrl, timeoutMs: 5000 });

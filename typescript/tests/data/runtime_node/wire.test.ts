@@ -7,9 +7,8 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
-import { createServer } from "node:http";
 import type { IncomingMessage, Server, ServerResponse } from "node:http";
-import type { AddressInfo } from "node:net";
+import { listen, origin, stop } from "./local_server.ts";
 import { ApiResponseValidationError, Client } from "../src/index.ts";
 import type { Filter, Job } from "../src/index.ts";
 import type { WireApi } from "../src/api/wire.ts";
@@ -142,7 +141,7 @@ let current: Row | undefined;
 const received: Seen[] = [];
 
 before(async () => {
-  server = createServer((req: IncomingMessage, res: ServerResponse) => {
+  server = await listen((req: IncomingMessage, res: ServerResponse) => {
     req.resume();
     req.on("end", () => {
       // Raw header pairs: the names as sent, none lost to a name like
@@ -166,14 +165,10 @@ before(async () => {
       }
     });
   });
-  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
-  baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}/api`;
+  baseUrl = `${origin(server)}/api`;
 });
 
-after(async () => {
-  server.closeAllConnections();
-  await new Promise<void>((resolve) => server.close(() => resolve()));
-});
+after(() => stop(server));
 
 test(`every call of the table against a server on 127.0.0.1 (zod ${withZod ? "on" : "off"})`, { timeout: 30000 }, async () => {
   const client = new Client({ baseUrl, timeoutMs: 5000 });
