@@ -4,7 +4,7 @@ from .aaa import Aaa
 from .b import B
 from .chain import Chain
 from .color import Color
-from .dict import Dict
+from .dict_ import Dict
 from .forest import Forest
 from .leaf import Leaf
 from .node import Node
