@@ -464,6 +464,13 @@ PyModel render_py_union_alias(const PyModelContext& cx, const std::string& name,
     m.text = block + alias_definition(name, type_vars, "Any", deferred, m.imports);
     return m;
   }
+  if (variants.size() == 1) {
+    // Union[X] is X, and type checkers refuse it written so.
+    std::string value;
+    append_py_type_ref(cx.names, variants.front(), false, value, m.imports);
+    m.text = block + alias_definition(name, type_vars, value, deferred, m.imports);
+    return m;
+  }
   py_imports_add(m.imports, "typing", "Union");
   std::string value = "Union[";
   for (std::size_t i = 0; i < variants.size(); ++i) {
@@ -823,12 +830,24 @@ bool py_renders_as_class(const PyModelContext& cx, const Schema& schema, bool en
   return renders_as_class_at(cx, schema, enums, 0);
 }
 
+namespace {
+
+// What an alias, or a union of one member, names.
+const TypeRef* alias_target(const TypeKind& kind) {
+  if (const auto* alias = kind.get_if<kind::Alias>()) return &alias->target;
+  if (const auto* one = kind.get_if<kind::OneOf>(); one && one->variants.size() == 1) return &one->variants.front();
+  if (const auto* any = kind.get_if<kind::AnyOf>(); any && any->variants.size() == 1) return &any->variants.front();
+  return nullptr;
+}
+
+}  // namespace
+
 const std::string* py_class_alias_target(const PyModelContext& cx, const Schema& schema) {
   const Schema* s = &schema;
   const std::string* first = nullptr;
   for (std::size_t depth = 0; depth < 64; ++depth) {
-    const auto* alias = s->kind.get_if<kind::Alias>();
-    const auto* named = alias ? std::get_if<NamedRef>(&alias->target.v) : nullptr;
+    const TypeRef* target_ref = alias_target(s->kind);
+    const auto* named = target_ref ? std::get_if<NamedRef>(&target_ref->v) : nullptr;
     if (!named || !s->type_params.empty()) return nullptr;
     const Schema* target = cx.model.schemas.find(named->name);
     if (!target) return nullptr;
@@ -842,6 +861,18 @@ const std::string* py_class_alias_target(const PyModelContext& cx, const Schema&
 
 PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const std::string& class_name,
                         bool deferred_alias) {
+  // An alias (or a union of one member) of a recursive class that adds
+  // nothing is the class itself: as a deferred alias Pydantic cannot build it.
+  const auto class_itself = [&]() -> std::optional<PyModel> {
+    const std::string* target = deferred_alias ? py_class_alias_target(cx, schema) : nullptr;
+    if (!target) return std::nullopt;
+    PyModel m;
+    const std::string& cls = cx.names.class_name(*target);
+    m.text = class_name + " = " + cls;
+    m.imports.model_names.insert(cls);
+    m.eager.insert(cls);
+    return m;
+  };
   return std::visit(
       Overloaded{
           [&](const kind::Object& o) {
@@ -856,10 +887,12 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
             return render_py_type_alias(cx, class_name, {}, *e.base, deferred_alias);
           },
           [&](const kind::OneOf& k) {
+            if (auto m = class_itself()) return std::move(*m);
             if (k.discriminator) return discriminated_alias(cx, class_name, schema, k, deferred_alias);
             return render_py_union_alias(cx, class_name, schema, k.variants, std::nullopt, deferred_alias);
           },
           [&](const kind::AnyOf& k) {
+            if (auto m = class_itself()) return std::move(*m);
             return render_py_union_alias(cx, class_name, schema, k.variants, std::nullopt, deferred_alias);
           },
           [&](const kind::AllOf& k) {
@@ -870,16 +903,7 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
                                deferred_alias);
           },
           [&](const kind::Alias&) {
-            // An alias of a recursive class that adds nothing is the class
-            // itself: as a deferred alias Pydantic cannot build it.
-            if (const std::string* target = deferred_alias ? py_class_alias_target(cx, schema) : nullptr) {
-              PyModel m;
-              const std::string& cls = cx.names.class_name(*target);
-              m.text = class_name + " = " + cls;
-              m.imports.model_names.insert(cls);
-              m.eager.insert(cls);
-              return m;
-            }
+            if (auto m = class_itself()) return std::move(*m);
             return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias);
           },
           [&](const auto&) { return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias); },

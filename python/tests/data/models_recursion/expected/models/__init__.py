@@ -1,4 +1,5 @@
 from .base import Base
+from .wrapper import Wrapper
 from .a import A
 from .aaa import Aaa
 from .b import B
@@ -11,12 +12,14 @@ from .node import Node
 from .page import Page
 from .thread import Thread
 from .tree import Tree
+from .wrapped import Wrapped
 
 A.model_rebuild()
 Aaa.model_rebuild()
 B.model_rebuild()
 Base.model_rebuild()
 Node.model_rebuild()
+Wrapper.model_rebuild()
 
 __all__ = [
     "A",
@@ -32,4 +35,6 @@ __all__ = [
     "Page",
     "Thread",
     "Tree",
+    "Wrapped",
+    "Wrapper",
 ]
