@@ -133,6 +133,105 @@ const TypeKind& constrained_kind(const TypeKind& kind) {
   return *k;
 }
 
+// The enum a member's type comes down to: an enum class (with the schema
+// that defines it) or an enum written in place as a Literal, reached through
+// what writes the same type over again: an allOf of one part, an alias, null
+// beside it (nullable, or a union of it and nothing but None), and named
+// schemas of those shapes.
+struct EnumTarget {
+  const kind::Enum* e = nullptr;
+  const std::string* schema = nullptr;  // the enum class's schema; nullptr for a Literal
+  std::vector<std::optional<std::string>> members{};  // the class's, by variant
+};
+
+std::optional<EnumTarget> enum_target(const PyModelContext& cx, const TypeRef& ref, std::size_t depth);
+
+std::optional<EnumTarget> enum_target_of_kind(const PyModelContext& cx, const TypeKind& kind, std::size_t depth) {
+  if (depth > 64) return std::nullopt;
+  const auto one_not_none = [&](const std::vector<TypeRef>& variants) -> std::optional<EnumTarget> {
+    const TypeRef* other = nullptr;
+    for (const TypeRef& v : variants) {
+      if (cx.names.only_none(v)) continue;
+      if (other) return std::nullopt;
+      other = &v;
+    }
+    return other ? enum_target(cx, *other, depth + 1) : std::nullopt;
+  };
+  return std::visit(
+      Overloaded{
+          [&](const kind::Enum& e) -> std::optional<EnumTarget> {
+            // Written as Literal[...] only with variants, all of them scalars.
+            if (e.variants.empty()) return std::nullopt;
+            for (const auto& variant : e.variants)
+              if (std::holds_alternative<JsonValue::Array>(variant.value.v) ||
+                  std::holds_alternative<JsonValue::Object>(variant.value.v))
+                return std::nullopt;
+            return EnumTarget{&e, nullptr};
+          },
+          [&](const kind::AllOf& a) -> std::optional<EnumTarget> {
+            if (a.parts.size() != 1) return std::nullopt;
+            return enum_target(cx, a.parts.front(), depth + 1);
+          },
+          [&](const kind::Alias& a) { return enum_target(cx, a.target, depth + 1); },
+          [&](const kind::Nullable& n) { return enum_target_of_kind(cx, *n.inner, depth + 1); },
+          [&](const kind::OneOf& o) { return one_not_none(o.variants); },
+          [&](const kind::AnyOf& a) { return one_not_none(a.variants); },
+          [](const auto&) -> std::optional<EnumTarget> { return std::nullopt; },
+      },
+      kind.v);
+}
+
+std::optional<EnumTarget> enum_target(const PyModelContext& cx, const TypeRef& ref, std::size_t depth) {
+  if (const auto* inl = std::get_if<InlineRef>(&ref.v)) return enum_target_of_kind(cx, inl->schema->kind, depth);
+  const auto* named = std::get_if<NamedRef>(&ref.v);
+  const Schema* schema = named ? cx.model.schemas.find(named->name) : nullptr;
+  if (!schema || !schema->type_params.empty()) return std::nullopt;
+  if (const auto* e = schema->kind.get_if<kind::Enum>()) {
+    // An enum without a class is an alias of its base type.
+    auto members = py_enum_members(*e);
+    if (!members) return std::nullopt;
+    return EnumTarget{e, &named->name, std::move(*members)};
+  }
+  return enum_target_of_kind(cx, schema->kind, depth);
+}
+
+// The default of a field.  A member whose type is an enum class defaults to
+// the class's member of that value, one typed by a Literal to the value
+// itself; a value the enum does not list is no default of it.  Otherwise a
+// scalar written in place is the default, and a named or generic type has
+// none.
+std::optional<std::string> field_default(const PyModelContext& cx, const Property& property, PyImports& imports,
+                                         NameSet& eager) {
+  const JsonValue& d = *property.default_value;
+  const auto target = enum_target(cx, property.schema, 0);
+  if (target && target->schema) {
+    for (std::size_t i = 0; i < target->e->variants.size(); ++i) {
+      if (!(target->e->variants[i].value == d)) continue;
+      if (!target->members[i]) return std::nullopt;
+      // The class is needed while the class that holds the field is made.
+      std::string cls = cx.names.class_name(*target->schema);
+      std::string text = cls + "." + *target->members[i];
+      imports.model_names.insert(cls);
+      eager.insert(std::move(cls));
+      return text;
+    }
+    return std::nullopt;
+  }
+  if (target) {
+    bool listed = false;
+    for (const auto& variant : target->e->variants) listed = listed || variant.value == d;
+    if (!listed) return std::nullopt;
+  }
+  const auto* inl = std::get_if<InlineRef>(&property.schema.v);
+  if (!inl) return std::nullopt;
+  if (const bool* b = std::get_if<bool>(&d.v)) return std::string(*b ? "True" : "False");
+  if (const auto* s = std::get_if<std::string>(&d.v)) return string_literal(*s);
+  if (std::holds_alternative<std::uint64_t>(d.v) || std::holds_alternative<std::int64_t>(d.v) ||
+      std::holds_alternative<double>(d.v))
+    return inl->schema->kind.get_if<kind::Integer>() ? py_integer_literal(d) : json_compact(d);
+  return std::nullopt;
+}
+
 FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Property& property,
                      PyImports& imports, NameSet& eager) {
   FieldPlan f;
@@ -140,41 +239,7 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
   f.property = &property;
   append_py_type_ref(cx.names, property.schema, false, f.type, imports);
 
-  if (property.default_value) {
-    const JsonValue& d = *property.default_value;
-    std::visit(
-        Overloaded{
-            [&](const NamedRef& named) {
-              const Schema* schema = cx.model.schemas.find(named.name);
-              const auto* e = schema ? schema->kind.get_if<kind::Enum>() : nullptr;
-              if (!e) return;
-              const auto members = py_enum_members(*e);
-              if (!members) return;
-              for (std::size_t i = 0; i < e->variants.size(); ++i) {
-                if (!(e->variants[i].value == d)) continue;
-                if ((*members)[i]) {
-                  std::string cls = cx.names.class_name(named.name);
-                  f.default_text = cls + "." + *(*members)[i];
-                  eager.insert(std::move(cls));
-                }
-                return;
-              }
-            },
-            [&](const InlineRef& inl) {
-              if (const bool* b = std::get_if<bool>(&d.v)) {
-                f.default_text = *b ? "True" : "False";
-              } else if (const auto* s = std::get_if<std::string>(&d.v)) {
-                f.default_text = string_literal(*s);
-              } else if (std::holds_alternative<std::uint64_t>(d.v) ||
-                         std::holds_alternative<std::int64_t>(d.v) ||
-                         std::holds_alternative<double>(d.v)) {
-                f.default_text = inl.schema->kind.get_if<kind::Integer>() ? py_integer_literal(d) : json_compact(d);
-              }
-            },
-            [&](const TypeInstance&) {},
-        },
-        property.schema.v);
-  }
+  if (property.default_value) f.default_text = field_default(cx, property, imports, eager);
 
   if (!property.required && !f.default_text) {
     f.optional_none = true;
