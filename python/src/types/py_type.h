@@ -47,9 +47,9 @@ PyType dict_str_any(PyImports imports);
 // type text uses (list, str, date, ...), and not taken by another schema;
 // otherwise it is made so ("Model" in front of a leading digit or for an
 // empty name, "Model" appended to a reserved class name, "_" to a keyword or
-// such a module name, 2, 3, ... for a taken name).  Every file name and every import of a model class
-// comes from here, so a class is always imported from the module it lives
-// in.
+// such a module name, 2, 3, ... for a taken name).  Every file name and
+// every import of a model class comes from here, so a class is always
+// imported from the module it lives in.
 class PyModelNames {
  public:
   explicit PyModelNames(const ApiModel& model);
