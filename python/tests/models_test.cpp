@@ -255,7 +255,7 @@ TEST(PyModels, RecursiveShapesImportAndValidate) {
   const std::string script = R"PY(
 from pydantic import TypeAdapter
 from client.models.aaa import Aaa
-from client.models import A, Base, Chain, Color, Dict, Forest, Leaf, Node, Thread, Tree
+from client.models import A, Base, Chain, Color, Dict, Forest, Leaf, Node, Thread, Tree, Wrapped, Wrapper
 
 assert A.model_validate({"b": {"a": {}}}).b.a.b is None
 node = Node.model_validate({"children": [{"color": "red"}], "peer": {"b": {}}})
@@ -266,6 +266,9 @@ trees = TypeAdapter(Tree)
 assert trees.dump_python(trees.validate_python([[{"value": 3}]]), mode="json") == [[{"value": 3}]]
 assert TypeAdapter(Chain).validate_python([None, [None, []]]) == [None, [None, []]]
 assert TypeAdapter(Dict).validate_python({"x": {"y": {}}}) == {"x": {"y": {}}}
+wrapper = Wrapper.model_validate({"next": {"next": {}}})
+assert wrapper.next is not None and wrapper.next.next == Wrapper()
+assert TypeAdapter(Wrapped).validate_python({"next": {}}) == Wrapper(next=Wrapper())
 aaa = Aaa.model_validate({"kids": [{"child": {}}], "child": {"kids": []}})
 assert isinstance(aaa, Base) and isinstance(aaa.kids[0], Aaa) and aaa.child.kids == []
 thread = TypeAdapter(Thread).validate_python({"items": ["a", {"items": []}]})

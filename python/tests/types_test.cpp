@@ -137,7 +137,8 @@ TEST(PyTypes, ModelNames) {
       "    Error_400: {type: string}\n    2FA: {type: string}\n    '!!!': {type: string}\n"
       "    import: {type: string}\n    None: {type: string}\n    Client: {type: string}\n"
       "    Any: {type: string}\n    pet_store: {type: string}\n    PetStore: {type: string}\n"
-      "    PetStore2: {type: string}\n");
+      "    PetStore2: {type: string}\n    List: {type: string}\n"
+      "    Datetime: {type: string}\n    DateTime: {type: string}\n");
   const PyModelNames names(model);
   struct Case {
     const char* schema;
@@ -150,6 +151,9 @@ TEST(PyTypes, ModelNames) {
       {"None", "None_", "none"},              {"Client", "ClientModel", "client"},
       {"Any", "AnyModel", "any"},             {"pet_store", "PetStore", "pet_store"},
       {"PetStore", "PetStore3", "pet_store3"}, {"PetStore2", "PetStore2", "pet_store2"},
+      // A module is never named as a type the models write.
+      {"List", "List", "list_"},              {"Datetime", "Datetime", "datetime_"},
+      {"DateTime", "DateTime", "date_time"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(names.class_name(c.schema), c.class_name) << c.schema;

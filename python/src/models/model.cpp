@@ -133,6 +133,105 @@ const TypeKind& constrained_kind(const TypeKind& kind) {
   return *k;
 }
 
+// The enum a member's type comes down to: an enum class (with the schema
+// that defines it) or an enum written in place as a Literal, reached through
+// what writes the same type over again: an allOf of one part, an alias, null
+// beside it (nullable, or a union of it and nothing but None), and named
+// schemas of those shapes.
+struct EnumTarget {
+  const kind::Enum* e = nullptr;
+  const std::string* schema = nullptr;  // the enum class's schema; nullptr for a Literal
+  std::vector<std::optional<std::string>> members{};  // the class's, by variant
+};
+
+std::optional<EnumTarget> enum_target(const PyModelContext& cx, const TypeRef& ref, std::size_t depth);
+
+std::optional<EnumTarget> enum_target_of_kind(const PyModelContext& cx, const TypeKind& kind, std::size_t depth) {
+  if (depth > 64) return std::nullopt;
+  const auto one_not_none = [&](const std::vector<TypeRef>& variants) -> std::optional<EnumTarget> {
+    const TypeRef* other = nullptr;
+    for (const TypeRef& v : variants) {
+      if (cx.names.only_none(v)) continue;
+      if (other) return std::nullopt;
+      other = &v;
+    }
+    return other ? enum_target(cx, *other, depth + 1) : std::nullopt;
+  };
+  return std::visit(
+      Overloaded{
+          [&](const kind::Enum& e) -> std::optional<EnumTarget> {
+            // Written as Literal[...] only with variants, all of them scalars.
+            if (e.variants.empty()) return std::nullopt;
+            for (const auto& variant : e.variants)
+              if (std::holds_alternative<JsonValue::Array>(variant.value.v) ||
+                  std::holds_alternative<JsonValue::Object>(variant.value.v))
+                return std::nullopt;
+            return EnumTarget{&e, nullptr};
+          },
+          [&](const kind::AllOf& a) -> std::optional<EnumTarget> {
+            if (a.parts.size() != 1) return std::nullopt;
+            return enum_target(cx, a.parts.front(), depth + 1);
+          },
+          [&](const kind::Alias& a) { return enum_target(cx, a.target, depth + 1); },
+          [&](const kind::Nullable& n) { return enum_target_of_kind(cx, *n.inner, depth + 1); },
+          [&](const kind::OneOf& o) { return one_not_none(o.variants); },
+          [&](const kind::AnyOf& a) { return one_not_none(a.variants); },
+          [](const auto&) -> std::optional<EnumTarget> { return std::nullopt; },
+      },
+      kind.v);
+}
+
+std::optional<EnumTarget> enum_target(const PyModelContext& cx, const TypeRef& ref, std::size_t depth) {
+  if (const auto* inl = std::get_if<InlineRef>(&ref.v)) return enum_target_of_kind(cx, inl->schema->kind, depth);
+  const auto* named = std::get_if<NamedRef>(&ref.v);
+  const Schema* schema = named ? cx.model.schemas.find(named->name) : nullptr;
+  if (!schema || !schema->type_params.empty()) return std::nullopt;
+  if (const auto* e = schema->kind.get_if<kind::Enum>()) {
+    // An enum without a class is an alias of its base type.
+    auto members = py_enum_members(*e);
+    if (!members) return std::nullopt;
+    return EnumTarget{e, &named->name, std::move(*members)};
+  }
+  return enum_target_of_kind(cx, schema->kind, depth);
+}
+
+// The default of a field.  A member whose type is an enum class defaults to
+// the class's member of that value, one typed by a Literal to the value
+// itself; a value the enum does not list is no default of it.  Otherwise a
+// scalar written in place is the default, and a named or generic type has
+// none.
+std::optional<std::string> field_default(const PyModelContext& cx, const Property& property, PyImports& imports,
+                                         NameSet& eager) {
+  const JsonValue& d = *property.default_value;
+  const auto target = enum_target(cx, property.schema, 0);
+  if (target && target->schema) {
+    for (std::size_t i = 0; i < target->e->variants.size(); ++i) {
+      if (!(target->e->variants[i].value == d)) continue;
+      if (!target->members[i]) return std::nullopt;
+      // The class is needed while the class that holds the field is made.
+      std::string cls = cx.names.class_name(*target->schema);
+      std::string text = cls + "." + *target->members[i];
+      imports.model_names.insert(cls);
+      eager.insert(std::move(cls));
+      return text;
+    }
+    return std::nullopt;
+  }
+  if (target) {
+    bool listed = false;
+    for (const auto& variant : target->e->variants) listed = listed || variant.value == d;
+    if (!listed) return std::nullopt;
+  }
+  const auto* inl = std::get_if<InlineRef>(&property.schema.v);
+  if (!inl) return std::nullopt;
+  if (const bool* b = std::get_if<bool>(&d.v)) return std::string(*b ? "True" : "False");
+  if (const auto* s = std::get_if<std::string>(&d.v)) return string_literal(*s);
+  if (std::holds_alternative<std::uint64_t>(d.v) || std::holds_alternative<std::int64_t>(d.v) ||
+      std::holds_alternative<double>(d.v))
+    return inl->schema->kind.get_if<kind::Integer>() ? py_integer_literal(d) : json_compact(d);
+  return std::nullopt;
+}
+
 FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Property& property,
                      PyImports& imports, NameSet& eager) {
   FieldPlan f;
@@ -140,41 +239,7 @@ FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Prop
   f.property = &property;
   append_py_type_ref(cx.names, property.schema, false, f.type, imports);
 
-  if (property.default_value) {
-    const JsonValue& d = *property.default_value;
-    std::visit(
-        Overloaded{
-            [&](const NamedRef& named) {
-              const Schema* schema = cx.model.schemas.find(named.name);
-              const auto* e = schema ? schema->kind.get_if<kind::Enum>() : nullptr;
-              if (!e) return;
-              const auto members = py_enum_members(*e);
-              if (!members) return;
-              for (std::size_t i = 0; i < e->variants.size(); ++i) {
-                if (!(e->variants[i].value == d)) continue;
-                if ((*members)[i]) {
-                  std::string cls = cx.names.class_name(named.name);
-                  f.default_text = cls + "." + *(*members)[i];
-                  eager.insert(std::move(cls));
-                }
-                return;
-              }
-            },
-            [&](const InlineRef& inl) {
-              if (const bool* b = std::get_if<bool>(&d.v)) {
-                f.default_text = *b ? "True" : "False";
-              } else if (const auto* s = std::get_if<std::string>(&d.v)) {
-                f.default_text = string_literal(*s);
-              } else if (std::holds_alternative<std::uint64_t>(d.v) ||
-                         std::holds_alternative<std::int64_t>(d.v) ||
-                         std::holds_alternative<double>(d.v)) {
-                f.default_text = inl.schema->kind.get_if<kind::Integer>() ? py_integer_literal(d) : json_compact(d);
-              }
-            },
-            [&](const TypeInstance&) {},
-        },
-        property.schema.v);
-  }
+  if (property.default_value) f.default_text = field_default(cx, property, imports, eager);
 
   if (!property.required && !f.default_text) {
     f.optional_none = true;
@@ -462,6 +527,13 @@ PyModel render_py_union_alias(const PyModelContext& cx, const std::string& name,
     // Union[] is no type: a union of nothing says nothing, as Any.
     py_imports_add(m.imports, "typing", "Any");
     m.text = block + alias_definition(name, type_vars, "Any", deferred, m.imports);
+    return m;
+  }
+  if (variants.size() == 1) {
+    // Union[X] is X, and type checkers refuse it written so.
+    std::string value;
+    append_py_type_ref(cx.names, variants.front(), false, value, m.imports);
+    m.text = block + alias_definition(name, type_vars, value, deferred, m.imports);
     return m;
   }
   py_imports_add(m.imports, "typing", "Union");
@@ -823,12 +895,24 @@ bool py_renders_as_class(const PyModelContext& cx, const Schema& schema, bool en
   return renders_as_class_at(cx, schema, enums, 0);
 }
 
+namespace {
+
+// What an alias, or a union of one member, names.
+const TypeRef* alias_target(const TypeKind& kind) {
+  if (const auto* alias = kind.get_if<kind::Alias>()) return &alias->target;
+  if (const auto* one = kind.get_if<kind::OneOf>(); one && one->variants.size() == 1) return &one->variants.front();
+  if (const auto* any = kind.get_if<kind::AnyOf>(); any && any->variants.size() == 1) return &any->variants.front();
+  return nullptr;
+}
+
+}  // namespace
+
 const std::string* py_class_alias_target(const PyModelContext& cx, const Schema& schema) {
   const Schema* s = &schema;
   const std::string* first = nullptr;
   for (std::size_t depth = 0; depth < 64; ++depth) {
-    const auto* alias = s->kind.get_if<kind::Alias>();
-    const auto* named = alias ? std::get_if<NamedRef>(&alias->target.v) : nullptr;
+    const TypeRef* target_ref = alias_target(s->kind);
+    const auto* named = target_ref ? std::get_if<NamedRef>(&target_ref->v) : nullptr;
     if (!named || !s->type_params.empty()) return nullptr;
     const Schema* target = cx.model.schemas.find(named->name);
     if (!target) return nullptr;
@@ -842,6 +926,18 @@ const std::string* py_class_alias_target(const PyModelContext& cx, const Schema&
 
 PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const std::string& class_name,
                         bool deferred_alias) {
+  // An alias (or a union of one member) of a recursive class that adds
+  // nothing is the class itself: as a deferred alias Pydantic cannot build it.
+  const auto class_itself = [&]() -> std::optional<PyModel> {
+    const std::string* target = deferred_alias ? py_class_alias_target(cx, schema) : nullptr;
+    if (!target) return std::nullopt;
+    PyModel m;
+    const std::string& cls = cx.names.class_name(*target);
+    m.text = class_name + " = " + cls;
+    m.imports.model_names.insert(cls);
+    m.eager.insert(cls);
+    return m;
+  };
   return std::visit(
       Overloaded{
           [&](const kind::Object& o) {
@@ -856,10 +952,12 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
             return render_py_type_alias(cx, class_name, {}, *e.base, deferred_alias);
           },
           [&](const kind::OneOf& k) {
+            if (auto m = class_itself()) return std::move(*m);
             if (k.discriminator) return discriminated_alias(cx, class_name, schema, k, deferred_alias);
             return render_py_union_alias(cx, class_name, schema, k.variants, std::nullopt, deferred_alias);
           },
           [&](const kind::AnyOf& k) {
+            if (auto m = class_itself()) return std::move(*m);
             return render_py_union_alias(cx, class_name, schema, k.variants, std::nullopt, deferred_alias);
           },
           [&](const kind::AllOf& k) {
@@ -870,16 +968,7 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
                                deferred_alias);
           },
           [&](const kind::Alias&) {
-            // An alias of a recursive class that adds nothing is the class
-            // itself: as a deferred alias Pydantic cannot build it.
-            if (const std::string* target = deferred_alias ? py_class_alias_target(cx, schema) : nullptr) {
-              PyModel m;
-              const std::string& cls = cx.names.class_name(*target);
-              m.text = class_name + " = " + cls;
-              m.imports.model_names.insert(cls);
-              m.eager.insert(cls);
-              return m;
-            }
+            if (auto m = class_itself()) return std::move(*m);
             return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias);
           },
           [&](const auto&) { return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias); },

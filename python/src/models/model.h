@@ -41,9 +41,9 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
 // than an alias, an enum class included when `enums` is set.
 bool py_renders_as_class(const PyModelContext& cx, const Schema& schema, bool enums);
 
-// The schema an alias names when the alias adds nothing to a model class:
-// its target is a named, non-generic class, directly or through such
-// aliases.  nullptr otherwise.
+// The schema an alias (or a union of one member) names when it adds nothing
+// to a model class: its target is a named, non-generic class, directly or
+// through such aliases.  nullptr otherwise.
 const std::string* py_class_alias_target(const PyModelContext& cx, const Schema& schema);
 
 // The type-variable block ("T = TypeVar(\"T\")" lines and two empty lines)

@@ -131,12 +131,25 @@ std::string natural_class_name(std::string_view schema) {
   return name;
 }
 
+// Names the type text of the models evaluates: builtins and what the model
+// modules import from the standard library.  Importing a model module binds
+// its name in the models package, whose namespace Pydantic reads when the
+// package rebuilds its recursive models: a module of one of these names
+// would stand for the type there.
+bool is_type_text_name(std::string_view name) {
+  static constexpr std::array<std::string_view, 12> kNames = {
+      "bool", "bytes", "date", "datetime", "dict", "float", "int", "list", "str", "time", "timedelta", "tuple"};
+  for (auto n : kNames)
+    if (n == name) return true;
+  return false;
+}
+
 std::string natural_module_name(std::string_view schema) {
   std::string name = py_snake_name(schema);
   if (name.empty()) name = "model";
   else if (starts_with_digit(name)) name = "model_" + name;
   if (!py_is_identifier(name)) name = "model";
-  if (is_keyword(name)) name += "_";
+  if (is_keyword(name) || is_type_text_name(name)) name += "_";
   // A module's file name must fit the file system: long lifted names are
   // cut and keep a hash of the whole name.
   return bounded_file_stem(name, '_');

@@ -43,12 +43,13 @@ PyType dict_str_any(PyImports imports);
 // UpperCamelCase of the schema name and a module name snake_case of it, as
 // long as that is a valid Python identifier, not a keyword, not a name the
 // generated code imports or the package exports beside the models (Client,
-// ApiError, Any, BaseModel, Field, ...), and not taken by another schema;
+// ApiError, Any, BaseModel, Field, ...), for a module not a name the models'
+// type text uses (list, str, date, ...), and not taken by another schema;
 // otherwise it is made so ("Model" in front of a leading digit or for an
-// empty name, "Model" appended to a reserved name, "_" to a keyword, 2, 3,
-// ... for a taken name).  Every file name and every import of a model class
-// comes from here, so a class is always imported from the module it lives
-// in.
+// empty name, "Model" appended to a reserved class name, "_" to a keyword or
+// such a module name, 2, 3, ... for a taken name).  Every file name and
+// every import of a model class comes from here, so a class is always
+// imported from the module it lives in.
 class PyModelNames {
  public:
   explicit PyModelNames(const ApiModel& model);

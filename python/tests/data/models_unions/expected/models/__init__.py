@@ -2,6 +2,7 @@ from .holder import Holder
 from .id import Id
 from .maybe_tag import MaybeTag
 from .nothing import Nothing
+from .only_tag import OnlyTag
 from .tag import Tag
 
 __all__ = [
@@ -9,5 +10,6 @@ __all__ = [
     "Id",
     "MaybeTag",
     "Nothing",
+    "OnlyTag",
     "Tag",
 ]
