@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <fmt/format.h>
+
 #include <string>
 
-#include "support/layout_controls.h"
+#include "support/source_chars.h"
 
 namespace quillmere::python {
 namespace {
@@ -57,7 +59,7 @@ TEST(PythonSyntax, DocstringTextCannotCloseTheDocstring) {
       {"three \"\"\" quotes", R"(three \"\"" quotes)"},
       {"ends with \"", R"(ends with \")"},
       {"C:\\path", R"(C:\\path)"},
-      {"line\nbreak\ttab", "line\nbreak\ttab"},
+      {"line\nbreak\ttab", "line\nbreak\\ttab"},
       {"cr\rnul" + std::string(1, '\0'), R"(cr\rnul\x00)"},
       // Bidirectional controls (U+202E, U+2066) as escapes: raw, they would
       // reorder how the code around them displays.
@@ -69,7 +71,7 @@ TEST(PythonSyntax, DocstringTextCannotCloseTheDocstring) {
 }
 
 TEST(PythonSyntax, CommentTextStaysOnOneLine) {
-  EXPECT_EQ(comment_text("a\nb\r\nc\td" + std::string(1, '\0') + "e\x01" "f"), "a b  c\td\\x00ef");
+  EXPECT_EQ(comment_text("a\nb\r\nc\td" + std::string(1, '\0') + "e\x01" "f"), R"(a b  c\td\x00e\x01f)");
   EXPECT_EQ(comment_text("x\u202Ay\u2069z"), R"(x\u202ay\u2069z)");
 }
 
@@ -80,19 +82,37 @@ TEST(PythonSyntax, LiteralsEscapeBidirectionalControls) {
   EXPECT_EQ(regex_literal("\\d\u202E"), R"("\\d\u202e")");
 }
 
-// Every character that makes source read differently from what it holds,
-// and none other of the Basic Multilingual Plane, is written as its escape
-// by every writer of text from a document.
-TEST(PythonSyntax, EveryWriterEscapesExactlyTheLayoutControls) {
-  for (const auto& [code, raw, shown, escape] : testing::non_ascii_source_chars()) {
-    ASSERT_EQ(string_literal("a" + raw), "\"a" + shown + "\"") << std::hex << code;
-    ASSERT_EQ(string_literal_body(raw + "{", true), shown + "{{") << std::hex << code;
-    ASSERT_EQ(docstring_text(raw), shown) << std::hex << code;
-    ASSERT_EQ(comment_text(raw), shown) << std::hex << code;
-    // A raw string cannot hold an escape: such a pattern is a plain literal,
-    // its backslashes doubled.
-    ASSERT_EQ(regex_literal("\\d" + raw), escape ? "\"\\\\d" + shown + "\"" : "r\"\\d" + raw + "\"")
-        << std::hex << code;
+// What a literal writes for an ASCII control or DEL.
+std::string control_escape(std::uint32_t code) {
+  switch (code) {
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    default: return fmt::format("\\x{:02x}", code);
+  }
+}
+
+// Every character that makes source read or act differently from what it
+// holds, and none other of the Basic Multilingual Plane, is written as its
+// escape by every writer of text from a document (the characters each
+// writer's own syntax escapes are tested above); a docstring keeps the line
+// feed and a comment line writes a line break as a blank.
+TEST(PythonSyntax, EveryWriterEscapesExactlyWhatSourceMustNotHoldRaw) {
+  for (const auto& [code, raw, u_escape, escaped] : testing::bmp_source_chars()) {
+    const std::string shown = !escaped ? raw : code < 0x80 ? control_escape(code) : u_escape;
+    const bool quote_or_backslash = code == '"' || code == '\\';
+    if (!quote_or_backslash) {
+      ASSERT_EQ(string_literal("a" + raw), "\"a" + shown + "\"") << std::hex << code;
+      ASSERT_EQ(docstring_text("a" + raw), "a" + (code == '\n' ? raw : shown)) << std::hex << code;
+      // A raw string cannot hold an escape: such a pattern is a plain
+      // literal, its backslashes doubled.
+      ASSERT_EQ(regex_literal("\\d" + raw), escaped ? "\"\\\\d" + shown + "\"" : "r\"\\d" + raw + "\"")
+          << std::hex << code;
+    }
+    if (!quote_or_backslash && code != '{' && code != '}') {
+      ASSERT_EQ(string_literal_body(raw + "{", true), shown + "{{") << std::hex << code;
+    }
+    ASSERT_EQ(comment_text(raw), code == '\n' || code == '\r' ? " " : shown) << std::hex << code;
   }
 }
 

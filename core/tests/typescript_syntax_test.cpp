@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <fmt/format.h>
+
 #include <string>
 
-#include "support/layout_controls.h"
+#include "support/source_chars.h"
 
 namespace quillmere::typescript {
 namespace {
@@ -51,7 +53,7 @@ TEST(TypescriptLiterals, StringLiteral) {
       {"", "\"\""},
       {"a\"b\\c", "\"a\\\"b\\\\c\""},
       {"t\tn\nr\r", "\"t\\tn\\nr\\r\""},
-      {"ff\f", "\"ff\f\""},                                // other controls copied
+      {"ff\f esc\x1b[2K del\x7f", "\"ff\\x0c esc\\x1b[2K del\\x7f\""},  // never raw
       {"ls\xE2\x80\xA8", "\"ls\\u2028\""},                   // legal, but shown as a line break
       {"\xC3\xA9", "\"\xC3\xA9\""},
       {std::string("n\0" "1", 3), "\"n\\x001\""},  // never an octal-looking \01
@@ -158,19 +160,52 @@ TEST(TypescriptLiterals, BlockCommentText) {
   for (const auto& [in, out] : controls) EXPECT_EQ(block_comment_text(in), out) << in;
 }
 
-// Every character that makes source read differently from what it holds,
-// and none other of the Basic Multilingual Plane, is written as its escape
-// by every writer of text from a document; in a regular expression also
-// when it is escaped (an identity escape of the same character).
-TEST(TypescriptLiterals, EveryWriterEscapesExactlyTheLayoutControls) {
-  for (const auto& [code, raw, shown, escape] : testing::non_ascii_source_chars()) {
-    ASSERT_EQ(string_literal("a" + raw), "\"a" + shown + "\"") << std::hex << code;
-    ASSERT_EQ(template_literal_text(raw + "`"), shown + "\\`") << std::hex << code;
-    ASSERT_EQ(regex_literal_body("[" + raw + "]"), "[" + shown + "]") << std::hex << code;
-    ASSERT_EQ(regex_literal_body("\\" + raw), escape ? shown : "\\" + raw) << std::hex << code;
-    ASSERT_EQ(block_comment_text(raw), shown) << std::hex << code;
-    const JsonValue value(JsonValue::Array{JsonValue(raw), JsonValue(JsonValue::Object{{raw, JsonValue(nullptr)}})});
-    ASSERT_EQ(json_literal(value), "[\"" + shown + "\",{\"" + shown + "\":null}]") << std::hex << code;
+// What a literal writes for an ASCII control or DEL.
+std::string control_escape(std::uint32_t code) {
+  switch (code) {
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    default: return fmt::format("\\x{:02x}", code);
+  }
+}
+
+// What JSON writes for an ASCII control or DEL.
+std::string json_control_escape(std::uint32_t code) {
+  switch (code) {
+    case '\b': return "\\b";
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\f': return "\\f";
+    case '\r': return "\\r";
+    default: return fmt::format("\\u{:04x}", code);
+  }
+}
+
+// Every character that makes source read or act differently from what it
+// holds, and none other of the Basic Multilingual Plane, is written as its
+// escape by every writer of text from a document (the characters each
+// writer's own syntax escapes are tested above); in a regular expression
+// also when it is escaped (an identity escape of the same character); a
+// comment keeps the line feed and writes the rest as the text of \uXXXX.
+TEST(TypescriptLiterals, EveryWriterEscapesExactlyWhatSourceMustNotHoldRaw) {
+  for (const auto& [code, raw, u_escape, escaped] : testing::bmp_source_chars()) {
+    const std::string shown = !escaped ? raw : code < 0x80 ? control_escape(code) : u_escape;
+    if (code != '"' && code != '\\') {
+      ASSERT_EQ(string_literal("a" + raw), "\"a" + shown + "\"") << std::hex << code;
+      const std::string json = !escaped ? raw : code < 0x80 ? json_control_escape(code) : u_escape;
+      const JsonValue value(
+          JsonValue::Array{JsonValue(raw), JsonValue(JsonValue::Object{{raw, JsonValue(nullptr)}})});
+      ASSERT_EQ(json_literal(value), "[\"" + json + "\",{\"" + json + "\":null}]") << std::hex << code;
+    }
+    if (code != '`' && code != '\\') {
+      ASSERT_EQ(template_literal_text(raw + "`"), shown + "\\`") << std::hex << code;
+    }
+    if (code != '/' && code != '\\') {
+      ASSERT_EQ(regex_literal_body("[" + raw + "]"), "[" + shown + "]") << std::hex << code;
+    }
+    ASSERT_EQ(regex_literal_body("\\" + raw), escaped ? shown : "\\" + raw) << std::hex << code;
+    ASSERT_EQ(block_comment_text(raw), code == '\n' || !escaped ? raw : u_escape) << std::hex << code;
   }
 }
 

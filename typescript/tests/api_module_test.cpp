@@ -116,7 +116,7 @@ TEST(ApiModule, PathExpressions) {
        "`/q/${pathSegment(encodeURIComponent(String(a)), \"a\")}?x=${encodeURIComponent(String(b))}`"},
       {"/p?x={a}", {"a"}, {"a"}, "`/p?x=${encodeURIComponent(String(a))}`"},
       {"/k/{a}\\{b}\t/x\\y\t/{c}\n  ", {"a", "b", "c"}, {"a", "b", "c"},
-       "`/k/${encodeURIComponent(String(a))}%5C${encodeURIComponent(String(b))}%09/x\\\\y\t/"
+       "`/k/${encodeURIComponent(String(a))}%5C${encodeURIComponent(String(b))}%09/x\\\\y\\t/"
        "${encodeURIComponent(String(c))}%0A%20%20`"},
       {"/m/{a}/lit ", {"a"}, {"a"}, "`/m/${pathSegment(encodeURIComponent(String(a)), \"a\")}/lit `"},
       // Every occurrence is replaced; a placeholder of no parameter stays.

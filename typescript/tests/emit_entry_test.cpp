@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,15 +86,17 @@ TEST(EmitEntry, LongNamesGiveBoundedDistinctFileNames) {
 }
 
 // Text from the document reaches comments, literals, names and the package
-// manifest: no generated file, nor its path, holds a raw NUL or a character
-// that makes source read differently from what it does (they show as
-// escapes).  runtime_node_test compiles and runs both packages.
-TEST(EmitEntry, SourceTextHoldsNoRawNulOrLayoutControl) {
-  std::vector<std::string> controls = {std::string(1, '\0')};
-  for (const char32_t c : {0x0085, 0x061C, 0x200E, 0x200F, 0x2028, 0x2029, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E,
-                           0x2066, 0x2067, 0x2068, 0x2069}) {
-    utf8::append(controls.emplace_back(), c);
-  }
+// manifest: no generated file, nor its path, holds a control (C0, DEL, C1),
+// an invisible format character or a character that makes source read
+// differently from what it does (they show as escapes); only a doc
+// comment's line feed stays.  runtime_node_test compiles and runs both
+// packages.
+TEST(EmitEntry, SourceTextHoldsNoRawControlOrInvisibleCharacter) {
+  std::vector<char32_t> hidden = {0x00AD, 0x061C, 0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x2028, 0x2029,
+                                  0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2060, 0x2066, 0x2067, 0x2068,
+                                  0x2069, 0xFEFF};
+  for (char32_t c = 0x00; c <= 0x1F; ++c) hidden.push_back(c);
+  for (char32_t c = 0x7F; c <= 0x9F; ++c) hidden.push_back(c);
   const std::filesystem::path specs[] = {ts_test::data_dir() / "runtime_node/sound_spec.yaml",
                                          std::filesystem::path(QUILLMERE_SOURCE_DIR) / "testing/literals/spec.yaml"};
   for (const auto& spec : specs) {
@@ -103,9 +106,14 @@ TEST(EmitEntry, SourceTextHoldsNoRawNulOrLayoutControl) {
       auto files = emit_typescript(model, ts_test::options(zod, true));
       ASSERT_TRUE(files.has_value()) << files.error().display();
       for (const GeneratedFile& f : *files) {
-        for (const std::string& c : controls) {
-          EXPECT_EQ(f.contents.find(c), std::string::npos) << f.path;
-          EXPECT_EQ(f.path.find(c), std::string::npos) << f.path;
+        for (const char32_t c : hidden) {
+          std::string raw;
+          utf8::append(raw, c);
+          const auto code = static_cast<std::uint32_t>(c);
+          if (c != '\n') {
+            EXPECT_EQ(f.contents.find(raw), std::string::npos) << f.path << " U+" << std::hex << code;
+          }
+          EXPECT_EQ(f.path.find(raw), std::string::npos) << f.path << " U+" << std::hex << code;
         }
       }
     }

@@ -108,7 +108,7 @@ TEST(TsTypes, PropertyKeysAndTypeParams) {
   for (const char* bare : {"name", "_id", "$ref", "default", "class"}) EXPECT_EQ(ts_property_key(bare), bare);
   const std::pair<std::string, std::string> quoted[] = {
       {"x-rate-limit", "\"x-rate-limit\""}, {"1st", "\"1st\""}, {"first name", "\"first name\""},
-      {"\xC3\xA9", "\"\xC3\xA9\""},         {"", "\"\""},       {"a\"b\\c\nd\fe", "\"a\\\"b\\\\c\\nd\fe\""},
+      {"\xC3\xA9", "\"\xC3\xA9\""},         {"", "\"\""},       {"a\"b\\c\nd\fe", "\"a\\\"b\\\\c\\nd\\x0ce\""},
   };
   for (const auto& [in, out] : quoted) EXPECT_EQ(ts_property_key(in), out);
   EXPECT_EQ(render_ts_type_params({"item", "page_size"}), "<Item, PageSize>");

@@ -192,8 +192,10 @@ void append_json_source_string(std::string& out, std::string_view text) {
   out += '"';
   std::size_t run = 0;  // start of the text not written yet
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = 0;
-    const std::size_t length = utf8::layout_control_at(text, i, c);
+    // JSON escapes the C0 controls itself; DEL and the characters past
+    // ASCII are left to this writer.
+    char32_t c = 0x7F;
+    const std::size_t length = text[i] == '\x7f' ? 1 : utf8::escape_in_source_at(text, i, c);
     if (length == 0) continue;
     append_json_string_body(out, text.substr(run, i - run));
     utf8::append_u_escape(out, c);

@@ -142,7 +142,7 @@ void append_literal_chars(std::string& out, std::string_view text, bool f_string
       default:
         if (is_control(c)) {
           append_hex_escape(out, static_cast<unsigned char>(c));
-        } else if (utf8::is_layout_control(c)) {
+        } else if (utf8::needs_escape_in_source(c)) {
           utf8::append_u_escape(out, c);
         } else {
           out += bytes;
@@ -209,11 +209,10 @@ std::string string_literal(std::string_view text) {
 
 std::string regex_literal(std::string_view pattern) {
   if (pattern.find('\\') == std::string_view::npos) return string_literal(pattern);
+  // A raw string cannot escape a character, and must not hold one raw.
   bool raw_ok = utf8::valid(pattern) && pattern.find('"') == std::string_view::npos;
-  for (char c : pattern)
-    if (is_control(static_cast<unsigned char>(c))) raw_ok = false;
   if (raw_ok)
-    for_each_char(pattern, [&](char32_t c, std::string_view) { raw_ok = raw_ok && !utf8::is_layout_control(c); });
+    for_each_char(pattern, [&](char32_t c, std::string_view) { raw_ok = raw_ok && !utf8::needs_escape_in_source(c); });
   // r"...\" would escape the closing quote: an odd run of trailing
   // backslashes cannot end a raw string.
   std::size_t trailing = 0;
@@ -230,12 +229,12 @@ std::string docstring_text(std::string_view text) {
     switch (c) {
       case '\\': out += "\\\\"; return;
       case '\r': out += "\\r"; return;
-      case '\t':
+      case '\t': out += "\\t"; return;
       case '\n': out += bytes; return;
       default:
         if (is_control(c)) {
           append_hex_escape(out, static_cast<unsigned char>(c));
-        } else if (utf8::is_layout_control(c)) {
+        } else if (utf8::needs_escape_in_source(c)) {
           utf8::append_u_escape(out, c);
         } else {
           out += bytes;
@@ -259,11 +258,15 @@ std::string comment_text(std::string_view text) {
   for_each_char(text, [&](char32_t c, std::string_view bytes) {
     if (c == '\n' || c == '\r') {
       out += ' ';
-    } else if (c == 0) {
-      out += "\\x00";  // as its escape: a comment cannot hold it
-    } else if (utf8::is_layout_control(c)) {
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (is_control(c)) {
+      // As its escape: a comment cannot hold it, and dropping it would
+      // misstate the text shown.
+      append_hex_escape(out, static_cast<unsigned char>(c));
+    } else if (utf8::needs_escape_in_source(c)) {
       utf8::append_u_escape(out, c);
-    } else if (c == '\t' || !is_control(c)) {
+    } else {
       out += bytes;
     }
   });

@@ -28,26 +28,49 @@ constexpr std::array<std::string_view, 48> kReservedWords = {
     "static",    "super",    "switch",    "this",       "throw",  "true",    "try",
     "typeof",    "var",      "void",      "while",      "with",   "yield"};
 
-// Appends the escape of the layout control (utf8::is_layout_control) whose
-// encoding starts at text[i] and returns its length, or returns 0.  The
-// escape reads as the character itself in a string literal, a template
-// literal and a regular expression alike.
-std::size_t append_layout_control_escape(std::string& out, std::string_view text, std::size_t i) {
+bool ascii_control(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7F;
+}
+
+// \xNN for an ASCII control or DEL: it reads as the character in a string
+// literal, a template literal and a regular expression alike, where "\0"
+// would read as an octal escape before a digit and "\b" is a word boundary.
+void append_hex_escape(std::string& out, char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto u = static_cast<unsigned char>(c);
+  out += "\\x";
+  out += kHex[u >> 4];
+  out += kHex[u & 0xF];
+}
+
+// Appends the escape of the character past ASCII that source never holds
+// raw (utf8::needs_escape_in_source) whose encoding starts at text[i] and
+// returns its length, or returns 0.  The escape reads as the character
+// itself in a string literal, a template literal and a regular expression
+// alike.
+std::size_t append_wide_escape(std::string& out, std::string_view text, std::size_t i) {
   char32_t c = 0;
-  const std::size_t length = utf8::layout_control_at(text, i, c);
+  const std::size_t length = utf8::escape_in_source_at(text, i, c);
   if (length != 0) utf8::append_u_escape(out, c);
   return length;
 }
 
-// Appends the escape of the line terminator or layout control starting at
-// text[i] (LF and CR as \\n and \\r, U+2028 and U+2029 among the layout
-// controls) and returns its length, or returns 0.
+// Appends the escape of the character starting at text[i] if source must
+// not hold it raw (LF, CR and tab as \n, \r and \t, the line terminators
+// among the rest) and returns its length, or returns 0.
 std::size_t append_regex_escape(std::string& out, std::string_view text, std::size_t i) {
-  if (text[i] == '\n' || text[i] == '\r') {
-    out += text[i] == '\n' ? "\\n" : "\\r";
-    return 1;
+  switch (text[i]) {
+    case '\n': out += "\\n"; return 1;
+    case '\r': out += "\\r"; return 1;
+    case '\t': out += "\\t"; return 1;
+    default:
+      if (ascii_control(text[i])) {
+        append_hex_escape(out, text[i]);
+        return 1;
+      }
+      return append_wide_escape(out, text, i);
   }
-  return append_layout_control_escape(out, text, i);
 }
 
 }  // namespace
@@ -99,11 +122,10 @@ void append_string_literal(std::string& out, std::string_view text) {
       case '\r': out += "\\r"; break;
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
-      // A raw NUL is legal here but makes many tools take the file for
-      // binary.  "\0" would read as an octal escape before a digit.
-      case '\0': out += "\\x00"; break;
       default:
-        if (const std::size_t length = append_layout_control_escape(out, text, i); length != 0) {
+        if (ascii_control(c)) {
+          append_hex_escape(out, c);
+        } else if (const std::size_t length = append_wide_escape(out, text, i); length != 0) {
           i += length - 1;
         } else {
           out += c;
@@ -128,14 +150,16 @@ std::string template_literal_text(std::string_view text) {
     switch (c) {
       case '\\': out += "\\\\"; break;
       case '`': out += "\\`"; break;
+      case '\t': out += "\\t"; break;
       case '\r': out += "\\r"; break;
       case '\n': out += "\\n"; break;
-      case '\0': out += "\\x00"; break;
       case '$':
         out += (i + 1 < text.size() && text[i + 1] == '{') ? "\\$" : "$";
         break;
       default:
-        if (const std::size_t length = append_layout_control_escape(out, text, i); length != 0) {
+        if (ascii_control(c)) {
+          append_hex_escape(out, c);
+        } else if (const std::size_t length = append_wide_escape(out, text, i); length != 0) {
           i += length - 1;
         } else {
           out += c;
@@ -182,9 +206,9 @@ std::string regex_literal_body(std::string_view pattern) {
         out += "\\\\";
         ++i;
       } else if (const std::size_t length = append_regex_escape(out, pattern, i + 1); length != 0) {
-        // An escaped line terminator or layout control is an identity
-        // escape: it matches the character itself, as the character's own
-        // escape does.
+        // An escaped character that source must not hold raw is an
+        // identity escape: it matches the character itself, as the
+        // character's own escape does.
         i += 1 + length;
       } else {
         // The escaped character passes through unexamined; a multi-byte
@@ -536,11 +560,12 @@ std::string block_comment_text(std::string_view text) {
     if (c == '*' && i + 1 < text.size() && text[i + 1] == '/') {
       out += "* /";
       ++i;
-    } else if (c == '\0') {
-      out += "\\u0000";
-    } else if (const std::size_t length = append_layout_control_escape(out, text, i); length != 0) {
-      // Invisible, or a line break only to the eye: written as the text of
-      // its escape instead.
+    } else if (c == '\n') {
+      out += c;
+    } else if (ascii_control(c)) {
+      // Written as the text of its escape: a comment cannot hold it raw.
+      utf8::append_u_escape(out, static_cast<unsigned char>(c));
+    } else if (const std::size_t length = append_wide_escape(out, text, i); length != 0) {
       i += length - 1;
     } else {
       out += c;

@@ -134,9 +134,9 @@ std::string lossy(std::string_view s) {
   return out;
 }
 
-bool is_layout_control(char32_t c) {
-  return c == 0x0085 || c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
+bool needs_escape_in_source(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x00AD || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
 void append_u_escape(std::string& out, char32_t c) {
@@ -145,15 +145,16 @@ void append_u_escape(std::string& out, char32_t c) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
 }
 
-std::size_t layout_control_at(std::string_view s, std::size_t i, char32_t& c) {
-  // Every layout control is encoded after one of these lead bytes.
+std::size_t escape_in_source_at(std::string_view s, std::size_t i, char32_t& c) {
+  // Every such character past ASCII is encoded after one of these lead
+  // bytes.
   const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 != 0xC2 && b0 != 0xD8 && b0 != 0xE2) return 0;
+  if (b0 != 0xC2 && b0 != 0xD8 && b0 != 0xE2 && b0 != 0xEF) return 0;
   const std::size_t len = sequence_length(s, i);
   if (len == 0) return 0;
   std::size_t at = i;
   const char32_t decoded = next(s, at);
-  if (!is_layout_control(decoded)) return 0;
+  if (!needs_escape_in_source(decoded)) return 0;
   c = decoded;
   return len;
 }

@@ -16,16 +16,16 @@ namespace quillmere::python {
 namespace {
 
 // A TOML basic string: every title or name reads back as the same text.
-// Layout controls are escaped like control characters, so that the file
-// reads as it is.
+// The characters past ASCII that source never holds raw are escaped like
+// control characters, so that the file reads as it is.
 std::string toml_string(std::string_view text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const auto u = static_cast<unsigned char>(c);
-    char32_t layout = 0;
-    if (const std::size_t length = utf8::layout_control_at(text, i, layout); length != 0) {
-      out += fmt::format("\\u{:04X}", static_cast<std::uint32_t>(layout));
+    char32_t hidden = 0;
+    if (const std::size_t length = utf8::escape_in_source_at(text, i, hidden); length != 0) {
+      out += fmt::format("\\u{:04X}", static_cast<std::uint32_t>(hidden));
       i += length - 1;
       continue;
     }

@@ -26,11 +26,11 @@ std::string decimal_text(double value);
 // A JSON string with quotes: \" \\ \b \t \n \f \r escaped, other controls as
 // \u00XX, everything else (including "/" and non-ASCII) unchanged.
 void append_json_string(std::string& out, std::string_view text);
-// The same string with the layout controls (utf8::is_layout_control) also
-// written as \u and four lower-case hex digits: for JSON that stands in
-// generated source, or in a file read as such, where the raw characters
-// would make the text read differently from what it holds.  The value read
-// back is the same.
+// The same string with DEL and the characters past ASCII that generated
+// source never holds raw (utf8::needs_escape_in_source) also written as \u
+// and four lower-case hex digits: for JSON that stands in generated source,
+// or in a file read as such, where the raw characters would make the text
+// read differently from what it holds.  The value read back is the same.
 void append_json_source_string(std::string& out, std::string_view text);
 
 // Compact JSON of a value: no blanks, object members in key order.

@@ -29,11 +29,12 @@ bool is_plain_identifier(std::string_view name);
 
 // A double-quoted string literal whose value is `text`: backslash, double
 // quote, tab, line feed and carriage return as \\ \" \t \n \r; NUL, the other
-// C0 controls and DEL as \xNN; the layout controls (utf8::is_layout_control:
-// the bidirectional marks, embeddings, overrides and isolates, U+0085,
-// U+2028 and U+2029) as \uNNNN; everything else (non-ASCII included) copied
-// as UTF-8.  Bytes that are not well-formed UTF-8 are written as U+FFFD,
-// since a Python source file must be valid UTF-8.
+// C0 controls and DEL as \xNN; the other characters that source never holds
+// raw (utf8::needs_escape_in_source: the C1 controls, the invisible format
+// characters, the bidirectional controls, U+2028 and U+2029) as \uNNNN;
+// everything else (non-ASCII included) copied as UTF-8.  Bytes that are not
+// well-formed UTF-8 are written as U+FFFD, since a Python source file must
+// be valid UTF-8.
 std::string string_literal(std::string_view text);
 
 // The inside of string_literal(text), without the quotes.  With `f_string`,
@@ -46,7 +47,7 @@ void append_string_literal_body(std::string& out, std::string_view text);
 // character (so "\b" stays a word boundary rather than a backspace).  A
 // pattern without backslashes is written as string_literal; one with
 // backslashes as a raw string r"..." when that can hold it (no double quote,
-// no control character, no layout control, not ending in an odd run of
+// no character that needs an escape in source, not ending in an odd run of
 // backslashes), else as string_literal, whose escapes Python decodes before
 // the regular-expression engine reads the pattern.
 std::string regex_literal(std::string_view pattern);
@@ -54,15 +55,17 @@ std::string regex_literal(std::string_view pattern);
 // Text to place between the """ of a docstring whose value is `text`:
 // backslashes doubled; a double quote escaped when another one follows it or
 // when it ends the text (so no run of three can close the docstring and the
-// closing quotes cannot swallow it); carriage return as \r; NUL and the other
-// C0 controls except tab and line feed, and DEL, as \xNN; layout controls
-// as \uNNNN.  Line feeds stay.
+// closing quotes cannot swallow it); tab and carriage return as \t and \r;
+// NUL and the other C0 controls but the line feed, and DEL, as \xNN; the
+// other characters that need an escape in source as \uNNNN.  Line feeds
+// stay.
 std::string docstring_text(std::string_view text);
 
 // `text` fit for the rest of a "# ..." comment line: line feeds and
-// carriage returns become blanks, NUL and the layout controls are written
-// as the text of their escapes (\x00, \u202e, \u2028), the other C0
-// controls except tab, and DEL are dropped, invalid UTF-8 becomes U+FFFD.
+// carriage returns become blanks; every other character that needs an
+// escape in source is written as the text of its escape in a string literal
+// (\t, \x00, \x1b, \x7f, \u0085, \u202e, \u2028); invalid UTF-8 becomes
+// U+FFFD.
 std::string comment_text(std::string_view text);
 
 }  // namespace quillmere::python

@@ -31,35 +31,38 @@ bool is_reserved_word(std::string_view name);
 bool is_binding_identifier(std::string_view name);
 
 // A double-quoted string literal: tab, line feed and carriage return as \t,
-// \n and \r, NUL as \x00, the double quote and the backslash escaped, the
-// layout controls (utf8::is_layout_control: the bidirectional marks,
-// embeddings, overrides and isolates, U+0085, U+2028 and U+2029) as \uNNNN
-// in lower case; every other character copied.
+// \n and \r, the double quote and the backslash escaped, NUL, the other C0
+// controls and DEL as \xNN, the other characters that source never holds
+// raw (utf8::needs_escape_in_source: the C1 controls, the invisible format
+// characters, the bidirectional controls, U+2028 and U+2029) as \uNNNN in
+// lower case; every other character copied.
 std::string string_literal(std::string_view text);
 void append_string_literal(std::string& out, std::string_view text);
 
 // Text placed between the backquotes of a template literal (or between its
 // substitutions): the backslash, the backquote and "$" before "{" escaped,
-// carriage return and line feed written \r and \n (a raw carriage return
-// would be read back as a line feed), NUL written \x00 and the layout
-// controls \uNNNN, as string_literal writes them.
+// tab, carriage return and line feed written \t, \r and \n (a raw carriage
+// return would be read back as a line feed), the other characters that need
+// an escape in source as string_literal writes them.
 std::string template_literal_text(std::string_view text);
 
 // A JSON value written as TypeScript, as an expression or as a literal type:
-// its compact JSON text, with the layout controls in its strings written
-// \uNNNN as string_literal writes them.
+// its compact JSON text, with DEL and the characters past ASCII that need an
+// escape in source written \uNNNN in its strings (append_json_source_string;
+// JSON escapes the C0 controls itself).
 std::string json_literal(const JsonValue& value);
 void append_json_literal(std::string& out, const JsonValue& value);
 
 // The body of a regular-expression literal /{body}/ for a pattern: an
 // unescaped "/" becomes "\/"; escapes pass through as written; every line
 // terminator (LF, CR, U+2028, U+2029), which would end the literal, is
-// written as its escape \n, \r, \u2028, \u2029, and every other layout
-// control as \uNNNN (also after a backslash, where either is an identity
-// escape of the same character); a trailing lone backslash is doubled so it
-// cannot escape the closing "/"; a leading "*" is escaped so the literal
-// cannot open a comment; the empty pattern becomes "(?:)", as RegExp's own
-// source text writes it.
+// written as its escape \n, \r, \u2028, \u2029, tab as \t, the other C0
+// controls and DEL as \xNN and the other characters that need an escape in
+// source as \uNNNN (also after a backslash, where either is an identity
+// escape of the same character); a trailing lone
+// backslash is doubled so it cannot escape the closing "/"; a leading "*" is
+// escaped so the literal cannot open a comment; the empty pattern becomes
+// "(?:)", as RegExp's own source text writes it.
 std::string regex_literal_body(std::string_view pattern);
 
 // Whether a pattern is a regular expression that JavaScript accepts as a
@@ -74,9 +77,11 @@ std::string regex_literal_body(std::string_view pattern);
 bool is_portable_regex(std::string_view pattern);
 
 // Text placed inside a /* ... */ comment: every "*/" becomes "* /" (left to
-// right, non-overlapping), so the comment cannot be closed early; NUL and the
-// layout controls are written as the text of their escapes \u0000, \u202a,
-// \u2028, ..., so that none reaches the source raw.
+// right, non-overlapping), so the comment cannot be closed early; line feeds
+// stay; every other character that needs an escape in source (the carriage
+// return and the tab among them) is written as the text of its escape
+// \u0000, \u000d, \u001b, \u202a, \u2028, ..., so that none reaches the
+// source raw.
 std::string block_comment_text(std::string_view text);
 
 }  // namespace quillmere::typescript
