@@ -58,6 +58,77 @@ TEST(ApiModule, EveryParameterKindGolden) {
   }
 }
 
+// The type of each method's body: with zod, a named schema whose inferred
+// type holds members its zod schema fills in with defaults is written as
+// what the schema accepts (z.input), wherever it stands in the body's type;
+// without zod, or where nothing is filled in, the type is the model type.
+TEST(ApiModule, BodiesTypedByWhatTheirSchemasAccept) {
+  const ApiModel model = ts_test::load_spec_file(ts_test::data_dir() / "runtime_node" / "bodies_spec.yaml");
+  struct Case {
+    std::string method;
+    std::string with_zod;
+    std::string without_zod;
+  };
+  const std::vector<Case> cases = {
+      // Defaults of its own, alone and inside arrays, maps, unions and an
+      // envelope's argument.
+      {"createLabel", "z.input<typeof LabelSchema>", "Label"},
+      {"createLabels", "Array<z.input<typeof LabelSchema>>", "Label[]"},
+      {"putLabels", "Record<string, z.input<typeof LabelSchema>>", "Record<string, Label>"},
+      {"labelOrName", "z.input<typeof LabelSchema> | string", "Label | string"},
+      {"labelPage", "Page<z.input<typeof LabelSchema>>", "Page<Label>"},
+      // Defaults of its own and of the model it holds; of that model alone.
+      {"wrappedLabel", "z.input<typeof WrappedLabelBodySchema>", "WrappedLabelBody"},
+      {"createShipment", "z.input<typeof ShipmentSchema>", "Shipment"},
+      // Nothing filled in: no default, or one zod does not write.
+      {"postPlain", "Plain", "Plain"},
+      {"postUnwritten", "Unwritten", "Unwritten"},
+      // A declared type has its defaulted members optional already.
+      {"plantTree", "Tree", "Tree"},
+      // A recursive member whose declared type is its input type.
+      {"plantOrchard", "z.input<typeof OrchardSchema>", "Orchard"},
+      // z.input would be unknown in part: a recursive member whose input
+      // type is unknown, an object reading only its own keys.
+      {"plantGrove", "Grove", "Grove"},
+      {"postOwner", "Owner", "Owner"},
+  };
+  for (const bool zod : {false, true}) {
+    SCOPED_TRACE(zod ? "zod" : "plain");
+    auto files = emit_typescript(model, ts_test::options(zod));
+    ASSERT_TRUE(files.has_value()) << files.error().display();
+    std::string modules;
+    for (const GeneratedFile& f : *files)
+      if (f.path.starts_with("src/api/")) modules += f.contents;
+    for (const Case& c : cases) {
+      const std::string signature = "  async " + c.method + "(body: " + (zod ? c.with_zod : c.without_zod) + "): ";
+      EXPECT_NE(modules.find(signature), std::string::npos) << signature;
+    }
+    if (!zod) {
+      EXPECT_EQ(modules.find("zod"), std::string::npos);
+    }
+  }
+
+  // A module whose bodies name z.input imports it and each constant, and no
+  // longer the model type only a body named.
+  auto files = emit_typescript(model, ts_test::options(true));
+  ASSERT_TRUE(files.has_value());
+  for (const GeneratedFile& f : *files) {
+    if (f.path == "src/api/shipments.ts") {
+      EXPECT_TRUE(f.contents.starts_with("import type { z } from \"zod\";\n"
+                                         "import type { Client } from \"../client.ts\";\n"
+                                         "import { parseResponse } from \"../client.ts\";\n"
+                                         "import type { Shipment } from \"../models/shipment.ts\";\n"
+                                         "import { ShipmentSchema } from \"../schemas/shipment.ts\";\n\n"))
+          << f.contents;
+    }
+    if (f.path == "src/api/labels.ts") {
+      EXPECT_NE(f.contents.find("\nimport { WrappedLabelBodySchema } from \"../schemas/wrapped-label-body.ts\";\n"),
+                std::string::npos);
+      EXPECT_EQ(f.contents.find("import type { WrappedLabelBody }"), std::string::npos);
+    }
+  }
+}
+
 TEST(ApiModule, TwoMethodsOfOneNameInAModuleAreRefused) {
   const ApiModel model = load_spec(R"(
 openapi: 3.1.0

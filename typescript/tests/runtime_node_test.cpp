@@ -223,6 +223,17 @@ TEST(RuntimeNode, LiteralsHoldTheDocumentsTextWithAndWithoutZod) {
   }
 }
 
+// A request body may leave out the members its schema gives defaults, with
+// and without zod; with zod a response holds them.
+TEST(RuntimeNode, BodiesLeaveOutDefaultedMembers) {
+  for (const bool zod : {false, true}) {
+    SCOPED_TRACE(zod ? "with zod" : "without zod");
+    std::vector<std::string> tests = {"bodies.test.ts"};
+    if (zod) tests.push_back("bodies_zod.test.ts");
+    check_package({"bodies_spec.yaml", ts_test::options(zod, true), tests, {}});
+  }
+}
+
 TEST(RuntimeNode, GeneratedClientWithZodAgainstRealServer) {
   check_package({"e2e_spec.yaml", ts_test::options(true, true), {"e2e.test.ts"}, {}});
 }

@@ -129,7 +129,9 @@ Status render_method(const Operation& op, const TsTagGroup& group, std::string_v
   if (op.request_body) {
     next_parameter();
     parameters += "body: ";
-    append_ts_type_ref(parameters, imports, op.request_body->schema, names);
+    // What the body's schema accepts: members with a default may be left
+    // out (the server applies the default).
+    append_ts_input_type_ref(parameters, imports, op.request_body->schema, names);
   }
   if (!op.parameters.query.empty() || !op.parameters.header.empty()) {
     next_parameter();
@@ -231,7 +233,10 @@ Result<std::string> TsMethodNames::of(const Operation& op) const {
 TsOperationTypes render_operation_types(const Operation& op, const TsNames& names) {
   TsOperationTypes types;
   for (const Parameter& p : op.parameters.path) types.path.push_back(render_ts_type_ref(p.schema, names));
-  if (op.request_body) types.body = render_ts_type_ref(op.request_body->schema, names);
+  if (op.request_body) {
+    types.body.emplace();
+    append_ts_input_type_ref(types.body->text, types.body->imports, op.request_body->schema, names);
+  }
   for (const Parameter& p : op.parameters.query) types.query.push_back(render_ts_type_ref(p.schema, names));
   for (const Parameter& p : op.parameters.header) {
     types.header.push_back(render_ts_type_ref(p.schema, names));
@@ -510,7 +515,8 @@ Result<GeneratedFile> render_ts_api_module(const TsTagGroup& group, std::string_
                               method_texts));
   }
 
-  std::string out = "import type { Client } from \"../client.ts\";";
+  std::string out = imports.uses_zod_input ? "import type { z } from \"zod\";\n" : "";
+  out += "import type { Client } from \"../client.ts\";";
   // The client's functions the module calls, in byte order.
   std::string helpers;
   const auto helper = [&](bool used, std::string_view name) {

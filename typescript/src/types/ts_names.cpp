@@ -65,7 +65,8 @@ TsSchemaNames derived(std::string_view name) {
 struct Refs {
   const ApiModel& model;
   std::vector<std::string_view> names;  // every occurrence
-  bool changes_input = false;
+  bool writes_default = false;
+  bool reads_own_keys = false;
   // A rough measure of the schema's own part of its inferred type: its
   // nodes and property names.
   std::size_t own_size = 0;
@@ -93,12 +94,12 @@ void collect_kind_refs(const TypeKind& kind, Refs& out) {
   std::visit(Overloaded{
                  [&](const kind::Array& k) { collect_ref_names(k.items, out); },
                  [&](const kind::Object& k) {
-                   if (!out.changes_input && zod_reads_own_keys(k)) out.changes_input = true;
+                   if (!out.reads_own_keys && zod_reads_own_keys(k)) out.reads_own_keys = true;
                    for (const auto& [name, property] : k.properties) {
                      out.own_size += name.size() + 4;
                      collect_ref_names(property.schema, out);
-                     if (!out.changes_input && zod_writes_default(property, out.model))
-                       out.changes_input = true;
+                     if (!out.writes_default && zod_writes_default(property, out.model))
+                       out.writes_default = true;
                    }
                    if (const auto* s = std::get_if<AdditionalProperties::Schema>(&k.additional.v))
                      collect_ref_names(s->schema, out);
@@ -128,6 +129,9 @@ struct GraphFacts {
   // component) it lies on, counted from 0, or kNoCycle.
   std::vector<std::size_t> cycles;
   std::set<std::string> reaches_default;
+  // The schemas whose z.input type leaves out members their output type
+  // holds by default, and is typed throughout (see TsNames).
+  std::set<std::string> input_omits_defaults;
   std::set<std::string> oversized;
   // Per schema in model order: the length of its inferred zod type as the
   // declaration file writes it (0 for schemas on cycles).
@@ -160,12 +164,20 @@ GraphFacts graph_facts(const ApiModel& model) {
   std::vector<std::vector<std::size_t>> edges(n);
   std::vector<bool> self_edge(n, false);
   std::vector<bool> reaches(n, false);
+  // What each schema's z.input type holds: a member its output type holds
+  // by default (written in the schema or in an inferred one it nests), and
+  // an `unknown` where an object reads only its own keys (z.preprocess) or
+  // an annotated constant declares its input unknown.
+  std::vector<bool> own_default(n, false), own_keys(n, false);
+  std::vector<bool> input_default(n, false), input_unknown(n, false), annotated(n, false);
   std::vector<std::size_t> own_size(n, 0), sizes(n, 0);
   std::vector<std::vector<std::size_t>> uses(n);  // every occurrence, for the size
   for (std::size_t i = 0; i < n; ++i) {
     Refs referenced{model, {}, false, 0};
     collect_kind_refs(model.schemas.entry(i).second.kind, referenced);
-    reaches[i] = referenced.changes_input;
+    reaches[i] = referenced.writes_default || referenced.reads_own_keys;
+    own_default[i] = referenced.writes_default;
+    own_keys[i] = referenced.reads_own_keys;
     own_size[i] = referenced.own_size;
     auto& out = edges[i];
     for (std::string_view name : referenced.names) {
@@ -209,8 +221,18 @@ GraphFacts graph_facts(const ApiModel& model) {
       for (std::size_t m : component) {
         sizes[m] = kNamedSize;
         lengths.record_annotated(m, any);
+        annotated[m] = true;
       }
     } else {
+      // An annotated constant's input type is its declared type, in which a
+      // member with a default is optional already, or unknown.
+      bool fills = own_default[v], unknown = own_keys[v];
+      for (std::size_t w : edges[v]) {
+        fills = fills || (!annotated[w] && input_default[w]);
+        unknown = unknown || (annotated[w] ? reaches[w] : input_unknown[w]);
+      }
+      input_default[v] = fills;
+      input_unknown[v] = unknown;
       std::size_t total = own_size[v];
       for (std::size_t w : uses[v]) total = std::min(total + sizes[w], kMaxInferredSize + 1);
       const ZodTypeSize length = lengths.measure(v);
@@ -221,8 +243,10 @@ GraphFacts graph_facts(const ApiModel& model) {
         result.oversized.emplace(model.schemas.entry(v).first);
         total = kNamedSize;
         lengths.record_annotated(v, any);
+        annotated[v] = true;
       } else {
         lengths.record(v, length);
+        if (fills && !unknown && !generic) result.input_omits_defaults.emplace(model.schemas.entry(v).first);
       }
       sizes[v] = total;
     }
@@ -288,6 +312,7 @@ TsNames::TsNames(const ApiModel& model, bool emit_zod) : model_(&model), emit_zo
   flag(recursive_, &Entry::recursive);
   flag(annotated_, &Entry::annotated);
   flag(reaches_default_, &Entry::reaches_default);
+  if (emit_zod) flag(facts.input_omits_defaults, &Entry::input_omits_defaults);
 }
 
 const TsNames::Entry& TsNames::flags(std::string_view schema_name) const {

@@ -91,6 +91,17 @@ class TsNames {
     return flags(schema_name).reaches_default;
   }
 
+  // Whether, with zod on, the schema's model type is inferred and holds a
+  // member that its zod schema fills in with a default when the data lacks
+  // it (a default the schema writes, or one of an inferred schema it
+  // nests), while z.input of its constant is typed throughout: it meets no
+  // object that reads only its own keys and no annotated constant whose
+  // input type is unknown.  What a value of the schema must hold is then
+  // z.input<typeof {Name}Schema>, not the model type.
+  bool zod_input_omits_defaults(std::string_view schema_name) const {
+    return flags(schema_name).input_omits_defaults;
+  }
+
  private:
   const ApiModel* model_;
   bool emit_zod_;
@@ -104,6 +115,7 @@ class TsNames {
     bool recursive = false;
     bool annotated = false;
     bool reaches_default = false;
+    bool input_omits_defaults = false;
     std::uint64_t inferred_length = 0;
     std::size_t cycle = kNoCycle;
   };

@@ -13,6 +13,20 @@ namespace quillmere::ts {
 
 namespace {
 
+// How a type text is written: `alias_cycle` as render_ts_type_ref takes it;
+// `input` writes a named schema by what its zod schema accepts
+// (append_ts_input_type_ref).
+struct Mode {
+  std::size_t alias_cycle;
+  bool input;
+};
+
+TsType type_ref(const TypeRef& ref, const TsNames& names, Mode mode);
+void append_type_ref(std::string& out, TsImports& imports, const TypeRef& ref, const TsNames& names,
+                     Mode mode);
+TsType inline_type(const TypeKind& kind, const TsNames& names, Mode mode);
+std::optional<TsType> index_signature(const kind::Object& object, const TsNames& names, Mode mode);
+
 // Whether the type mentions a schema on the given cycle, through whatever
 // inline schemas it holds.
 bool refers_into_cycle(const TypeRef& ref, std::size_t cycle, const TsNames& names) {
@@ -25,11 +39,11 @@ bool refers_into_cycle(const TypeRef& ref, std::size_t cycle, const TsNames& nam
 // The members of an inline union or intersection: each member's imports
 // merged, equal texts written once, the fallback without members.
 TsType member_union(const std::vector<TypeRef>& members, std::string_view separator,
-                    std::string_view fallback, const TsNames& names, std::size_t alias_cycle) {
+                    std::string_view fallback, const TsNames& names, Mode mode) {
   TsType out;
   std::vector<std::string> kept;
   for (const auto& member : members) {
-    TsType t = render_ts_type_ref(member, names, alias_cycle);
+    TsType t = type_ref(member, names, mode);
     ts_imports_merge(out.imports, std::move(t.imports));
     if (std::find(kept.begin(), kept.end(), t.text) == kept.end()) kept.push_back(std::move(t.text));
   }
@@ -45,9 +59,9 @@ TsType member_union(const std::vector<TypeRef>& members, std::string_view separa
   return out;
 }
 
-TsType object_type(const kind::Object& object, const TsNames& names, std::size_t alias_cycle) {
+TsType object_type(const kind::Object& object, const TsNames& names, Mode mode) {
   TsType out;
-  std::optional<TsType> index = render_ts_index_signature(object, names, alias_cycle);
+  std::optional<TsType> index = index_signature(object, names, mode);
   if (object.properties.empty()) {
     if (index) {
       // Without properties the index type is the additional schema's alone.
@@ -55,9 +69,9 @@ TsType object_type(const kind::Object& object, const TsNames& names, std::size_t
       // whose values lead back to the alias is circular; an object type is
       // resolved lazily.
       const bool circular =
-          alias_cycle != TsNames::kNoCycle &&
+          mode.alias_cycle != TsNames::kNoCycle &&
           refers_into_cycle(std::get<AdditionalProperties::Schema>(object.additional.v).schema,
-                            alias_cycle, names);
+                            mode.alias_cycle, names);
       out.text = (circular ? "{ [key: string]: " : "Record<string, ") + index->text +
                  (circular ? " }" : ">");
       out.imports = std::move(index->imports);
@@ -75,7 +89,7 @@ TsType object_type(const kind::Object& object, const TsNames& names, std::size_t
     if (!property.required || (names.emit_zod() && zod_admits_undefined(property.schema, names.model())))
       out.text += '?';
     out.text += ": ";
-    append_ts_type_ref(out.text, out.imports, property.schema, names, alias_cycle);
+    append_type_ref(out.text, out.imports, property.schema, names, mode);
   }
   if (index) {
     out.text += "; [key: string]: " + index->text;
@@ -93,6 +107,7 @@ void ts_imports_merge(TsImports& into, TsImports from) {
   into.uses_parse_response = into.uses_parse_response || from.uses_parse_response;
   into.uses_path_segment = into.uses_path_segment || from.uses_path_segment;
   into.uses_path_value = into.uses_path_value || from.uses_path_value;
+  into.uses_zod_input = into.uses_zod_input || from.uses_zod_input;
 }
 
 TsImports ts_imports_for_model(std::string type_name, std::string file_stem) {
@@ -101,18 +116,35 @@ TsImports ts_imports_for_model(std::string type_name, std::string file_stem) {
   return imports;
 }
 
-TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names, std::size_t alias_cycle) {
+namespace {
+
+// z.input<typeof {Name}Schema>, with its imports.
+void append_zod_input(std::string& out, TsImports& imports, const TsSchemaNames& n) {
+  out += "z.input<typeof ";
+  out += n.schema_const;
+  out += '>';
+  imports.schemas.insert_or_assign(n.schema_const, n.file_stem);
+  imports.uses_zod_input = true;
+}
+
+TsType type_ref(const TypeRef& ref, const TsNames& names, Mode mode) {
   return std::visit(
       Overloaded{
-          [&](const NamedRef& named) {
-            const TsSchemaNames& n = names.of(named.name);
-            return TsType{n.type_name, ts_imports_for_model(n.type_name, n.file_stem)};
+          [&](const NamedRef&) {
+            TsType out;
+            append_type_ref(out.text, out.imports, ref, names, mode);
+            return out;
           },
-          [&](const InlineRef& inline_ref) {
-            return render_ts_inline_type(inline_ref.schema->kind, names, alias_cycle);
-          },
+          [&](const InlineRef& inline_ref) { return inline_type(inline_ref.schema->kind, names, mode); },
           [&](const TypeInstance& instance) {
             const TsSchemaNames& n = names.of(instance.target);
+            // A plain schema named as an instance without arguments is a
+            // named reference (a generic one is never written z.input).
+            if (mode.input && instance.args.empty() && names.zod_input_omits_defaults(instance.target)) {
+              TsType out;
+              append_zod_input(out.text, out.imports, n);
+              return out;
+            }
             TsType out{n.type_name, ts_imports_for_model(n.type_name, n.file_stem)};
             // Without arguments "Page<>" would not parse: a plain schema is
             // written by its name, a generic one with unknown arguments.
@@ -131,7 +163,7 @@ TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names, std::size_t 
             for (const auto& [param, arg] : instance.args) {
               if (!first) out.text += ", ";
               first = false;
-              append_ts_type_ref(out.text, out.imports, arg, names, alias_cycle);
+              append_type_ref(out.text, out.imports, arg, names, mode);
             }
             out.text += '>';
             return out;
@@ -140,20 +172,24 @@ TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names, std::size_t 
       ref.v);
 }
 
-void append_ts_type_ref(std::string& out, TsImports& imports, const TypeRef& ref,
-                        const TsNames& names, std::size_t alias_cycle) {
+void append_type_ref(std::string& out, TsImports& imports, const TypeRef& ref, const TsNames& names,
+                     Mode mode) {
   if (const auto* named = std::get_if<NamedRef>(&ref.v)) {
     const TsSchemaNames& n = names.of(named->name);
+    if (mode.input && names.zod_input_omits_defaults(named->name)) {
+      append_zod_input(out, imports, n);
+      return;
+    }
     out += n.type_name;
     imports.types.insert_or_assign(n.type_name, n.file_stem);
     return;
   }
-  TsType t = render_ts_type_ref(ref, names, alias_cycle);
+  TsType t = type_ref(ref, names, mode);
   out += t.text;
   ts_imports_merge(imports, std::move(t.imports));
 }
 
-TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names, std::size_t alias_cycle) {
+TsType inline_type(const TypeKind& kind, const TsNames& names, Mode mode) {
   return std::visit(
       Overloaded{
           [](const kind::Bool&) { return TsType{"boolean", {}}; },
@@ -161,14 +197,14 @@ TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names, std::si
           [](const kind::Number&) { return TsType{"number", {}}; },
           [](const kind::String&) { return TsType{"string", {}}; },
           [&](const kind::Array& array) {
-            TsType items = render_ts_type_ref(array.items, names, alias_cycle);
+            TsType items = type_ref(array.items, names, mode);
             if (items.text.find_first_of(" |") != std::string::npos)
               items.text = "Array<" + items.text + ">";
             else
               items.text += "[]";
             return items;
           },
-          [&](const kind::Object& object) { return object_type(object, names, alias_cycle); },
+          [&](const kind::Object& object) { return object_type(object, names, mode); },
           [](const kind::Enum& e) {
             TsType out;
             for (std::size_t i = 0; i < e.variants.size(); ++i) {
@@ -179,17 +215,17 @@ TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names, std::si
             return out;
           },
           [&](const kind::OneOf& one_of) {
-            return member_union(one_of.variants, " | ", "never", names, alias_cycle);
+            return member_union(one_of.variants, " | ", "never", names, mode);
           },
           [&](const kind::AnyOf& any_of) {
-            return member_union(any_of.variants, " | ", "never", names, alias_cycle);
+            return member_union(any_of.variants, " | ", "never", names, mode);
           },
           [&](const kind::AllOf& all_of) {
-            return member_union(all_of.parts, " & ", "unknown", names, alias_cycle);
+            return member_union(all_of.parts, " & ", "unknown", names, mode);
           },
-          [&](const kind::Alias& alias) { return render_ts_type_ref(alias.target, names, alias_cycle); },
+          [&](const kind::Alias& alias) { return type_ref(alias.target, names, mode); },
           [&](const kind::Nullable& nullable) {
-            TsType inner = render_ts_inline_type(*nullable.inner, names, alias_cycle);
+            TsType inner = inline_type(*nullable.inner, names, mode);
             inner.text += " | null";
             return inner;
           },
@@ -200,7 +236,7 @@ TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names, std::si
             TsType out{"[", {}};
             for (std::size_t i = 0; i < tuple.items.size(); ++i) {
               if (i) out.text += ", ";
-              append_ts_type_ref(out.text, out.imports, tuple.items[i], names, alias_cycle);
+              append_type_ref(out.text, out.imports, tuple.items[i], names, mode);
             }
             out.text += ']';
             return out;
@@ -210,18 +246,17 @@ TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names, std::si
       kind.v);
 }
 
-std::optional<TsType> render_ts_index_signature(const kind::Object& object, const TsNames& names,
-                                                std::size_t alias_cycle) {
+std::optional<TsType> index_signature(const kind::Object& object, const TsNames& names, Mode mode) {
   const auto* schema = std::get_if<AdditionalProperties::Schema>(&object.additional.v);
   if (schema == nullptr) return std::nullopt;
-  TsType first = render_ts_type_ref(schema->schema, names, alias_cycle);
+  TsType first = type_ref(schema->schema, names, mode);
   TsType out{{}, std::move(first.imports)};
   std::vector<std::string> list{std::move(first.text)};
   auto add = [&](std::string text) {
     if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
   };
   for (const auto& [name, property] : object.properties) {
-    TsType t = render_ts_type_ref(property.schema, names, alias_cycle);
+    TsType t = type_ref(property.schema, names, mode);
     ts_imports_merge(out.imports, std::move(t.imports));
     add(std::move(t.text));
     if (!property.required) add("undefined");
@@ -231,6 +266,31 @@ std::optional<TsType> render_ts_index_signature(const kind::Object& object, cons
     out.text += list[i];
   }
   return out;
+}
+
+}  // namespace
+
+TsType render_ts_type_ref(const TypeRef& ref, const TsNames& names, std::size_t alias_cycle) {
+  return type_ref(ref, names, {alias_cycle, false});
+}
+
+void append_ts_type_ref(std::string& out, TsImports& imports, const TypeRef& ref,
+                        const TsNames& names, std::size_t alias_cycle) {
+  append_type_ref(out, imports, ref, names, {alias_cycle, false});
+}
+
+TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names, std::size_t alias_cycle) {
+  return inline_type(kind, names, {alias_cycle, false});
+}
+
+std::optional<TsType> render_ts_index_signature(const kind::Object& object, const TsNames& names,
+                                                std::size_t alias_cycle) {
+  return index_signature(object, names, {alias_cycle, false});
+}
+
+void append_ts_input_type_ref(std::string& out, TsImports& imports, const TypeRef& ref,
+                              const TsNames& names) {
+  append_type_ref(out, imports, ref, names, {TsNames::kNoCycle, true});
 }
 
 std::string render_ts_literal(const JsonValue& value) {

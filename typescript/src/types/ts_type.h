@@ -21,6 +21,8 @@ struct TsImports {
   // The client's path helpers an API module calls (pathSegment, pathValue).
   bool uses_path_segment = false;
   bool uses_path_value = false;
+  // Whether a type text names z.input (append_ts_input_type_ref).
+  bool uses_zod_input = false;
 };
 
 struct TsType {
@@ -54,6 +56,17 @@ void append_ts_type_ref(std::string& out, TsImports& imports, const TypeRef& ref
                         const TsNames& names, std::size_t alias_cycle = TsNames::kNoCycle);
 TsType render_ts_inline_type(const TypeKind& kind, const TsNames& names,
                              std::size_t alias_cycle = TsNames::kNoCycle);
+
+// The type of what the zod schemas accept for a value of the type, as
+// append_ts_type_ref writes it except for the named schemas whose zod input
+// type leaves out members that their model type holds by default
+// (TsNames::zod_input_omits_defaults): each such schema is written
+// z.input<typeof {Name}Schema>, which covers the inferred schemas it nests,
+// with its constant in `imports.schemas` and `imports.uses_zod_input` set.
+// Without zod, or for a type that reaches no such schema, the text is
+// append_ts_type_ref's.
+void append_ts_input_type_ref(std::string& out, TsImports& imports, const TypeRef& ref,
+                              const TsNames& names);
 
 // The value type of an object's index signature: present only when its
 // additional properties have a schema; it also admits every property's type
