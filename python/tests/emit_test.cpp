@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <toml++/toml.h>
 #include <vector>
@@ -324,6 +325,92 @@ TEST(PyEmit, FileOrder) {
   ASSERT_TRUE(bare.has_value());
   EXPECT_EQ(bare->size(), 10u);
   for (const GeneratedFile& f : *bare) EXPECT_TRUE(f.path.starts_with("client/")) << f.path;
+}
+
+// pytest takes modules named test_*.py or *_test.py for test modules and
+// classes named Test... for test classes: a conftest.py comes beside the
+// self-tests exactly when the package has either, and nothing changes for
+// the others.
+TEST(PyEmit, ConftestOnlyWherePytestWouldReachThePackage) {
+  struct Case {
+    std::string schema, tag;
+    bool self_tests, conftest;
+  };
+  const std::vector<Case> cases = {
+      {"Pet", "pets", true, false},
+      {"TestCase", "pets", true, true},      // models/test_case.py, class TestCase
+      {"Testimonial", "pets", true, true},   // the class
+      {"Test", "pets", true, true},          // the class (models/test.py is no test module)
+      {"LatestTest", "pets", true, true},    // models/latest_test.py
+      {"Contest", "pets", true, false},
+      {"Pet", "tests", true, true},          // TestsApi
+      {"Pet", "test results", true, true},   // api/test_results.py, TestResultsApi
+      {"Pet", "unit test", true, true},      // api/unit_test.py
+      {"Pet", "contests", true, false},
+      {"Pet", "latest", true, false},
+      {"TestCase", "tests", false, false},   // no self-tests, nothing to collect
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.schema + " / " + c.tag);
+    const ApiModel model = load(
+        "openapi: 3.1.0\ninfo: {title: t, version: '1'}\npaths:\n  /p:\n    get:\n"
+        "      operationId: getP\n      tags: ['" + c.tag + "']\n"
+        "      responses: {'200': {description: ok, content: {application/json: {schema: "
+        "{$ref: '#/components/schemas/" + c.schema + "'}}}}}\n"
+        "components: {schemas: {" + c.schema + ": {type: object}}}\n");
+    auto files = emit_python(model, options("osprey", true, c.self_tests));
+    ASSERT_TRUE(files.has_value()) << files.error().display();
+    const std::vector<std::string> names = paths(*files);
+    const auto at = std::find(names.begin(), names.end(), "conftest.py");
+    EXPECT_EQ(at != names.end(), c.conftest);
+    if (at != names.end()) {
+      EXPECT_EQ(*std::next(at), "tests/__init__.py");
+    }
+  }
+  const std::string dir = QUILLMERE_TEST_DATA "/test_names";
+  auto files = emit_python(test::load_spec_file(dir + "/spec.yaml"), options("osprey"));
+  ASSERT_TRUE(files.has_value()) << files.error().display();
+  const auto conftest = std::find_if(files->begin(), files->end(),
+                                     [](const GeneratedFile& f) { return f.path == "conftest.py"; });
+  ASSERT_NE(conftest, files->end());
+  testing::expect_golden(dir + "/conftest.py", conftest->contents);
+}
+
+// A package whose models, API classes and modules pytest would take for
+// tests (TestRun, TestCase, an alias TestId of str, an enum TestKind,
+// models/unit_test.py, tags "tests" and "test results"): its self-tests,
+// and only they, are collected and pass under the real pytest with warnings
+// as errors, run from the output directory with and without "tests", with
+// and without pyproject.toml.
+TEST(PyEmit, PytestCollectsOnlyTheSelfTests) {
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const ApiModel model = test::load_spec_file(QUILLMERE_TEST_DATA "/test_names/spec.yaml");
+  auto with = emit_python(model, options("osprey", true));
+  auto without = emit_python(model, options("osprey", false));
+  ASSERT_TRUE(with.has_value() && without.has_value());
+  for (GeneratedFile& f : *without) f.path = "without/" + f.path;
+  const std::string script = R"PY(
+import pathlib
+import subprocess
+import sys
+
+for root in ("with", "without"):
+    assert pathlib.Path(root, "pyproject.toml").exists() == (root == "with")
+    tests = sum(p.read_text().count("\ndef test_") for p in pathlib.Path(root, "tests").glob("*.py"))
+    assert tests == 9, tests
+    for args in ([], ["tests"]):
+        run = [sys.executable, "-W", "error", "-m", "pytest", "-q", "-p", "no:cacheprovider", *args]
+        listed = subprocess.run([*run, "--collect-only"], cwd=root, capture_output=True, text=True)
+        assert listed.returncode == 0, (root, args, listed.stdout, listed.stderr)
+        ids = [line for line in listed.stdout.splitlines() if "::" in line]
+        assert len(ids) == tests and all(i.startswith("tests/test_") for i in ids), (root, args, ids)
+        result = subprocess.run(run, cwd=root, capture_output=True, text=True)
+        summary = result.stdout.strip().splitlines()[-1]
+        assert result.returncode == 0 and summary.startswith(f"{tests} passed"), (root, args, result.stdout)
+)PY";
+  const auto r = test::run_python(python, *with, "with/", *without, script);
+  EXPECT_EQ(r.status, 0) << r.output;
 }
 
 TEST(PyEmit, AnErrorYieldsNoFiles) {
