@@ -988,7 +988,9 @@ TEST(RoadsEndToEnd, PackagesNamedFromTitlesImport) {
   const char* python = std::getenv("QUILLMERE_PYTHON");
   if (python == nullptr || *python == '\0') {
     const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string_view(ci) == "true") ADD_FAILURE() << "QUILLMERE_PYTHON is not set";
+    if (ci != nullptr && std::string_view(ci) == "true") {
+      ADD_FAILURE() << "QUILLMERE_PYTHON is not set";
+    }
     GTEST_SKIP() << "QUILLMERE_PYTHON not set";
   }
   const Project project;

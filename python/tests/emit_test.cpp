@@ -250,8 +250,9 @@ TEST(PyEmit, ModuleTablesHoldWhatTheInterpreterAndTheDependenciesImport) {
     for (const std::string_view name : names) out += "\"" + std::string(name) + "\", ";
     return out + "}";
   };
-  const std::string script = "import sys\n\nSTARTUP = {name.partition('.')[0] for name in sys.modules}\n" +
-                             std::string("STANDARD = ") + set_of(python_standard_modules()) +
+  // The modules loaded when the script starts are read before it imports.
+  const std::string script = "import sys\n\nSTARTUP = {n.partition('.')[0] for n in sys.modules}\n"
+                             "STANDARD = " + set_of(python_standard_modules()) +
                              "\nRUNTIME = " + set_of(runtime_dependency_modules()) +
                              "\nINTERPRETER = " + set_of(interpreter_modules()) +
                              "\nTEST_RUNNER = " + set_of(test_runner_modules()) + "\n" + R"PY(
