@@ -4,12 +4,14 @@
 // emitter (spec loading, package names, feedback check, the writer, the
 // manifest's hashes, hooks, the merged report and errors) runs for real.
 // The paths that stop before emitting also run through the built program.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -202,6 +204,15 @@ TEST(PythonRoad, NamesFromTitlesThatCannotNameThePackageTakeASuffix) {
       {"AnyIO", std::nullopt, "any_io"},
       {"anyio", std::nullopt, "anyio_client"},
       {"Pydantic Core", std::nullopt, "pydantic_core_client"},
+      // What the interpreter resolves or imports by itself, and pytest's.
+      {"Test", std::nullopt, "test_client"},
+      {"Xxsubtype", std::nullopt, "xxsubtype_client"},
+      {"Sitecustomize", std::nullopt, "sitecustomize_client"},
+      {"Pytest", std::nullopt, "pytest_client"},
+      {"Pluggy", std::nullopt, "pluggy_client"},
+      {"Packaging", std::nullopt, "packaging_client"},
+      {"Conftest", std::nullopt, "conftest_client"},
+      {"Testing", std::nullopt, "testing"},
       {"Osprey", std::nullopt, "osprey"},
       {"anyio", "anyio", "anyio"},
       // The self-tests are off on this road: tests names the package.
@@ -920,7 +931,10 @@ TEST(RoadsEndToEnd, ErrorsBeforeEmittingAndTheirExitCodes) {
             "generated code imports, which the package would hide or be hidden by\n");
   EXPECT_FALSE(fs::exists(project / "gen"));
   // generate, whose self-tests are on by default: tests is their directory.
-  for (const char* name : {"pydantic", "tests", "anyio", "os"}) {
+  // Beside the modules of the interpreter and of pytest, a name Python
+  // reads as another (NFKC).
+  for (const char* name : {"pydantic", "tests", "anyio", "os", "test", "xxsubtype", "pluggy",
+                           "conftest", "sitecustomize", "\uFF4A\uFF53\uFF4F\uFF4E"}) {
     SCOPED_TRACE(name);
     write_file(project / "named.toml", std::string("input = \"spec.yaml\"\n[python]\noutput = "
                                                    "\"gen\"\npackage_name = \"") + name + "\"\n");
@@ -931,6 +945,13 @@ TEST(RoadsEndToEnd, ErrorsBeforeEmittingAndTheirExitCodes) {
         << named.err;
     EXPECT_FALSE(fs::exists(project / "gen"));
   }
+  // A free name beside them is written.
+  write_file(project / "named.toml",
+             "input = \"spec.yaml\"\n[python]\noutput = \"gen\"\npackage_name = \"osprey\"\n");
+  named = run_quillmere({"generate", "--config", "named.toml"}, cwd);
+  EXPECT_EQ(named.exit_code, 0) << named.err;
+  EXPECT_TRUE(fs::exists(project / "gen/osprey/__init__.py"));
+  fs::remove_all(project / "gen");
   fs::remove(project / "named.toml");
 
   // generate: no configuration found, then overlapping outputs in a dry run.
@@ -957,6 +978,45 @@ TEST(RoadsEndToEnd, ErrorsBeforeEmittingAndTheirExitCodes) {
             "enabled\n");
   EXPECT_FALSE(fs::exists(project / "gen"));
   EXPECT_FALSE(fs::exists(project / "x"));
+}
+
+// A title that derives a module Python finds before the package (the
+// standard library's test package, pytest's pluggy, a built-in module)
+// names it with a suffix, and the package imports from where pip would
+// install it: after the standard library and the installed packages.
+TEST(RoadsEndToEnd, PackagesNamedFromTitlesImport) {
+  const char* python = std::getenv("QUILLMERE_PYTHON");
+  if (python == nullptr || *python == '\0') {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string_view(ci) == "true") {
+      ADD_FAILURE() << "QUILLMERE_PYTHON is not set";
+    }
+    GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  }
+  const Project project;
+  const std::string cwd = project.path().string();
+  struct Case {
+    std::string title, package;
+  };
+  for (const Case& c : {Case{"Test", "test_client"}, Case{"Pluggy", "pluggy_client"},
+                        Case{"Xxsubtype", "xxsubtype_client"}}) {
+    SCOPED_TRACE(c.title);
+    std::string spec = kSpec;
+    spec.replace(spec.find("Pet Store"), 9, c.title);
+    write_file(project / "spec.yaml", spec);
+    fs::remove_all(project / "out");
+    const BinaryRun generated = run_quillmere({"python", "-i", "spec.yaml", "-o", "out"}, cwd);
+    ASSERT_EQ(generated.exit_code, 0) << generated.err;
+    EXPECT_TRUE(fs::exists(project / "out" / c.package / "__init__.py"));
+    // -P keeps the current directory off the path.
+    const BinaryRun run = run_program(
+        python, {"-P", "-W", "error", "-c",
+                 "import os, sys\nsys.path.append(os.path.abspath('out'))\nimport " + c.package +
+                     " as package\nassert package.__file__.startswith(sys.path[-1] + os.sep)\n"
+                     "assert package.Client is not None\n"},
+        cwd);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <toml++/toml.h>
 #include <vector>
@@ -164,6 +165,53 @@ TEST(PyEmit, PackageNameMustBeImportable) {
       {"anyio_client", true, ""},
       {"h2o", true, ""},
       {"certifiable", true, ""},
+      // What the interpreter finds before any directory or imports on its
+      // own: built-in and frozen modules, its own test modules, __main__
+      // and the startup hooks.
+      {"xxsubtype", true, "invalid configuration: package name \"xxsubtype\" " + imported},
+      {"__hello__", false, "invalid configuration: package name \"__hello__\" " + imported},
+      {"__phello__", false, "invalid configuration: package name \"__phello__\" " + imported},
+      {"__main__", false, "invalid configuration: package name \"__main__\" " + imported},
+      {"test", true, "invalid configuration: package name \"test\" " + imported},
+      {"_testcapi", false, "invalid configuration: package name \"_testcapi\" " + imported},
+      {"xxlimited", true, "invalid configuration: package name \"xxlimited\" " + imported},
+      {"sitecustomize", true, "invalid configuration: package name \"sitecustomize\" " + imported},
+      {"usercustomize", false, "invalid configuration: package name \"usercustomize\" " + imported},
+      {"_distutils_hack", false,
+       "invalid configuration: package name \"_distutils_hack\" " + imported},
+      // pytest, its modules and its dependencies on any platform, and the
+      // name it imports conftest.py by; with or without the self-tests.
+      {"_pytest", false, "invalid configuration: package name \"_pytest\" " + imported},
+      {"pluggy", true, "invalid configuration: package name \"pluggy\" " + imported, true},
+      {"iniconfig", true, "invalid configuration: package name \"iniconfig\" " + imported},
+      {"packaging", true, "invalid configuration: package name \"packaging\" " + imported},
+      {"pygments", true, "invalid configuration: package name \"pygments\" " + imported},
+      {"py", true, "invalid configuration: package name \"py\" " + imported, true},
+      {"exceptiongroup", true, "invalid configuration: package name \"exceptiongroup\" " + imported},
+      {"tomli", true, "invalid configuration: package name \"tomli\" " + imported},
+      {"colorama", true, "invalid configuration: package name \"colorama\" " + imported},
+      {"conftest", true, "invalid configuration: package name \"conftest\" " + imported, true},
+      {"testing", true, "", true},
+      {"test2", true, ""},
+      {"pyx", true, ""},
+      {"pluggable", true, ""},
+      {"conftests", true, ""},
+      {"__hello", false, ""},
+      // Python reads names in NFKC form: these import another name,
+      // whether that one is taken or not.
+      {"\uFF4A\uFF53\uFF4F\uFF4E", false,
+       "invalid configuration: package name \"\uFF4A\uFF53\uFF4F\uFF4E\" is not in NFKC form, "
+       "which Python reads names in: an import of it looks for \"json\""},
+      {"\uFF50\uFF4B", false,
+       "invalid configuration: package name \"\uFF50\uFF4B\" is not in NFKC form, which Python "
+       "reads names in: an import of it looks for \"pk\""},
+      {"\uFB01le", false,
+       "invalid configuration: package name \"\uFB01le\" is not in NFKC form, which Python reads "
+       "names in: an import of it looks for \"file\""},
+      {"cafe\u0301", false,
+       "invalid configuration: package name \"cafe\\u{301}\" is not in NFKC form, which Python "
+       "reads names in: an import of it looks for \"caf\u00E9\""},
+      {"pk", true, ""},
       // The self-tests' directory, only beside the self-tests.
       {"tests", true, tests, true},
       {"tests", true, ""},
@@ -185,10 +233,15 @@ TEST(PyEmit, PackageNameMustBeImportable) {
 }
 
 // The tables of names a package cannot take hold what the interpreter and
-// the pinned dependencies say: Python 3.11's own list of its standard
-// library, every top-level module the runtime dependencies' distributions
-// install, and every module they try to import while a client sends a
-// request (through httpx to a server on 127.0.0.1) and Pydantic validates.
+// the pinned packages say: Python 3.11's own list of its standard library;
+// every top-level module the runtime dependencies' distributions install,
+// and every module they try to import while a client sends a request
+// (through httpx to a server on 127.0.0.1) and Pydantic validates; the
+// interpreter's built-in and frozen modules, what its library directories
+// hold beside its standard library, what it has imported when a script
+// starts and the site hooks it tries; and pytest's distributions, with
+// what pytest imports and tries while it runs a generated package's
+// self-tests.
 TEST(PyEmit, ModuleTablesHoldWhatTheInterpreterAndTheDependenciesImport) {
   const std::string python = test::python_or_skip();
   if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
@@ -197,28 +250,35 @@ TEST(PyEmit, ModuleTablesHoldWhatTheInterpreterAndTheDependenciesImport) {
     for (const std::string_view name : names) out += "\"" + std::string(name) + "\", ";
     return out + "}";
   };
-  const std::string script = "STANDARD = " + set_of(python_standard_modules()) +
-                             "\nRUNTIME = " + set_of(runtime_dependency_modules()) + "\n" + R"PY(
+  // The modules loaded when the script starts are read before it imports.
+  const std::string script = "import sys\n\nSTARTUP = {n.partition('.')[0] for n in sys.modules}\n"
+                             "STANDARD = " + set_of(python_standard_modules()) +
+                             "\nRUNTIME = " + set_of(runtime_dependency_modules()) +
+                             "\nINTERPRETER = " + set_of(interpreter_modules()) +
+                             "\nTEST_RUNNER = " + set_of(test_runner_modules()) + "\n" + R"PY(
 import importlib.abc
-import sys
 import sysconfig
 
 SITE = tuple({sysconfig.get_paths()["purelib"], sysconfig.get_paths()["platlib"]})
-tried = set()
 
 
 class Recorder(importlib.abc.MetaPathFinder):
-    """The top-level names of the imports the installed packages attempt."""
+    """The top-level names of the imports that code from `origins` (any
+    code when None) attempts."""
+
+    def __init__(self, origins):
+        self.origins = origins
+        self.tried = set()
 
     def find_spec(self, name, path=None, target=None):
         frame = sys._getframe(1)
         while frame and frame.f_code.co_filename.startswith("<frozen"):
             frame = frame.f_back
-        if frame and frame.f_code.co_filename.startswith(SITE):
-            tried.add(name.partition(".")[0])
+        if self.origins is None or (frame and frame.f_code.co_filename.startswith(self.origins)):
+            self.tried.add(name.partition(".")[0])
 
 
-recorder = Recorder()
+recorder = Recorder(SITE)
 sys.meta_path.insert(0, recorder)
 
 import asyncio
@@ -266,30 +326,88 @@ from packaging.requirements import Requirement
 if sys.version_info[:2] == (3, 11):
     assert STANDARD == set(sys.stdlib_module_names), sorted(STANDARD ^ set(sys.stdlib_module_names))
 
-installed = set()
-pending, seen = ["httpx", "pydantic"], set()
-while pending:
-    dist = metadata.distribution(pending.pop())
-    if dist.metadata["Name"].lower() in seen:
-        continue
-    seen.add(dist.metadata["Name"].lower())
-    for path in dist.files or []:
-        top = path.parts[0]
-        if len(path.parts) == 1 and path.suffix not in (".py", ".so"):
-            continue
-        if top.endswith((".dist-info", ".data")) or top in ("..", "__pycache__"):
-            continue
-        installed.add(top.split(".")[0])
-    for text in dist.requires or []:
-        requirement = Requirement(text)
-        if requirement.marker is None or requirement.marker.evaluate({"extra": ""}):
-            pending.append(requirement.name)
 
+def installed_modules(roots, *, platform_only):
+    """The top-level modules of the distributions `roots` and of those they
+    require (without extras: those the markers admit here, or with
+    `platform_only` false those they admit anywhere; a distribution this
+    platform does not install counts by its name, which is its module's)."""
+    modules = set()
+    pending, seen = list(roots), set()
+    while pending:
+        name = pending.pop()
+        key = name.lower().replace("-", "_")
+        if key in seen:
+            continue
+        seen.add(key)
+        try:
+            dist = metadata.distribution(name)
+        except metadata.PackageNotFoundError:
+            assert not platform_only, name
+            modules.add(key)
+            continue
+        for path in dist.files or []:
+            top = path.parts[0]
+            if len(path.parts) == 1 and path.suffix not in (".py", ".so"):
+                continue
+            if top.endswith((".dist-info", ".data")) or top in ("..", "__pycache__"):
+                continue
+            modules.add(top.split(".")[0])
+        for text in dist.requires or []:
+            requirement = Requirement(text)
+            marker = requirement.marker
+            if marker is None or (
+                marker.evaluate({"extra": ""}) if platform_only else "extra" not in str(marker)
+            ):
+                pending.append(requirement.name)
+    return modules
+
+
+installed = installed_modules(["httpx", "pydantic"], platform_only=True)
 assert {"httpx", "pydantic", "pydantic_core", "anyio", "h11", "idna"} <= installed, installed
-missing = (installed | tried) - STANDARD - RUNTIME
+missing = (installed | recorder.tried) - STANDARD - RUNTIME
 assert not missing, sorted(missing)
+
+# The interpreter.
+import _imp
+import pkgutil
+import site
+
+hooks = Recorder(None)  # site is frozen: its frames are not told apart
+sys.meta_path.insert(0, hooks)
+site.execsitecustomize()
+site.execusercustomize()
+sys.meta_path.remove(hooks)
+assert {"sitecustomize", "usercustomize"} <= hooks.tried, hooks.tried
+interpreter = set(sys.builtin_module_names) | STARTUP | hooks.tried
+interpreter |= {name.partition(".")[0] for name in _imp._frozen_module_names()}
+library = (sysconfig.get_paths()["stdlib"], sysconfig.get_config_var("DESTSHARED"))
+interpreter |= {m.name for m in pkgutil.iter_modules(library) if m.name.isidentifier()}
+interpreter -= STANDARD
+assert {"xxsubtype", "__hello__", "__phello__", "test", "__main__"} <= interpreter, interpreter
+if sys.version_info[:2] == (3, 11):
+    assert INTERPRETER == interpreter, sorted(INTERPRETER ^ interpreter)
+
+# pytest, run on the generated package beside this script.
+runner = installed_modules(["pytest"], platform_only=False)
+before = set(sys.modules)
+run = Recorder(SITE)
+sys.meta_path.insert(0, run)
+import pytest
+
+assert pytest.main(["-q", "-p", "no:cacheprovider"]) == 0
+sys.meta_path.remove(run)
+ran = {name.partition(".")[0] for name in set(sys.modules) - before} | run.tried
+assert {"pytest", "_pytest", "pluggy", "conftest", "osprey", "tests"} <= ran, ran
+runner |= ran - {"osprey", "tests"}
+runner -= STANDARD | RUNTIME | INTERPRETER
+assert TEST_RUNNER == runner, sorted(TEST_RUNNER ^ runner)
 )PY";
-  const test::RunResult r = test::run_python(python, {}, "", {}, script);
+  // A package whose self-tests pytest runs with a conftest.py.
+  const ApiModel model = test::load_spec_file(QUILLMERE_TEST_DATA "/test_names/spec.yaml");
+  auto files = emit_python(model, options("osprey"));
+  ASSERT_TRUE(files.has_value()) << files.error().display();
+  const test::RunResult r = test::run_python(python, *files, "", {}, script);
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
@@ -324,6 +442,92 @@ TEST(PyEmit, FileOrder) {
   ASSERT_TRUE(bare.has_value());
   EXPECT_EQ(bare->size(), 10u);
   for (const GeneratedFile& f : *bare) EXPECT_TRUE(f.path.starts_with("client/")) << f.path;
+}
+
+// pytest takes modules named test_*.py or *_test.py for test modules and
+// classes named Test... for test classes: a conftest.py comes beside the
+// self-tests exactly when the package has either, and nothing changes for
+// the others.
+TEST(PyEmit, ConftestOnlyWherePytestWouldReachThePackage) {
+  struct Case {
+    std::string schema, tag;
+    bool self_tests, conftest;
+  };
+  const std::vector<Case> cases = {
+      {"Pet", "pets", true, false},
+      {"TestCase", "pets", true, true},      // models/test_case.py, class TestCase
+      {"Testimonial", "pets", true, true},   // the class
+      {"Test", "pets", true, true},          // the class (models/test.py is no test module)
+      {"LatestTest", "pets", true, true},    // models/latest_test.py
+      {"Contest", "pets", true, false},
+      {"Pet", "tests", true, true},          // TestsApi
+      {"Pet", "test results", true, true},   // api/test_results.py, TestResultsApi
+      {"Pet", "unit test", true, true},      // api/unit_test.py
+      {"Pet", "contests", true, false},
+      {"Pet", "latest", true, false},
+      {"TestCase", "tests", false, false},   // no self-tests, nothing to collect
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.schema + " / " + c.tag);
+    const ApiModel model = load(
+        "openapi: 3.1.0\ninfo: {title: t, version: '1'}\npaths:\n  /p:\n    get:\n"
+        "      operationId: getP\n      tags: ['" + c.tag + "']\n"
+        "      responses: {'200': {description: ok, content: {application/json: {schema: "
+        "{$ref: '#/components/schemas/" + c.schema + "'}}}}}\n"
+        "components: {schemas: {" + c.schema + ": {type: object}}}\n");
+    auto files = emit_python(model, options("osprey", true, c.self_tests));
+    ASSERT_TRUE(files.has_value()) << files.error().display();
+    const std::vector<std::string> names = paths(*files);
+    const auto at = std::find(names.begin(), names.end(), "conftest.py");
+    EXPECT_EQ(at != names.end(), c.conftest);
+    if (at != names.end()) {
+      EXPECT_EQ(*std::next(at), "tests/__init__.py");
+    }
+  }
+  const std::string dir = QUILLMERE_TEST_DATA "/test_names";
+  auto files = emit_python(test::load_spec_file(dir + "/spec.yaml"), options("osprey"));
+  ASSERT_TRUE(files.has_value()) << files.error().display();
+  const auto conftest = std::find_if(files->begin(), files->end(),
+                                     [](const GeneratedFile& f) { return f.path == "conftest.py"; });
+  ASSERT_NE(conftest, files->end());
+  testing::expect_golden(dir + "/conftest.py", conftest->contents);
+}
+
+// A package whose models, API classes and modules pytest would take for
+// tests (TestRun, TestCase, an alias TestId of str, an enum TestKind,
+// models/unit_test.py, tags "tests" and "test results"): its self-tests,
+// and only they, are collected and pass under the real pytest with warnings
+// as errors, run from the output directory with and without "tests", with
+// and without pyproject.toml.
+TEST(PyEmit, PytestCollectsOnlyTheSelfTests) {
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const ApiModel model = test::load_spec_file(QUILLMERE_TEST_DATA "/test_names/spec.yaml");
+  auto with = emit_python(model, options("osprey", true));
+  auto without = emit_python(model, options("osprey", false));
+  ASSERT_TRUE(with.has_value() && without.has_value());
+  for (GeneratedFile& f : *without) f.path = "without/" + f.path;
+  const std::string script = R"PY(
+import pathlib
+import subprocess
+import sys
+
+for root in ("with", "without"):
+    assert pathlib.Path(root, "pyproject.toml").exists() == (root == "with")
+    tests = sum(p.read_text().count("\ndef test_") for p in pathlib.Path(root, "tests").glob("*.py"))
+    assert tests == 9, tests
+    for args in ([], ["tests"]):
+        run = [sys.executable, "-W", "error", "-m", "pytest", "-q", "-p", "no:cacheprovider", *args]
+        listed = subprocess.run([*run, "--collect-only"], cwd=root, capture_output=True, text=True)
+        assert listed.returncode == 0, (root, args, listed.stdout, listed.stderr)
+        ids = [line for line in listed.stdout.splitlines() if "::" in line]
+        assert len(ids) == tests and all(i.startswith("tests/test_") for i in ids), (root, args, ids)
+        result = subprocess.run(run, cwd=root, capture_output=True, text=True)
+        summary = result.stdout.strip().splitlines()[-1]
+        assert result.returncode == 0 and summary.startswith(f"{tests} passed"), (root, args, result.stdout)
+)PY";
+  const auto r = test::run_python(python, *with, "with/", *without, script);
+  EXPECT_EQ(r.status, 0) << r.output;
 }
 
 TEST(PyEmit, AnErrorYieldsNoFiles) {

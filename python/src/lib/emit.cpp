@@ -28,8 +28,10 @@ Result<std::vector<GeneratedFile>> emit_python(const ApiModel& model,
   python::name_py_operations(groups, options, names);
   std::vector<GeneratedFile> runtime =
       QM_TRY(python::emit_py_runtime_files(model, options, names, groups));
-  files.reserve(files.size() + runtime.size() + 5);
+  files.reserve(files.size() + runtime.size() + 6);
   for (GeneratedFile& f : runtime) files.push_back(std::move(f));
+  const bool conftest = options.emit_self_tests &&
+                        python::py_self_tests_need_conftest(files, names, groups);
   const std::string prefix = options.package_name + "/";
   for (GeneratedFile& f : files) {
     std::string path;
@@ -41,6 +43,7 @@ Result<std::vector<GeneratedFile>> emit_python(const ApiModel& model,
   if (options.emit_pyproject)
     files.push_back({"pyproject.toml", python::render_pyproject_toml(model, options)});
   if (options.emit_self_tests) {
+    if (conftest) files.push_back({"conftest.py", python::render_py_conftest(options)});
     files.push_back({"tests/__init__.py", ""});
     files.push_back({"tests/test_serde_roundtrip.py",
                      python::render_py_roundtrip_tests(model, options, names)});

@@ -64,8 +64,39 @@ constexpr std::array<std::string_view, 19> kRuntimeDependencies = {
     "typing_extensions", "typing_inspection", "zstandard",
 };
 
+// What the interpreter finds before any directory of the path, or imports
+// on its own, beyond its standard library's list (Python 3.11.7, as pinned):
+// its built-in modules (sys.builtin_module_names) and frozen ones, the test
+// modules its library directories hold (test, _testcapi, xxlimited, ...),
+// __main__, the site hooks it tries at startup, and setuptools' distutils
+// shim, which the .pth file setuptools puts into every virtual environment
+// imports at startup.  In byte order.
+constexpr std::array<std::string_view, 22> kInterpreter = {
+    "__hello__", "__hello_alias__", "__hello_only__", "__main__", "__phello__",
+    "__phello_alias__", "_ctypes_test", "_distutils_hack", "_testbuffer", "_testcapi",
+    "_testclinic", "_testimportmultiple", "_testinternalcapi", "_testmultiphase",
+    "_xxsubinterpreters", "_xxtestfuzz", "sitecustomize", "test", "usercustomize", "xxlimited",
+    "xxlimited_35", "xxsubtype",
+};
+
+// What the self-tests' runner brings: the modules of pytest 8.4.2's
+// distribution and of those it requires on any platform (colorama on
+// Windows, exceptiongroup and tomli before 3.11), and conftest, the name
+// pytest imports a conftest.py by.  In byte order.
+constexpr std::array<std::string_view, 11> kTestRunner = {
+    "_pytest", "colorama", "conftest", "exceptiongroup", "iniconfig", "packaging",
+    "pluggy", "py", "pygments", "pytest", "tomli",
+};
+
 static_assert(std::is_sorted(kStandardLibrary.begin(), kStandardLibrary.end()));
 static_assert(std::is_sorted(kRuntimeDependencies.begin(), kRuntimeDependencies.end()));
+static_assert(std::is_sorted(kInterpreter.begin(), kInterpreter.end()));
+static_assert(std::is_sorted(kTestRunner.begin(), kTestRunner.end()));
+
+template <std::size_t N>
+bool holds(const std::array<std::string_view, N>& table, std::string_view name) {
+  return std::binary_search(table.begin(), table.end(), name);
+}
 
 }  // namespace
 
@@ -73,12 +104,13 @@ std::span<const std::string_view> python_standard_modules() { return kStandardLi
 
 std::span<const std::string_view> runtime_dependency_modules() { return kRuntimeDependencies; }
 
-bool is_python_standard_module(std::string_view name) {
-  return std::binary_search(kStandardLibrary.begin(), kStandardLibrary.end(), name);
-}
+std::span<const std::string_view> interpreter_modules() { return kInterpreter; }
 
-bool is_runtime_dependency_module(std::string_view name) {
-  return std::binary_search(kRuntimeDependencies.begin(), kRuntimeDependencies.end(), name);
+std::span<const std::string_view> test_runner_modules() { return kTestRunner; }
+
+bool is_taken_module_name(std::string_view name) {
+  return holds(kStandardLibrary, name) || holds(kRuntimeDependencies, name) ||
+         holds(kInterpreter, name) || holds(kTestRunner, name);
 }
 
 }  // namespace quillmere::python

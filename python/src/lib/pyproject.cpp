@@ -53,13 +53,6 @@ bool is_ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Every top-level module the package's code, its runtime dependencies and
-// its self-tests import: a package of one of these names hides the module
-// (or, installed, is hidden by it).
-bool is_imported_module(std::string_view name) {
-  return is_python_standard_module(name) || is_runtime_dependency_module(name) || name == "pytest";
-}
-
 }  // namespace
 
 bool is_pep440_version(std::string_view version) {
@@ -80,7 +73,19 @@ Status check_py_package_name(const PythonOptions& options) {
     return CoreError::invalid_config(
         fmt::format("package name {} is not a valid Python identifier", debug_string(name)));
   }
-  if (is_imported_module(name)) {
+  // Python reads identifiers in NFKC form: an import of the package looks
+  // for the directory of that form, which is another name ("ｊｓｏｎ" is
+  // json).
+  if (std::string normal = identifier_normal_form(name); normal != name) {
+    return CoreError::invalid_config(
+        fmt::format("package name {} is not in NFKC form, which Python reads names in: an "
+                    "import of it looks for {}",
+                    debug_string(name), debug_string(normal)));
+  }
+  // A module the package's code, its runtime dependencies, the interpreter
+  // or the self-tests' runner import: a package of that name hides the
+  // module or, installed, is hidden by it.
+  if (is_taken_module_name(name)) {
     return CoreError::invalid_config(fmt::format(
         "package name {} is the name of a module the generated code imports, which the "
         "package would hide or be hidden by",

@@ -15,8 +15,9 @@ namespace quillmere::python {
 bool is_pep440_version(std::string_view version);
 
 // The package directory becomes an import name and, with pyproject.toml, a
-// project name: InvalidConfig when it cannot be either, or when it is a
-// module the package imports or, with self-tests, their directory.
+// project name: InvalidConfig when it cannot be either, when Python reads it
+// as another name (NFKC), when it is a module Python finds in its place
+// (module_names.h) or, with self-tests, their directory.
 [[nodiscard]] Status check_py_package_name(const PythonOptions& options);
 
 std::string render_pyproject_toml(const ApiModel& model, const PythonOptions& options);

@@ -292,4 +292,41 @@ std::string render_py_client_tests(const ApiModel& model, const PythonOptions& o
   return out;
 }
 
+bool py_self_tests_need_conftest(const std::vector<GeneratedFile>& package_files,
+                                 const PyModelNames& names, const std::vector<PyTagGroup>& groups) {
+  for (const GeneratedFile& f : package_files) {
+    const std::string_view path = f.path;
+    const std::string_view base = path.substr(path.rfind('/') + 1);
+    if ((base.starts_with("test_") && base.ends_with(".py")) || base.ends_with("_test.py"))
+      return true;
+  }
+  const std::size_t schemas = names.model().schemas.size();
+  for (std::size_t i = 0; i < schemas; ++i)
+    if (names.entry_at(i).class_name.starts_with("Test")) return true;
+  for (const PyTagGroup& g : groups)
+    if (g.class_name.starts_with("Test")) return true;
+  return false;
+}
+
+std::string render_py_conftest(const PythonOptions& options) {
+  return "import inspect\n"
+         "\n"
+         "import pytest\n"
+         "\n"
+         "# pytest collects the self-tests alone: the package's modules are no test\n"
+         "# modules, and the classes the tests import are no test classes.\n"
+         "collect_ignore = [" +
+         string_literal(options.package_name) +
+         "]\n"
+         "\n"
+         "\n"
+         "def pytest_pycollect_makeitem(\n"
+         "    collector: pytest.Module | pytest.Class, obj: object\n"
+         ") -> list[pytest.Item] | None:\n"
+         "    if isinstance(collector, pytest.Module) and inspect.isclass(obj):\n"
+         "        if obj.__module__ != collector.obj.__name__:\n"
+         "            return []\n"
+         "    return None\n";
+}
+
 }  // namespace quillmere::python

@@ -8,6 +8,7 @@
 
 #include "quillmere/config/options.h"
 #include "quillmere/core/error.h"
+#include "quillmere/core/generated_file.h"
 #include "quillmere/core/model.h"
 
 namespace quillmere::python {
@@ -35,5 +36,16 @@ void append_py_roundtrip_test(std::string& out, std::string& scratch, std::strin
 std::string render_py_client_tests(const ApiModel& model, const PythonOptions& options);
 std::string render_py_client_tests(const ApiModel& model, const PythonOptions& options,
                                    const std::vector<PyTagGroup>& groups);
+
+// Whether pytest, run on the output, would collect more than the self-tests
+// by its default patterns: a package module named like a test module
+// (test_*.py, *_test.py; `package_files` are the package's own paths) or a
+// model or API class named like a test class (Test...), which the
+// self-tests import.
+bool py_self_tests_need_conftest(const std::vector<GeneratedFile>& package_files,
+                                 const PyModelNames& names, const std::vector<PyTagGroup>& groups);
+// conftest.py, for the root of the output: keeps pytest's collection to
+// the self-tests.
+std::string render_py_conftest(const PythonOptions& options);
 
 }  // namespace quillmere::python
