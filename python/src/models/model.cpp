@@ -359,6 +359,7 @@ bool renders_as_class_at(const PyModelContext& cx, const Schema& schema, bool en
             return !(o.properties.empty() && std::holds_alternative<AdditionalProperties::Schema>(o.additional.v));
           },
           [&](const kind::AllOf& a) { return all_of_parts(cx, a, depth + 1).has_value(); },
+          [&](const kind::Nullable&) { return py_nullable_class_object(schema.kind) != nullptr; },
           [](const auto&) { return false; },
       },
       schema.kind.v);
@@ -453,6 +454,16 @@ std::string alias_definition(const std::string& name, const std::vector<std::str
   return out + ")";
 }
 
+// One member of a Union[...] or of a discriminated union: a class that
+// admits None beside is written bare (the union says None once).
+void append_union_member(const PyModelContext& cx, const TypeRef& ref, std::string& out, PyImports& imports) {
+  if (cx.names.class_with_none_beside(ref)) {
+    append_py_bare_class(cx.names, ref, false, out, imports);
+    return;
+  }
+  append_py_type_ref(cx.names, ref, false, out, imports);
+}
+
 PyModel render_py_union_alias(const PyModelContext& cx, const std::string& name, const Schema& schema,
                     const std::vector<TypeRef>& variants, std::optional<std::string_view> comment,
                     bool deferred) {
@@ -465,11 +476,20 @@ PyModel render_py_union_alias(const PyModelContext& cx, const std::string& name,
     return m;
   }
   py_imports_add(m.imports, "typing", "Union");
+  // A class that admits None beside is written bare, and None once, last,
+  // unless a member is None or admits it already.
+  bool none_beside = false, admits_none = false;
   std::string value = "Union[";
   for (std::size_t i = 0; i < variants.size(); ++i) {
     if (i) value += ", ";
-    append_py_type_ref(cx.names, variants[i], false, value, m.imports);
+    const std::size_t start = value.size();
+    const bool beside = cx.names.class_with_none_beside(variants[i]) != nullptr;
+    append_union_member(cx, variants[i], value, m.imports);
+    none_beside = none_beside || beside;
+    admits_none = admits_none || (!beside && (cx.names.only_none(variants[i]) ||
+                                              py_admits_none(std::string_view(value).substr(start))));
   }
+  if (none_beside && !admits_none) value += ", None";
   value += "]";
   m.text = block;
   if (comment) m.text += std::string(*comment) + "\n";
@@ -487,7 +507,9 @@ void collect_class_fields(const PyModelContext& cx, const Schema& schema, std::v
   NameSet eager;
   std::vector<FieldPlan> own;
   std::string extra_annotation;
-  if (const auto* o = schema.kind.get_if<kind::Object>()) {
+  const auto* o = schema.kind.get_if<kind::Object>();
+  if (!o) o = py_nullable_class_object(schema.kind);
+  if (o) {
     for (const auto& [name, property] : o->properties) own.push_back(plan_field(cx, name, property, scratch, eager));
     if (const auto* extra = std::get_if<AdditionalProperties::Schema>(&o->additional.v))
       extra_annotation = "dict[str, " + render_py_type_ref(cx.names, extra->schema, false).text + "]";
@@ -538,15 +560,21 @@ PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, c
   std::set<std::string, std::less<>> distinct;
   for (const auto& variant : one.variants) distinct.insert(render_py_type_ref(cx.names, variant, false).text);
   if (distinct.size() < 2) return render_py_union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
+  // null is a value of a member that admits None beside, and so of the union.
+  bool none_beside = false;
+  for (const auto& variant : one.variants) none_beside = none_beside || cx.names.class_with_none_beside(variant);
   if (auto field = literal_tag_field(cx, one)) {
     PyModel m;
     auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
+    // A member is a model class, never None: a class that admits None
+    // beside is written bare, and the union admits None beside it.
     std::string value = "Annotated[Union[";
     for (std::size_t i = 0; i < one.variants.size(); ++i) {
       if (i) value += ", ";
-      append_py_type_ref(cx.names, one.variants[i], false, value, m.imports);
+      append_union_member(cx, one.variants[i], value, m.imports);
     }
     value += "], Field(discriminator=" + string_literal(*field) + ")]";
+    if (none_beside) value += " | None";
     py_imports_add(m.imports, "typing", "Annotated");
     py_imports_add(m.imports, "typing", "Union");
     py_imports_add(m.imports, "pydantic", "Field");
@@ -601,6 +629,7 @@ PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, c
     m.imports.model_names.insert(variants[i].second);
   }
   value += "], Discriminator(_tag_of)]";
+  if (none_beside) value += " | None";
   m.text = text + alias_definition(name, type_vars, value, deferred, m.imports);
   return m;
 }
@@ -834,6 +863,8 @@ const std::string* py_class_alias_target(const PyModelContext& cx, const Schema&
     if (!target) return nullptr;
     if (!first) first = &named->name;
     if (target == &schema) return nullptr;
+    // A class that admits None beside stays an alias, which says so.
+    if (cx.names.admits_none_beside(named->name)) return nullptr;
     if (target->type_params.empty() && py_renders_as_class(cx, *target, false)) return first;
     s = target;
   }
@@ -868,6 +899,14 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
             return render_py_union_alias(cx, class_name, schema, k.parts,
                                "# TODO(quillmere): allOf with non-object inline parts \u2014 rendered as Union",
                                deferred_alias);
+          },
+          [&](const kind::Nullable&) {
+            const kind::Object* o = py_nullable_class_object(schema.kind);
+            if (!o) return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias);
+            // The class of the object; its uses admit None beside.
+            std::vector<std::pair<std::string_view, const Property*>> props;
+            for (const auto& [n, p] : o->properties) props.emplace_back(n, &p);
+            return object_class(cx, class_name, schema, {}, props, &o->additional);
           },
           [&](const kind::Alias&) {
             // An alias of a recursive class that adds nothing is the class
