@@ -15,4 +15,6 @@ class Holder(BaseModel):
     any: Near | Loose | Mode | None = None
     ornull: Near | str | None = None
     wrapped: Near | None = None
+    nulled: Near | None = None
+    nulled_part: Near | None = None
     tags: list[str]
