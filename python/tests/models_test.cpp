@@ -328,5 +328,53 @@ print("ok")
   EXPECT_EQ(result.status, 0) << result.output;
 }
 
+// A member that several parts of an allOf declare is what all of them say:
+// required when any part requires it, typed by the declaration that narrows
+// (a description alone, or a bare string beside an enum, keeps the type
+// before it), one field for two inline parts, and an own field where the
+// first base Python takes it from says less than another.
+TEST(PyModels, RedeclaredMembersKeepWhatEveryPartSays) {
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const ApiModel model = test::load_spec_file(QUILLMERE_TEST_DATA "/models_all_of/spec.yaml");
+  const std::string script = R"PY(
+from pydantic import ValidationError
+from client.models import Cat, Combo, Kitten, Twice
+
+accepted = [
+    (Cat, {"kind": "cat", "name": "Tom"}),
+    (Cat, {"kind": "cat", "name": "Tom", "age": 0, "tag": "a"}),
+    (Kitten, {"kind": "cat", "name": "Tom", "age": 3}),
+    (Combo, {"x": "s"}),
+    (Twice, {"x": "s"}),
+]
+refused = [
+    (Cat, {}),
+    (Cat, {"kind": "cat"}),
+    (Cat, {"kind": "dog", "name": "Tom"}),
+    (Cat, {"kind": "cat", "name": 5}),
+    (Cat, {"kind": "cat", "name": "Tom", "age": -1}),
+    (Cat, {"kind": "cat", "name": "Tom", "tag": "c"}),
+    (Kitten, {"kind": "cat", "name": "Tom"}),
+    (Kitten, {"kind": "cat", "name": "Tom", "age": -1}),
+    (Combo, {"y": 1}),
+    (Twice, {}),
+]
+for cls, value in accepted:
+    cls.model_validate(value)
+for cls, value in refused:
+    try:
+        cls.model_validate(value)
+        raise SystemExit(f"{cls.__name__} accepted {value}")
+    except ValidationError:
+        pass
+assert list(Combo.model_fields) == ["x", "y"]
+print("ok")
+)PY";
+  const auto result = test::run_python(python, emit_py_models_package(model), "client/",
+                                       {{"client/__init__.py", ""}}, script);
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
 }  // namespace
 }  // namespace quillmere::python
