@@ -330,9 +330,10 @@ print("ok")
 
 // A member that several parts of an allOf declare is what all of them say:
 // required when any part requires it, typed by the declaration that narrows
-// (a description alone, or a bare string beside an enum, keeps the type
-// before it), one field for two inline parts, and an own field where the
-// first base Python takes it from says less than another.
+// (a description alone, an allOf written in place, or a bare string beside
+// an enum keeps the type before it), one field for two inline parts, and an
+// own field where the first base Python takes it from says less than
+// another.
 TEST(PyModels, RedeclaredMembersKeepWhatEveryPartSays) {
   const std::string python = test::python_or_skip();
   if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
@@ -355,6 +356,7 @@ refused = [
     (Cat, {"kind": "cat", "name": 5}),
     (Cat, {"kind": "cat", "name": "Tom", "age": -1}),
     (Cat, {"kind": "cat", "name": "Tom", "tag": "c"}),
+    (Cat, {"kind": "cat", "name": "Tom", "owner": 5}),
     (Kitten, {"kind": "cat", "name": "Tom"}),
     (Kitten, {"kind": "cat", "name": "Tom", "age": -1}),
     (Combo, {"y": 1}),

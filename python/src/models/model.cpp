@@ -472,16 +472,17 @@ const TypeKind* scalar_kind_of(const PyModelContext& cx, const TypeRef& ref) {
 // What two declarations of one member say together, `later` after
 // `earlier` in the parts' order: the member is required when either
 // requires it, and typed by the later one, which narrows the earlier (an
-// enum of strings beside a string), unless it says nothing of its own: no
-// type at all (a description), or the bare kind the earlier one already is
-// or narrows (a plain string beside an enum of strings or a date), with no
-// default.
+// enum of strings beside a string), unless it says nothing of its own in
+// Python, with no default: a type written Any (a description alone, an
+// allOf written in place), or the bare kind the earlier one already is or
+// narrows (a plain string beside an enum of strings or a date).  A value
+// meets every declaration, so the earlier type refuses nothing valid.
 PyMember merge_members(const PyModelContext& cx, const PyMember& earlier, const PyMember& later) {
   PyMember m{later.typed, earlier.required || later.required};
   const auto* inl = std::get_if<InlineRef>(&later.typed->schema.v);
   if (!inl || later.typed->default_value) return m;
   const TypeKind& k = inl->schema->kind;
-  bool adds_nothing = k.get_if<kind::Any>() != nullptr;
+  bool adds_nothing = render_py_inline_type(cx.names, k, false).text == "Any";
   if (const TypeKind* before = adds_nothing ? nullptr : scalar_kind_of(cx, earlier.typed->schema)) {
     if (k.get_if<kind::Bool>()) adds_nothing = before->get_if<kind::Bool>() != nullptr;
     if (const auto* i = k.get_if<kind::Integer>(); i && !i->format && i->constraints == NumericConstraints{})

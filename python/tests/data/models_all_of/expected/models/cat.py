@@ -10,3 +10,4 @@ class Cat(PetBase, BaseModel):
     name: str
     age: int | None = Field(default=None, ge=0)
     tag: Literal["a", "b"] | None = None
+    owner: str | None = None

@@ -9,3 +9,4 @@ class PetBase(BaseModel):
     name: str
     age: int | None = None
     tag: Literal["a", "b"] | None = None
+    owner: str | None = None
