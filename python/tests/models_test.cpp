@@ -292,14 +292,17 @@ from client.models import (Animal, Bird, Cat, Catalog, Dog, Fish, Holder, Loose,
                            Page, Pet, Ring, RingLink, Sub)
 
 h = Holder.model_validate({"near": None, "tags": [], "list": [None, {"id": "a"}], "map": {"x": None, "y": {"a": 1}},
-                           "either": None, "any": None, "ornull": None, "wrapped": None, "nulled": None})
+                           "either": None, "any": None, "ornull": None, "wrapped": None, "nulled": None,
+                           "nested": None})
 assert h.near is None and h.list_ == [None, Near(id="a")] and h.map == {"x": None, "y": Loose(a=1)}
 assert h.either is None and h.any is None and h.ornull is None and h.wrapped is None and h.nulled is None
+assert h.nested is None
 h = Holder.model_validate({"near": {"id": "x", "next": {"id": "y"}}, "tags": [], "either": {"id": "z"},
-                           "any": {"a": 2}, "ornull": "s", "wrapped": {"id": "w"}, "nulled_part": {"id": "p"}})
+                           "any": {"a": 2}, "ornull": "s", "wrapped": {"id": "w"}, "nulled_part": {"id": "p"},
+                           "nested": {"id": "t"}})
 assert type(h.near) is Near and type(h.near.next) is Near and h.near.next.id == "y"
 assert type(h.either) is Near and h.any == Loose(a=2) and h.ornull == "s" and type(h.wrapped) is Near
-assert type(h.nulled_part) is Near
+assert type(h.nulled_part) is Near and type(h.nested) is Near
 for bad in [{"tags": []}, {"near": {"next": None}, "tags": []}, {"near": 5, "tags": []}]:
     try:
         Holder.model_validate(bad)

@@ -458,8 +458,20 @@ void append_py_bare_class(const PyModelNames& names, const TypeRef& ref, bool qu
 
 namespace {
 
+// The variants of a union written in place as a member of another union.
+const std::vector<TypeRef>* nested_union(const TypeRef& ref) {
+  const auto* inl = std::get_if<InlineRef>(&ref.v);
+  if (!inl) return nullptr;
+  if (const auto* one = inl->schema->kind.get_if<kind::OneOf>()) return &one->variants;
+  if (const auto* any = inl->schema->kind.get_if<kind::AnyOf>()) return &any->variants;
+  return nullptr;
+}
+
+// With `none_beside_out`, the None that classes admitting None beside call
+// for is not written but reported there, for the union this one is a member
+// of to write once.
 void append_union(const PyModelNames& names, const std::vector<TypeRef>& variants, bool quote_refs,
-                  std::string& out, PyImports& imports) {
+                  std::string& out, PyImports& imports, bool* none_beside_out = nullptr) {
   std::vector<std::string> kept;
   kept.reserve(variants.size());
   std::string text;
@@ -486,6 +498,8 @@ void append_union(const PyModelNames& names, const std::vector<TypeRef>& variant
         named_none = kept.size();
         py_imports_merge(imports, std::move(own));
       }
+    } else if (const std::vector<TypeRef>* nested = nested_union(v)) {
+      append_union(names, *nested, quote_refs, text, imports, &none_beside);
     } else {
       append_py_type_ref(names, v, quote_refs, text, imports);
     }
@@ -494,7 +508,10 @@ void append_union(const PyModelNames& names, const std::vector<TypeRef>& variant
       if (k == text) seen = true;
     if (!seen) kept.push_back(text);
   }
-  if (none_beside && !named_none && std::none_of(kept.begin(), kept.end(), py_admits_none)) kept.emplace_back("None");
+  if (none_beside && !named_none && std::none_of(kept.begin(), kept.end(), py_admits_none)) {
+    if (none_beside_out) *none_beside_out = true;
+    else kept.emplace_back("None");
+  }
   if (kept.empty()) {
     py_imports_add(imports, "typing", "Any");
     out += "Any";

@@ -17,4 +17,5 @@ class Holder(BaseModel):
     wrapped: Near | None = None
     nulled: Near | None = None
     nulled_part: Near | None = None
+    nested: Near | str | None = None
     tags: list[str]
