@@ -12,7 +12,7 @@ namespace {
 // Golden model packages, one small spec per theme; emitting twice gives the
 // same bytes.
 TEST(PyModels, GoldenPackages) {
-  for (const char* theme : {"object", "enum", "unions", "discriminator", "all_of", "envelope", "recursion"}) {
+  for (const char* theme : {"object", "enum", "unions", "discriminator", "all_of", "envelope", "recursion", "nullable"}) {
     SCOPED_TRACE(theme);
     const std::string dir = std::string(QUILLMERE_TEST_DATA "/models_") + theme;
     const ApiModel model = test::load_spec_file(dir + "/spec.yaml");
@@ -26,7 +26,7 @@ TEST(PyModels, GoldenPackages) {
 TEST(PyModels, GoldenPackagesImport) {
   const std::string python = test::python_or_skip();
   if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
-  for (const char* theme : {"object", "enum", "unions", "discriminator", "all_of", "envelope", "recursion"}) {
+  for (const char* theme : {"object", "enum", "unions", "discriminator", "all_of", "envelope", "recursion", "nullable"}) {
     SCOPED_TRACE(theme);
     const ApiModel model =
         test::load_spec_file(std::string(QUILLMERE_TEST_DATA "/models_") + theme + "/spec.yaml");
@@ -273,6 +273,110 @@ aaa = Aaa.model_validate({"kids": [{"child": {}}], "child": {"kids": []}})
 assert isinstance(aaa, Base) and isinstance(aaa.kids[0], Aaa) and aaa.child.kids == []
 thread = TypeAdapter(Thread).validate_python({"items": ["a", {"items": []}]})
 assert thread.items[0] == "a", thread
+print("ok")
+)PY";
+  const auto result = test::run_python(python, emit_py_models_package(model), "client/",
+                                       {{"client/__init__.py", ""}}, script);
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+// A nullable object with members validates an object as its model and null
+// as None wherever it is used: a required field (still required), items and
+// map values, unions, an alias, both forms of discriminated union, an allOf
+// built on it, a generic envelope's instances and a recursion through an
+// alias.
+TEST(PyModels, NullableObjectsDecodeAsModelsOrNone) {
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const ApiModel model = test::load_spec_file(QUILLMERE_TEST_DATA "/models_nullable/spec.yaml");
+  const std::string script = R"PY(
+from pydantic import TypeAdapter, ValidationError
+from client.models import (Animal, Bird, Cat, Catalog, Dog, Fish, Holder, Loose, Near, NearAlias, NearOrLoose,
+                           Page, Pet, Ring, RingLink, Sub)
+
+h = Holder.model_validate({"near": None, "tags": [], "list": [None, {"id": "a"}], "map": {"x": None, "y": {"a": 1}},
+                           "either": None, "any": None, "ornull": None, "wrapped": None, "nulled": None,
+                           "nested": None})
+assert h.near is None and h.list_ == [None, Near(id="a")] and h.map == {"x": None, "y": Loose(a=1)}
+assert h.either is None and h.any is None and h.ornull is None and h.wrapped is None and h.nulled is None
+assert h.nested is None
+h = Holder.model_validate({"near": {"id": "x", "next": {"id": "y"}}, "tags": [], "either": {"id": "z"},
+                           "any": {"a": 2}, "ornull": "s", "wrapped": {"id": "w"}, "nulled_part": {"id": "p"},
+                           "nested": {"id": "t"}})
+assert type(h.near) is Near and type(h.near.next) is Near and h.near.next.id == "y"
+assert type(h.either) is Near and h.any == Loose(a=2) and h.ornull == "s" and type(h.wrapped) is Near
+assert type(h.nulled_part) is Near and type(h.nested) is Near
+for bad in [{"tags": []}, {"near": {"next": None}, "tags": []}, {"near": 5, "tags": []}]:
+    try:
+        Holder.model_validate(bad)
+        raise SystemExit(f"accepted {bad}")
+    except ValidationError:
+        pass
+for alias in [NearAlias, NearOrLoose]:
+    assert TypeAdapter(alias).validate_python(None) is None
+    assert type(TypeAdapter(alias).validate_python({"id": "n"})) is Near
+pets, animals = TypeAdapter(Pet), TypeAdapter(Animal)
+assert pets.validate_python(None) is None and animals.validate_python(None) is None
+assert type(pets.validate_python({"kind": "Cat"})) is Cat and type(pets.validate_python({"kind": "Dog"})) is Dog
+assert type(animals.validate_python({"kind": "Bird"})) is Bird and type(animals.validate_python({"kind": "Fish"})) is Fish
+sub = Sub.model_validate({"a": 1, "b": "x"})
+assert isinstance(sub, Loose) and (sub.a, sub.b) == (1, "x")
+c = Catalog.model_validate({"first": {"items": [None, {"id": "q"}]}, "rest": [None, {"items": []}]})
+assert isinstance(c.first, Page) and c.first.items == [None, Near(id="q")] and c.rest is not None and c.rest[0] is None
+assert Catalog.model_validate({"first": None}).first is None
+r = Ring.model_validate({"link": {"kids": [None, {"link": None}]}})
+assert r.link is not None and r.link.kids == [None, Ring(link=None)]
+assert TypeAdapter(RingLink).validate_python(None) is None
+print("ok")
+)PY";
+  const auto result = test::run_python(python, emit_py_models_package(model), "client/",
+                                       {{"client/__init__.py", ""}}, script);
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+// A member that several parts of an allOf declare is what all of them say:
+// required when any part requires it, typed by the declaration that narrows
+// (a description alone, an allOf written in place, or a bare string beside
+// an enum keeps the type before it), one field for two inline parts, and an
+// own field where the first base Python takes it from says less than
+// another.
+TEST(PyModels, RedeclaredMembersKeepWhatEveryPartSays) {
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const ApiModel model = test::load_spec_file(QUILLMERE_TEST_DATA "/models_all_of/spec.yaml");
+  const std::string script = R"PY(
+from pydantic import ValidationError
+from client.models import Cat, Combo, Kitten, Twice
+
+accepted = [
+    (Cat, {"kind": "cat", "name": "Tom"}),
+    (Cat, {"kind": "cat", "name": "Tom", "age": 0, "tag": "a"}),
+    (Kitten, {"kind": "cat", "name": "Tom", "age": 3}),
+    (Combo, {"x": "s"}),
+    (Twice, {"x": "s"}),
+]
+refused = [
+    (Cat, {}),
+    (Cat, {"kind": "cat"}),
+    (Cat, {"kind": "dog", "name": "Tom"}),
+    (Cat, {"kind": "cat", "name": 5}),
+    (Cat, {"kind": "cat", "name": "Tom", "age": -1}),
+    (Cat, {"kind": "cat", "name": "Tom", "tag": "c"}),
+    (Cat, {"kind": "cat", "name": "Tom", "owner": 5}),
+    (Kitten, {"kind": "cat", "name": "Tom"}),
+    (Kitten, {"kind": "cat", "name": "Tom", "age": -1}),
+    (Combo, {"y": 1}),
+    (Twice, {}),
+]
+for cls, value in accepted:
+    cls.model_validate(value)
+for cls, value in refused:
+    try:
+        cls.model_validate(value)
+        raise SystemExit(f"{cls.__name__} accepted {value}")
+    except ValidationError:
+        pass
+assert list(Combo.model_fields) == ["x", "y"]
 print("ok")
 )PY";
   const auto result = test::run_python(python, emit_py_models_package(model), "client/",

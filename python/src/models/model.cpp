@@ -81,6 +81,13 @@ std::string rtrim(std::string text) {
 struct FieldPlan {
   std::string_view wire;  // the property's name in the model
   const Property* property = nullptr;
+  bool required = false;
+  // A base class has the field with another type (pyright holds a field's
+  // type invariant in subclasses, as it is mutable), or with a default this
+  // one has not (which pyright reads as an error where the line assigns
+  // nothing): the line says that pyright's complaint is expected.
+  bool other_type = false;
+  bool drops_default = false;
   std::string type;
   std::optional<std::string> default_text;
   bool optional_none = false;
@@ -232,16 +239,17 @@ std::optional<std::string> field_default(const PyModelContext& cx, const Propert
   return std::nullopt;
 }
 
-FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Property& property,
+FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Property& property, bool required,
                      PyImports& imports, NameSet& eager) {
   FieldPlan f;
   f.wire = wire;
   f.property = &property;
+  f.required = required;
   append_py_type_ref(cx.names, property.schema, false, f.type, imports);
 
   if (property.default_value) f.default_text = field_default(cx, property, imports, eager);
 
-  if (!property.required && !f.default_text) {
+  if (!required && !f.default_text) {
     f.optional_none = true;
     if (!py_admits_none(f.type) && !cx.names.only_none(property.schema)) f.type += " | None";
   }
@@ -367,18 +375,28 @@ void append_py_field(std::string& out, const FieldPlan& f, PyImports& imports) {
     out += comment_text(*f.pattern_source);
     out += '\n';
   }
+  const bool plain = !f.alias && f.constraints.empty() && !f.pattern;
+  const bool drops_default = f.drops_default && plain;
+  std::string_view end = "\n";
+  if (f.other_type && drops_default) {
+    end = "  # pyright: ignore[reportIncompatibleVariableOverride, reportGeneralTypeIssues]\n";
+  } else if (f.other_type) {
+    end = "  # pyright: ignore[reportIncompatibleVariableOverride]\n";
+  } else if (drops_default) {
+    end = "  # pyright: ignore[reportGeneralTypeIssues]\n";
+  }
   out += "    ";
   out += f.name();
   out += ": ";
   out += f.type;
-  if (!f.alias && f.constraints.empty() && !f.pattern) {
+  if (plain) {
     if (f.default_text) {
       out += " = ";
       out += *f.default_text;
     } else if (f.optional_none) {
       out += " = None";
     }
-    out += '\n';
+    out += end;
     return;
   }
   py_imports_add(imports, "pydantic", "Field");
@@ -395,7 +413,8 @@ void append_py_field(std::string& out, const FieldPlan& f, PyImports& imports) {
   if (f.alias) arg("alias=", string_literal(f.wire));
   for (const auto& c : f.constraints) arg(c);
   if (f.pattern) arg("pattern=", regex_literal(*f.pattern));
-  out += ")\n";
+  out += ')';
+  out += end;
 }
 
 std::string config_line(std::string_view extra, bool python_re) {
@@ -410,6 +429,7 @@ std::string config_line(std::string_view extra, bool python_re) {
 // class), which leaves the allOf to the union fallback.
 struct AllOfParts {
   std::vector<std::string> bases;
+  std::vector<std::string_view> base_schemas;  // the schemas of `bases`
   std::vector<std::pair<std::string_view, const Property*>> properties;
 };
 std::optional<AllOfParts> all_of_parts(const PyModelContext& cx, const kind::AllOf& all, std::size_t depth);
@@ -424,6 +444,7 @@ bool renders_as_class_at(const PyModelContext& cx, const Schema& schema, bool en
             return !(o.properties.empty() && std::holds_alternative<AdditionalProperties::Schema>(o.additional.v));
           },
           [&](const kind::AllOf& a) { return all_of_parts(cx, a, depth + 1).has_value(); },
+          [&](const kind::Nullable&) { return py_nullable_class_object(schema.kind) != nullptr; },
           [](const auto&) { return false; },
       },
       schema.kind.v);
@@ -478,7 +499,152 @@ std::optional<AllOfParts> all_of_parts(const PyModelContext& cx, const kind::All
   for (const auto& k : keys) {
     bool inherited = false;
     for (const auto& other : keys) inherited = inherited || (other != k && inherits_from(cx, other, k));
-    if (!inherited) out.bases.push_back(cx.names.class_name(k));
+    if (inherited) continue;
+    out.bases.push_back(cx.names.class_name(k));
+    out.base_schemas.push_back(k);
+  }
+  return out;
+}
+
+// The scalar kind of a type (bool, integer, number or string), looked up
+// through named schemas and aliases, an enum's base for an enum; nullptr
+// for any other type.
+const TypeKind* scalar_kind_of(const PyModelContext& cx, const TypeRef& ref) {
+  const TypeRef* r = &ref;
+  for (std::size_t depth = 0; depth < 64; ++depth) {
+    const TypeKind* k = nullptr;
+    if (const auto* named = std::get_if<NamedRef>(&r->v)) {
+      const Schema* schema = cx.model.schemas.find(named->name);
+      if (!schema) return nullptr;
+      k = &schema->kind;
+    } else if (const auto* inl = std::get_if<InlineRef>(&r->v)) {
+      k = &inl->schema->kind;
+    } else {
+      return nullptr;
+    }
+    if (const auto* alias = k->get_if<kind::Alias>()) {
+      r = &alias->target;
+      continue;
+    }
+    if (const auto* e = k->get_if<kind::Enum>()) k = &*e->base;
+    const bool scalar = k->get_if<kind::Bool>() || k->get_if<kind::Integer>() || k->get_if<kind::Number>() ||
+                        k->get_if<kind::String>();
+    return scalar ? k : nullptr;
+  }
+  return nullptr;
+}
+
+// What two declarations of one member say together, `later` after
+// `earlier` in the parts' order: the member is required when either
+// requires it, and typed by the later one, which narrows the earlier (an
+// enum of strings beside a string), unless it says nothing of its own in
+// Python, with no default: a type written Any (a description alone, an
+// allOf written in place), or the bare kind the earlier one already is or
+// narrows (a plain string beside an enum of strings or a date).  A value
+// meets every declaration, so the earlier type refuses nothing valid.
+PyMember merge_members(const PyModelContext& cx, const PyMember& earlier, const PyMember& later) {
+  PyMember m{later.typed, earlier.required || later.required};
+  const auto* inl = std::get_if<InlineRef>(&later.typed->schema.v);
+  if (!inl || later.typed->default_value) return m;
+  const TypeKind& k = inl->schema->kind;
+  bool adds_nothing = render_py_inline_type(cx.names, k, false).text == "Any";
+  if (const TypeKind* before = adds_nothing ? nullptr : scalar_kind_of(cx, earlier.typed->schema)) {
+    if (k.get_if<kind::Bool>()) adds_nothing = before->get_if<kind::Bool>() != nullptr;
+    if (const auto* i = k.get_if<kind::Integer>(); i && !i->format && i->constraints == NumericConstraints{})
+      adds_nothing = before->get_if<kind::Integer>() != nullptr;
+    if (const auto* n = k.get_if<kind::Number>(); n && !n->format && n->constraints == NumericConstraints{})
+      adds_nothing = before->get_if<kind::Number>() || before->get_if<kind::Integer>();
+    if (const auto* t = k.get_if<kind::String>(); t && !t->format && t->constraints == StringConstraints{})
+      adds_nothing = before->get_if<kind::String>() != nullptr;
+  }
+  if (adds_nothing) m.typed = earlier.typed;
+  return m;
+}
+
+void add_member(const PyModelContext& cx, PyMembers& members, std::string_view wire, const PyMember& member) {
+  const auto [it, fresh] = members.index.try_emplace(wire, members.list.size());
+  if (fresh) {
+    members.list.emplace_back(wire, member);
+  } else {
+    PyMember& before = members.list[it->second].second;
+    before = merge_members(cx, before, member);
+  }
+}
+
+// The members of a class schema (an object, or an allOf class with what its
+// bases declare), each as all its declarations say it; empty for a schema
+// that is no class.
+const PyMembers& class_members(const PyModelContext& cx, const Schema& schema, std::size_t depth) {
+  if (auto it = cx.member_memo.find(&schema); it != cx.member_memo.end()) return it->second;
+  // Entered before the walk: a class met again inside it has no members.
+  PyMembers& out = cx.member_memo[&schema];
+  PyMembers members;
+  const kind::Object* object = schema.kind.get_if<kind::Object>();
+  if (!object) object = py_nullable_class_object(schema.kind);
+  if (object) {
+    for (const auto& [wire, property] : object->properties)
+      add_member(cx, members, wire, PyMember{&property, property.required});
+  } else if (const auto* all = schema.kind.get_if<kind::AllOf>(); all && depth < 64 && all_of_parts(cx, *all, 0)) {
+    for (const auto& part : all->parts) {
+      if (const Schema* base = find_schema(cx, part)) {
+        for (const auto& [wire, member] : class_members(cx, *base, depth + 1).list) add_member(cx, members, wire, member);
+      } else if (const auto* inl = std::get_if<InlineRef>(&part.v)) {
+        if (const auto* o = inl->schema->kind.get_if<kind::Object>())
+          for (const auto& [wire, property] : o->properties)
+            add_member(cx, members, wire, PyMember{&property, property.required});
+      }
+    }
+  }
+  out = std::move(members);
+  return out;
+}
+
+// A property as the field of a class declares it.
+struct FieldSource {
+  std::string_view wire;
+  const Property* property = nullptr;
+  bool required = false;
+};
+
+std::vector<FieldSource> object_fields(const kind::Object& object) {
+  std::vector<FieldSource> out;
+  out.reserve(object.properties.size());
+  for (const auto& [wire, property] : object.properties) out.push_back({wire, &property, property.required});
+  return out;
+}
+
+// The fields an allOf class declares itself: each member its inline object
+// parts declare, once, as all the parts and bases say it; then each member
+// that two or more bases declare and that the first base declaring it (the
+// one Python's class takes it from) says otherwise.
+std::vector<FieldSource> all_of_fields(const PyModelContext& cx, const Schema& schema, const AllOfParts& parts) {
+  const PyMembers& members = class_members(cx, schema, 0);
+  std::vector<FieldSource> out;
+  std::unordered_set<std::string_view> own;
+  for (const auto& [wire, property] : parts.properties) {
+    if (!own.insert(wire).second) continue;
+    const auto it = members.index.find(wire);
+    const PyMember m = it != members.index.end() ? members.list[it->second].second : PyMember{property, property->required};
+    out.push_back({wire, m.typed, m.required});
+  }
+  if (parts.base_schemas.size() < 2) return out;
+  std::vector<const PyMembers*> bases;
+  for (std::string_view key : parts.base_schemas)
+    if (const Schema* base = cx.model.schemas.find(key)) bases.push_back(&class_members(cx, *base, 1));
+  for (const auto& [wire, m] : members.list) {
+    if (own.contains(wire)) continue;
+    for (const PyMembers* base : bases) {
+      const auto it = base->index.find(wire);
+      if (it == base->index.end()) continue;
+      const PyMember& taken = base->list[it->second].second;
+      const bool same = taken.required == m.required &&
+                        (taken.typed == m.typed ||
+                         (taken.typed->default_value == m.typed->default_value &&
+                          render_py_type_ref(cx.names, taken.typed->schema, false).text ==
+                              render_py_type_ref(cx.names, m.typed->schema, false).text));
+      if (!same) out.push_back({wire, m.typed, m.required});
+      break;
+    }
   }
   return out;
 }
@@ -518,6 +684,16 @@ std::string alias_definition(const std::string& name, const std::vector<std::str
   return out + ")";
 }
 
+// One member of a Union[...] or of a discriminated union: a class that
+// admits None beside is written bare (the union says None once).
+void append_union_member(const PyModelContext& cx, const TypeRef& ref, std::string& out, PyImports& imports) {
+  if (cx.names.class_with_none_beside(ref)) {
+    append_py_bare_class(cx.names, ref, false, out, imports);
+    return;
+  }
+  append_py_type_ref(cx.names, ref, false, out, imports);
+}
+
 PyModel render_py_union_alias(const PyModelContext& cx, const std::string& name, const Schema& schema,
                     const std::vector<TypeRef>& variants, std::optional<std::string_view> comment,
                     bool deferred) {
@@ -537,11 +713,20 @@ PyModel render_py_union_alias(const PyModelContext& cx, const std::string& name,
     return m;
   }
   py_imports_add(m.imports, "typing", "Union");
+  // A class that admits None beside is written bare, and None once, last,
+  // unless a member is None or admits it already.
+  bool none_beside = false, admits_none = false;
   std::string value = "Union[";
   for (std::size_t i = 0; i < variants.size(); ++i) {
     if (i) value += ", ";
-    append_py_type_ref(cx.names, variants[i], false, value, m.imports);
+    const std::size_t start = value.size();
+    const bool beside = cx.names.class_with_none_beside(variants[i]) != nullptr;
+    append_union_member(cx, variants[i], value, m.imports);
+    none_beside = none_beside || beside;
+    admits_none = admits_none || (!beside && (cx.names.only_none(variants[i]) ||
+                                              py_admits_none(std::string_view(value).substr(start))));
   }
+  if (none_beside && !admits_none) value += ", None";
   value += "]";
   m.text = block;
   if (comment) m.text += std::string(*comment) + "\n";
@@ -559,8 +744,11 @@ void collect_class_fields(const PyModelContext& cx, const Schema& schema, std::v
   NameSet eager;
   std::vector<FieldPlan> own;
   std::string extra_annotation;
-  if (const auto* o = schema.kind.get_if<kind::Object>()) {
-    for (const auto& [name, property] : o->properties) own.push_back(plan_field(cx, name, property, scratch, eager));
+  const auto* o = schema.kind.get_if<kind::Object>();
+  if (!o) o = py_nullable_class_object(schema.kind);
+  if (o) {
+    for (const auto& [name, property] : o->properties)
+      own.push_back(plan_field(cx, name, property, property.required, scratch, eager));
     if (const auto* extra = std::get_if<AdditionalProperties::Schema>(&o->additional.v))
       extra_annotation = "dict[str, " + render_py_type_ref(cx.names, extra->schema, false).text + "]";
   } else if (const auto* a = schema.kind.get_if<kind::AllOf>()) {
@@ -568,8 +756,8 @@ void collect_class_fields(const PyModelContext& cx, const Schema& schema, std::v
     if (!parts) return;
     for (const auto& part : a->parts)
       if (const Schema* base = find_schema(cx, part)) collect_class_fields(cx, *base, out, seen, depth + 1);
-    for (const auto& [name, property] : parts->properties)
-      own.push_back(plan_field(cx, name, *property, scratch, eager));
+    for (const FieldSource& field : all_of_fields(cx, schema, *parts))
+      own.push_back(plan_field(cx, field.wire, *field.property, field.required, scratch, eager));
   }
   name_fields(own, extra_annotation);
   for (auto& f : own) out.push_back(std::move(f));
@@ -590,7 +778,7 @@ std::optional<std::string> literal_tag_field(const PyModelContext& cx, const kin
     const FieldPlan* tag = nullptr;
     for (const auto& f : fields)
       if (f.wire == one.discriminator->property_name) tag = &f;  // the last one wins, as in the class
-    if (!tag || !tag->property->required || tag->default_text) return std::nullopt;
+    if (!tag || !tag->required || tag->default_text) return std::nullopt;
     const auto* inl = std::get_if<InlineRef>(&tag->property->schema.v);
     const auto* e = inl ? inl->schema->kind.get_if<kind::Enum>() : nullptr;
     if (!e || e->variants.empty()) return std::nullopt;
@@ -610,15 +798,21 @@ PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, c
   std::set<std::string, std::less<>> distinct;
   for (const auto& variant : one.variants) distinct.insert(render_py_type_ref(cx.names, variant, false).text);
   if (distinct.size() < 2) return render_py_union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
+  // null is a value of a member that admits None beside, and so of the union.
+  bool none_beside = false;
+  for (const auto& variant : one.variants) none_beside = none_beside || cx.names.class_with_none_beside(variant);
   if (auto field = literal_tag_field(cx, one)) {
     PyModel m;
     auto [block, type_vars] = render_py_type_vars(schema.type_params, m.imports);
+    // A member is a model class, never None: a class that admits None
+    // beside is written bare, and the union admits None beside it.
     std::string value = "Annotated[Union[";
     for (std::size_t i = 0; i < one.variants.size(); ++i) {
       if (i) value += ", ";
-      append_py_type_ref(cx.names, one.variants[i], false, value, m.imports);
+      append_union_member(cx, one.variants[i], value, m.imports);
     }
     value += "], Field(discriminator=" + string_literal(*field) + ")]";
+    if (none_beside) value += " | None";
     py_imports_add(m.imports, "typing", "Annotated");
     py_imports_add(m.imports, "typing", "Union");
     py_imports_add(m.imports, "pydantic", "Field");
@@ -673,13 +867,13 @@ PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, c
     m.imports.model_names.insert(variants[i].second);
   }
   value += "], Discriminator(_tag_of)]";
+  if (none_beside) value += " | None";
   m.text = text + alias_definition(name, type_vars, value, deferred, m.imports);
   return m;
 }
 
 PyModel object_class(const PyModelContext& cx, const std::string& name, const Schema& schema,
-                     const std::vector<std::string>& named_bases,
-                     const std::vector<std::pair<std::string_view, const Property*>>& properties,
+                     const std::vector<std::string>& named_bases, const std::vector<FieldSource>& properties,
                      const AdditionalProperties* additional) {
   PyModel m;
   m.is_class = true;
@@ -695,10 +889,11 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
   }
   // The properties' inline schemas lie apart in memory: ask for them all
   // before the fields are planned one by one.
-  for (const auto& [wire, property] : properties) py_prefetch_type(property->schema);
+  for (const FieldSource& field : properties) py_prefetch_type(field.property->schema);
   std::vector<FieldPlan> fields;
   fields.reserve(properties.size());
-  for (const auto& [wire, property] : properties) fields.push_back(plan_field(cx, wire, *property, m.imports, m.eager));
+  for (const FieldSource& field : properties)
+    fields.push_back(plan_field(cx, field.wire, *field.property, field.required, m.imports, m.eager));
   name_fields(fields, extra_annotation);
   bool python_re = false;
   for (const auto& f : fields) python_re = python_re || f.python_re;
@@ -712,9 +907,20 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
     std::unordered_set<const Schema*> seen{&schema};
     for (const auto& part : all->parts)
       if (const Schema* base = find_schema(cx, part)) collect_class_fields(cx, *base, inherited, seen, 1);
+    std::unordered_multimap<std::string_view, const FieldPlan*> by_name;
     for (const auto& f : inherited) {
       inherited_python = inherited_python || f.python_re;
       if (f.pattern && !f.python_re && !python_re_pattern(*f.pattern_source)) inherited_default_only = true;
+      by_name.emplace(f.name(), &f);
+    }
+    for (auto& f : fields) {
+      const auto [first, last] = by_name.equal_range(f.name());
+      for (auto it = first; it != last; ++it) {
+        const FieldPlan& base = *it->second;
+        f.other_type = f.other_type || base.type != f.type;
+        f.drops_default = f.drops_default || ((base.default_text || base.optional_none) &&
+                                              !f.default_text && !f.optional_none);
+      }
     }
   }
   if (python_re && !inherited_python && inherited_default_only) {
@@ -918,6 +1124,8 @@ const std::string* py_class_alias_target(const PyModelContext& cx, const Schema&
     if (!target) return nullptr;
     if (!first) first = &named->name;
     if (target == &schema) return nullptr;
+    // A class that admits None beside stays an alias, which says so.
+    if (cx.names.admits_none_beside(named->name)) return nullptr;
     if (target->type_params.empty() && py_renders_as_class(cx, *target, false)) return first;
     s = target;
   }
@@ -943,9 +1151,7 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
           [&](const kind::Object& o) {
             if (o.properties.empty() && std::holds_alternative<AdditionalProperties::Schema>(o.additional.v))
               return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias);
-            std::vector<std::pair<std::string_view, const Property*>> props;
-            for (const auto& [n, p] : o.properties) props.emplace_back(n, &p);
-            return object_class(cx, class_name, schema, {}, props, &o.additional);
+            return object_class(cx, class_name, schema, {}, object_fields(o), &o.additional);
           },
           [&](const kind::Enum& e) {
             if (auto members = py_enum_members(e)) return enum_class(class_name, e, *members);
@@ -962,10 +1168,16 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
           },
           [&](const kind::AllOf& k) {
             if (auto parts = all_of_parts(cx, k, 0))
-              return object_class(cx, class_name, schema, parts->bases, parts->properties, nullptr);
+              return object_class(cx, class_name, schema, parts->bases, all_of_fields(cx, schema, *parts), nullptr);
             return render_py_union_alias(cx, class_name, schema, k.parts,
                                "# TODO(quillmere): allOf with non-object inline parts \u2014 rendered as Union",
                                deferred_alias);
+          },
+          [&](const kind::Nullable&) {
+            const kind::Object* o = py_nullable_class_object(schema.kind);
+            if (!o) return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias);
+            // The class of the object; its uses admit None beside.
+            return object_class(cx, class_name, schema, {}, object_fields(*o), &o->additional);
           },
           [&](const kind::Alias&) {
             if (auto m = class_itself()) return std::move(*m);

@@ -13,12 +13,28 @@
 
 namespace quillmere::python {
 
+// One member of a class as every declaration of it says together (the
+// parts of an allOf, and the bases they name): the declaration whose schema
+// and default the field takes, and whether any of them requires it.
+struct PyMember {
+  const Property* typed = nullptr;
+  bool required = false;
+};
+
+// The members of a class by wire name, in the order first declared.
+struct PyMembers {
+  std::vector<std::pair<std::string_view, PyMember>> list;
+  std::unordered_map<std::string_view, std::size_t> index;
+};
+
 struct PyModelContext {
   const ApiModel& model;
   const PyModelNames& names;
   // Whether a schema renders as a model class, remembered: allOf chains ask
   // it of the same bases again and again.
   mutable std::unordered_map<const Schema*, bool> class_memo{};
+  // The members of each class schema asked for, remembered likewise.
+  mutable std::unordered_map<const Schema*, PyMembers> member_memo{};
 };
 
 // A rendered definition: its text (no final line break), its imports, and

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <unordered_set>
@@ -249,6 +250,44 @@ PyModelNames::PyModelNames(const ApiModel& model) : model_(&model) {
     for (const auto& variant : e->variants)
       if (variant.value.is_null()) entries_[i].none_beside = true;
   }
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (py_nullable_class_object(model.schemas.entry(i).second.kind)) entries_[i].none_beside = true;
+}
+
+namespace {
+
+// What class_with_none_beside looks through: the reference an inline alias
+// or a one-part allOf stands for.  nullptr for any other reference.
+const TypeRef* written_as(const TypeRef& ref) {
+  const auto* inl = std::get_if<InlineRef>(&ref.v);
+  if (!inl) return nullptr;
+  if (const auto* alias = inl->schema->kind.get_if<kind::Alias>()) return &alias->target;
+  if (const auto* all = inl->schema->kind.get_if<kind::AllOf>(); all && all->parts.size() == 1)
+    return &all->parts.front();
+  return nullptr;
+}
+
+}  // namespace
+
+const kind::Object* py_nullable_class_object(const TypeKind& kind) {
+  const auto* nullable = kind.get_if<kind::Nullable>();
+  const auto* object = nullable ? nullable->inner->get_if<kind::Object>() : nullptr;
+  return object && !object->properties.empty() ? object : nullptr;
+}
+
+const PyModelNames::Entry* PyModelNames::class_with_none_beside(const TypeRef& ref) const {
+  const TypeRef* r = &ref;
+  for (std::size_t depth = 0; r && depth < 64; ++depth) {
+    const std::string* name = nullptr;
+    if (const auto* named = std::get_if<NamedRef>(&r->v)) name = &named->name;
+    if (const auto* inst = std::get_if<TypeInstance>(&r->v)) name = &inst->target;
+    if (name) {
+      const auto it = by_schema_.find(*name);
+      return it != by_schema_.end() && entries_[it->second].none_beside ? &entries_[it->second] : nullptr;
+    }
+    r = written_as(*r);
+  }
+  return nullptr;
 }
 
 bool PyModelNames::ref_only_none(const TypeRef& ref, std::size_t depth) const {
@@ -386,8 +425,9 @@ void add_model_name(PyImports& imports, const std::string& cls) {
   if (at == imports.model_names.end() || *at != cls) imports.model_names.emplace_hint(at, cls);
 }
 
+// A class name; with `none_beside`, " | None" after a class that admits it.
 void append_named(const PyModelNames& names, std::string_view name, bool quote_refs, std::string& out,
-                  PyImports& imports) {
+                  PyImports& imports, bool none_beside = true) {
   const PyModelNames::Entry& entry = names.entry(name);
   const std::string& cls = entry.class_name;
   if (quote_refs) {
@@ -397,12 +437,54 @@ void append_named(const PyModelNames& names, std::string_view name, bool quote_r
   } else {
     out += cls;
   }
-  if (entry.none_beside) out += " | None";
+  if (none_beside && entry.none_beside) out += " | None";
   add_model_name(imports, cls);
 }
 
+void append_instance(const PyModelNames& names, const TypeInstance& inst, bool quote_refs, std::string& out,
+                     PyImports& imports, bool none_beside) {
+  append_named(names, inst.target, false, out, imports, false);
+  out += '[';
+  bool first = true;
+  for (const auto& [param, arg] : inst.args) {
+    if (!first) out += ", ";
+    first = false;
+    append_py_type_ref(names, arg, quote_refs, out, imports);
+  }
+  out += ']';
+  if (none_beside && names.entry(inst.target).none_beside) out += " | None";
+}
+
+}  // namespace
+
+void append_py_bare_class(const PyModelNames& names, const TypeRef& ref, bool quote_refs, std::string& out,
+                          PyImports& imports) {
+  const TypeRef* r = &ref;
+  for (std::size_t depth = 0; r && depth < 64; ++depth) {
+    if (const auto* named = std::get_if<NamedRef>(&r->v))
+      return append_named(names, named->name, quote_refs, out, imports, false);
+    if (const auto* inst = std::get_if<TypeInstance>(&r->v))
+      return append_instance(names, *inst, quote_refs, out, imports, false);
+    r = written_as(*r);
+  }
+}
+
+namespace {
+
+// The variants of a union written in place as a member of another union.
+const std::vector<TypeRef>* nested_union(const TypeRef& ref) {
+  const auto* inl = std::get_if<InlineRef>(&ref.v);
+  if (!inl) return nullptr;
+  if (const auto* one = inl->schema->kind.get_if<kind::OneOf>()) return &one->variants;
+  if (const auto* any = inl->schema->kind.get_if<kind::AnyOf>()) return &any->variants;
+  return nullptr;
+}
+
+// With `none_beside_out`, the None that classes admitting None beside call
+// for is not written but reported there, for the union this one is a member
+// of to write once.
 void append_union(const PyModelNames& names, const std::vector<TypeRef>& variants, bool quote_refs,
-                  std::string& out, PyImports& imports) {
+                  std::string& out, PyImports& imports, bool* none_beside_out = nullptr) {
   std::vector<std::string> kept;
   kept.reserve(variants.size());
   std::string text;
@@ -410,9 +492,14 @@ void append_union(const PyModelNames& names, const std::vector<TypeRef>& variant
   // = None): one of them is kept, since two side by side read None | None.
   std::optional<std::size_t> named_none;
   bool literal_none = false;
+  // Classes that admit None beside are written bare, and None once.
+  bool none_beside = false;
   for (const auto& v : variants) {
     text.clear();
-    if (names.only_none(v)) {
+    if (names.class_with_none_beside(v)) {
+      append_py_bare_class(names, v, quote_refs, text, imports);
+      none_beside = true;
+    } else if (names.only_none(v)) {
       // Rendered apart, so that a member left out imports nothing.
       PyImports own;
       append_py_type_ref(names, v, quote_refs, text, own);
@@ -424,6 +511,8 @@ void append_union(const PyModelNames& names, const std::vector<TypeRef>& variant
         named_none = kept.size();
         py_imports_merge(imports, std::move(own));
       }
+    } else if (const std::vector<TypeRef>* nested = nested_union(v)) {
+      append_union(names, *nested, quote_refs, text, imports, &none_beside);
     } else {
       append_py_type_ref(names, v, quote_refs, text, imports);
     }
@@ -431,6 +520,10 @@ void append_union(const PyModelNames& names, const std::vector<TypeRef>& variant
     for (const auto& k : kept)
       if (k == text) seen = true;
     if (!seen) kept.push_back(text);
+  }
+  if (none_beside && !named_none && std::none_of(kept.begin(), kept.end(), py_admits_none)) {
+    if (none_beside_out) *none_beside_out = true;
+    else kept.emplace_back("None");
   }
   if (kept.empty()) {
     py_imports_add(imports, "typing", "Any");
@@ -483,17 +576,7 @@ void append_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quot
       Overloaded{
           [&](const NamedRef& named) { append_named(names, named.name, quote_refs, out, imports); },
           [&](const InlineRef& inl) { append_py_inline_type(names, inl.schema->kind, quote_refs, out, imports); },
-          [&](const TypeInstance& inst) {
-            append_named(names, inst.target, false, out, imports);
-            out += '[';
-            bool first = true;
-            for (const auto& [param, arg] : inst.args) {
-              if (!first) out += ", ";
-              first = false;
-              append_py_type_ref(names, arg, quote_refs, out, imports);
-            }
-            out += ']';
-          },
+          [&](const TypeInstance& inst) { append_instance(names, inst, quote_refs, out, imports, true); },
       },
       ref.v);
 }
@@ -575,7 +658,13 @@ void append_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool
           [&](const kind::Nullable& k) {
             const std::size_t start = out.size();
             append_py_inline_type(names, *k.inner, quote_refs, out, imports);
-            // None | None is a TypeError at import (X | None | None is not).
+            // None | None is a TypeError at import (X | None | None is not);
+            // a class that admits None beside has it written already.
+            const TypeRef* inner = nullptr;
+            if (const auto* alias = k.inner->get_if<kind::Alias>()) inner = &alias->target;
+            if (const auto* all = k.inner->get_if<kind::AllOf>(); all && all->parts.size() == 1)
+              inner = &all->parts.front();
+            if (inner && names.class_with_none_beside(*inner)) return;
             if (std::string_view(out).substr(start) != "None") out += " | None";
           },
           [&](const kind::Any&) { imported("Any", "typing", "Any"); },

@@ -61,8 +61,9 @@ class PyModelNames {
   struct Entry {
     std::string class_name;
     std::string module_name;
-    // Whether the schema is a string or integer enum listing null: null is
-    // no member of its enum class, so every use of the class admits None
+    // Whether the schema is a string or integer enum listing null (null is
+    // no member of its enum class), or a nullable object with members (a
+    // model class cannot be None): every use of the class admits None
     // beside.
     bool none_beside = false;
   };
@@ -81,6 +82,12 @@ class PyModelNames {
   // The module holding the class `class_name` (a name this table gave).
   const std::string& module_of_class(std::string_view class_name) const;
   bool admits_none_beside(std::string_view schema) const { return entry(schema).none_beside; }
+  // The entry of the class a type is written as when that class admits None
+  // beside: a reference to it or an instance of it, directly or through what
+  // adds nothing to it (an alias, an allOf of one part).  nullptr otherwise.
+  // Where None is written once for several types (a union), or a class must
+  // stand alone (a discriminated union's member), the class is written bare.
+  const Entry* class_with_none_beside(const TypeRef& ref) const;
   // py_snake_name(text), remembered: parameter names repeat across the
   // operations of a document and each emission names them more than once.
   const std::string& snake_name(std::string_view text) const;
@@ -114,6 +121,10 @@ class PyModelNames {
   bool ref_only_none(const TypeRef& ref, std::size_t depth) const;
   bool kind_only_none(const TypeKind& kind, std::size_t depth) const;
 };
+
+// The object a nullable object schema with members holds, which is written
+// as a model class whose uses admit None beside; nullptr for any other kind.
+const kind::Object* py_nullable_class_object(const TypeKind& kind);
 
 // A converted name in the form Python reads it (NFKC: "ｐｅｔｓ" and "ﬁle"
 // become "pets" and "file"), keeping only characters that may continue an
@@ -174,5 +185,9 @@ void append_py_type_ref(const PyModelNames& names, const TypeRef& ref, bool quot
                         PyImports& imports);
 void append_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool quote_refs, std::string& out,
                            PyImports& imports);
+// A type for which PyModelNames::class_with_none_beside answers, written as
+// the class (or its instance) without the None beside.
+void append_py_bare_class(const PyModelNames& names, const TypeRef& ref, bool quote_refs, std::string& out,
+                          PyImports& imports);
 
 }  // namespace quillmere::python

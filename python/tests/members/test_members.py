@@ -1,6 +1,7 @@
 """Members declared without `type: object` (testing/members/spec.yaml) are
 kept when a response is decoded from a server on 127.0.0.1, and a missing
-required one is refused."""
+required one is refused; members redeclared beside `allOf` keep what every
+part says of them."""
 
 import asyncio
 import json
@@ -13,14 +14,19 @@ from pydantic import ValidationError
 
 from local_server import serving
 
-from members_client import Client, FileFull, Inner, Thing, UserFull
+from members_client import Cat, Client, FileFull, Inner, Thing, UserFull
 
 
 class Server(BaseHTTPRequestHandler):
     answer: Any = None
+    received: list[Any] = []
 
     def log_message(self, format: str, *args: object) -> None:  # quiet
         pass
+
+    def do_POST(self) -> None:
+        Server.received.append(json.loads(self.rfile.read(int(self.headers.get("Content-Length", "0")))))
+        self.do_GET()
 
     def do_GET(self) -> None:
         data = json.dumps(Server.answer).encode()
@@ -37,12 +43,12 @@ def base_url() -> Iterator[str]:
         yield url
 
 
-def fetch(base_url: str, operation: str, answer: Any) -> Any:
+def fetch(base_url: str, operation: str, answer: Any, argument: Any = "x") -> Any:
     Server.answer = answer
 
     async def go() -> Any:
         async with Client(base_url=base_url, timeout=5.0) as c:
-            return await getattr(c.default, operation)("x")
+            return await getattr(c.default, operation)(argument)
 
     return asyncio.run(go())
 
@@ -72,8 +78,25 @@ def test_members_are_kept_on_decode(base_url: str) -> None:
         ("get_file", {"type": "file", "name": "a.txt"}),  # the base's id
         ("get_user", {"id": "u1", "admin": True}),  # login
         ("get_user", {"id": "u1", "login": 7}),  # login of the wrong type
+        ("get_cat", {"kind": "cat"}),  # the base's name
+        ("get_cat", {"name": "Tom"}),  # the base's kind
+        ("get_cat", {"kind": "cat", "name": 5}),  # the base's type of name
+        ("get_cat", {"kind": "dog", "name": "Tom"}),  # kind narrowed beside allOf
     ],
 )
 def test_a_missing_or_wrong_member_is_refused(base_url: str, operation: str, answer: Any) -> None:
     with pytest.raises(ValidationError):
         fetch(base_url, operation, answer)
+
+
+def test_members_redeclared_beside_all_of_keep_what_the_base_says(base_url: str) -> None:
+    cat = fetch(base_url, "get_cat", {"kind": "cat", "name": "Tom"})
+    assert type(cat) is Cat and (cat.kind, cat.name) == ("cat", "Tom")
+    for members in [{}, {"kind": "cat"}, {"kind": "dog", "name": "Tom"}]:
+        with pytest.raises(ValidationError):
+            Cat.model_validate(members)
+
+    Server.received = []
+    echoed = fetch(base_url, "post_cat", {"kind": "cat", "name": "Felix"}, Cat(kind="cat", name="Tom"))
+    assert Server.received == [{"kind": "cat", "name": "Tom"}]
+    assert echoed == Cat(kind="cat", name="Felix")

@@ -1,22 +1,28 @@
 // Members declared without `type: object` (testing/members/spec.yaml),
 // decoded from a server on 127.0.0.1: every declared member comes back and
 // is typed, and with zod a missing or wrong required member is refused.
+// Members redeclared beside `allOf` keep what the base says of them.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import type { Server } from "node:http";
 import { listen, origin, stop } from "./local_server.ts";
 import { ApiResponseValidationError, Client } from "../src/index.ts";
-import type { FileFull, Thing, UserFull } from "../src/index.ts";
+import type { Cat, FileFull, Thing, UserFull } from "../src/index.ts";
 
 let server: Server;
 let baseUrl = "";
 let answer: unknown = {};
+let received: string[] = [];
 
 before(async () => {
   server = await listen((req, res) => {
-    req.resume();
-    req.on("end", () => res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify(answer)));
+    let body = "";
+    req.on("data", (chunk: Buffer) => (body += chunk.toString()));
+    req.on("end", () => {
+      if (req.method === "POST") received.push(body);
+      res.writeHead(200, { "content-type": "application/json" }).end(JSON.stringify(answer));
+    });
   });
   baseUrl = `${origin(server)}/v1`;
 });
@@ -52,10 +58,33 @@ test(`a missing or wrong member is refused with zod, returned as received withou
     [() => api().getFile("x"), { type: "file", name: "a.txt" }],
     [() => api().getUser("x"), { id: "u1", admin: true }],
     [() => api().getUser("x"), { id: "u1", login: 7 }],
+    [() => api().getCat("x"), { kind: "cat" }],
+    [() => api().getCat("x"), { name: "Tom" }],
+    [() => api().getCat("x"), { kind: "cat", name: 5 }],
+    [() => api().getCat("x"), { kind: "dog", name: "Tom" }],
   ];
   for (const [call, body] of cases) {
     answer = body;
     if (withZod) await assert.rejects(call(), ApiResponseValidationError, JSON.stringify(body));
     else assert.deepEqual(await call(), body);
   }
+});
+
+test("members redeclared beside allOf keep what the base says of them", { timeout: 20000 }, async () => {
+  // @ts-expect-error: the base requires kind and name
+  const empty: Cat = {};
+  // @ts-expect-error: kind is narrowed to "cat"
+  const dog: Cat = { kind: "dog", name: "Rex" };
+  assert.ok(empty && dog);
+
+  answer = { kind: "cat", name: "Tom" };
+  const cat: Cat = await api().getCat("x");
+  const name: string = cat.name;
+  assert.deepEqual([cat.kind, name], ["cat", "Tom"]);
+
+  received = [];
+  answer = { kind: "cat", name: "Felix" };
+  const echoed: Cat = await api().postCat({ kind: "cat", name: "Tom" });
+  assert.deepEqual(received.map((b) => JSON.parse(b)), [{ kind: "cat", name: "Tom" }]);
+  assert.deepEqual(echoed, answer);
 });

@@ -1,0 +1,6 @@
+from __future__ import annotations
+from enum import StrEnum
+
+class Mode(StrEnum):
+    FAST = "fast"
+    SLOW = "slow"
