@@ -82,7 +82,9 @@ bool declares_untyped_object(Mapping& m) {
          !is_sequence_entry(m, "allOf") && !is_sequence_entry(m, "enum");
 }
 
-DocumentValue null_schema() { return DocumentValue(Mapping{{DocumentValue("type"), DocumentValue("null")}}); }
+DocumentValue null_schema() {
+  return DocumentValue(Mapping{{DocumentValue("type"), DocumentValue("null")}});
+}
 
 // What describes the schema, or gives a member its default: read from the
 // member's own mapping, so it stays there.
@@ -113,12 +115,13 @@ void wrap_with_null(Mapping& m) {
   m = std::move(kept);
 }
 
-// The untyped schema the lowering reads as a reference or a union (in its
-// order: `$dynamicRef`, `$ref`, `oneOf`, `anyOf`, `allOf`) admits null as
-// well.  Only values as written count: a tagged one, or a `$ref` that is
-// not a string, leaves the schema as it is.  Returns whether one applied.
+// An untyped schema that the lowering reads as a reference or a union (in
+// its order: `$dynamicRef`, `$ref`, `oneOf`, `anyOf`, `allOf`) admits null
+// as well.  Only values as written are rewritten: a tagged one, a `$ref`
+// that is not a string and a `$dynamicRef` leave the schema as it is.
+// Returns whether the schema is read as one of these.
 bool admit_null_beside_composition(Mapping& m) {
-  if (has(m, "$dynamicRef")) return false;
+  if (has(m, "$dynamicRef")) return true;
   if (auto ref = find(m, "$ref"); ref != m.end()) {
     if (ref->second.plain_string()) wrap_with_null(m);
     return true;
@@ -129,8 +132,9 @@ bool admit_null_beside_composition(Mapping& m) {
     auto* alternatives = std::get_if<Sequence>(&it->second.v);
     if (alternatives == nullptr) return true;
     // A discriminator keeps to the alternatives it was written for.
-    const bool discriminated = keyword == "oneOf" && has(m, "discriminator") &&
-                               find(m, "discriminator")->second.as_mapping() != nullptr;
+    auto discriminator = find(m, "discriminator");
+    const bool discriminated = keyword == "oneOf" && discriminator != m.end() &&
+                               discriminator->second.as_mapping() != nullptr;
     if (keyword == "allOf" || discriminated) wrap_with_null(m);
     else alternatives->push_back(null_schema());
     return true;

@@ -51,7 +51,8 @@ bool is_annotation_part(const DocumentValue& part) {
 // documents write one) constrains nothing: it is left out while another
 // part remains.  `listed` are the written parts, lowered as the first
 // entries of `parts`; a part after them was declared beside `allOf`.
-QM_NOINLINE void drop_annotation_parts(const DocumentValue::Sequence& listed, std::vector<TypeRef>& parts) {
+QM_NOINLINE void drop_annotation_parts(const DocumentValue::Sequence& listed,
+                                       std::vector<TypeRef>& parts) {
   std::vector<bool> annotation(parts.size(), false);
   bool constrained = false;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -153,7 +154,7 @@ CopySize copy_size(const TypeRef& ref, std::size_t limit) {
 
 bool is_annotation_keyword(std::string_view key) {
   static constexpr std::string_view kAnnotations[] = {
-      "description", "title",    "example",   "examples",     "deprecated",
+      "description", "title",     "example",      "examples", "deprecated",
       "readOnly",    "writeOnly", "externalDocs", "xml"};
   if (key.starts_with("x-")) return true;
   return std::find(std::begin(kAnnotations), std::end(kAnnotations), key) != std::end(kAnnotations);
