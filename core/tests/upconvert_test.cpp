@@ -175,12 +175,19 @@ TEST(Upconvert, NullableBesideAReferenceOrAUnionAdmitsNull) {
       // The alternatives are rewritten after the schema that holds them.
       {"{allOf: [{type: string, nullable: true}], nullable: true}",
        "{anyOf: [{allOf: [{type: [string, 'null']}]}, {type: 'null'}]}"},
-      // Left as they were: a `type` decides; `$dynamicRef` is read first; a
-      // `$ref` that is not a string and tagged values are not rewritten.
+      // A `type` beside them is not read, so it goes with the rest.
       {"{type: object, allOf: [{$ref: '#/a'}], nullable: true}",
-       "{type: [object, 'null'], allOf: [{$ref: '#/a'}]}"},
+       "{anyOf: [{type: object, allOf: [{$ref: '#/a'}]}, {type: 'null'}]}"},
+      {"{description: d, type: string, $ref: '#/e', nullable: true}",
+       "{description: d, anyOf: [{type: string, $ref: '#/e'}, {type: 'null'}]}"},
+      {"{type: string, anyOf: [{format: date}, {format: uuid}], nullable: true}",
+       "{type: string, anyOf: [{format: date}, {format: uuid}, {type: 'null'}]}"},
+      // Left as they were: `$dynamicRef` is read first (its `type` takes
+      // null as any other); a `$ref` that is not a string and tagged values
+      // are not rewritten.
       {"{$dynamicRef: '#item', anyOf: [{type: string}], nullable: true}",
        "{$dynamicRef: '#item', anyOf: [{type: string}]}"},
+      {"{$dynamicRef: '#item', type: object, nullable: true}", "{$dynamicRef: '#item', type: [object, 'null']}"},
       {"{$ref: 5, nullable: true}", "{$ref: 5}"},
       {"{$ref: !t '#/a', nullable: true}", "{$ref: !t '#/a'}"},
       {"{anyOf: !t [{type: string}], allOf: [{$ref: '#/a'}], nullable: true}",

@@ -115,41 +115,48 @@ void wrap_with_null(Mapping& m) {
   m = std::move(kept);
 }
 
-// An untyped schema that the lowering reads as a reference or a union (in
-// its order: `$dynamicRef`, `$ref`, `oneOf`, `anyOf`, `allOf`) admits null
-// as well.  Only values as written are rewritten: a tagged one, a `$ref`
-// that is not a string and a `$dynamicRef` leave the schema as it is.
-// Returns whether the schema is read as one of these.
-bool admit_null_beside_composition(Mapping& m) {
-  if (has(m, "$dynamicRef")) return true;
+// How a schema that the lowering reads as a reference or a union (in its
+// order, and before any `type`: `$dynamicRef`, `$ref`, `oneOf`, `anyOf`,
+// `allOf`) takes null.
+enum class Composition { none, left, rewritten };
+
+// Such a schema admits null as well.  Only values as written are rewritten:
+// a tagged one, a `$ref` that is not a string and a `$dynamicRef` leave the
+// schema as it is (`left`).
+Composition admit_null_beside_composition(Mapping& m) {
+  if (has(m, "$dynamicRef")) return Composition::left;
   if (auto ref = find(m, "$ref"); ref != m.end()) {
-    if (ref->second.plain_string()) wrap_with_null(m);
-    return true;
+    if (!ref->second.plain_string()) return Composition::left;
+    wrap_with_null(m);
+    return Composition::rewritten;
   }
   for (std::string_view keyword : {"oneOf", "anyOf", "allOf"}) {
     auto it = find(m, keyword);
     if (it == m.end() || it->second.as_sequence() == nullptr) continue;
     auto* alternatives = std::get_if<Sequence>(&it->second.v);
-    if (alternatives == nullptr) return true;
+    if (alternatives == nullptr) return Composition::left;
     // A discriminator keeps to the alternatives it was written for.
     auto discriminator = find(m, "discriminator");
     const bool discriminated = keyword == "oneOf" && discriminator != m.end() &&
                                discriminator->second.as_mapping() != nullptr;
     if (keyword == "allOf" || discriminated) wrap_with_null(m);
     else alternatives->push_back(null_schema());
-    return true;
+    return Composition::rewritten;
   }
-  return false;
+  return Composition::none;
 }
 
 void rewrite_nullable(Mapping& m) {
   auto it = find(m, "nullable");
   if (it == m.end() || !is_true(it->second)) return;
   m.erase(it);
+  // A reference or a union, read before any `type`: the same schema, or
+  // null.
+  const Composition composition = admit_null_beside_composition(m);
+  if (composition == Composition::rewritten) return;
   auto type = find(m, "type");
   if (type == m.end()) {
-    // A reference or a union: the same schema, or null.
-    if (admit_null_beside_composition(m)) return;
+    if (composition == Composition::left) return;
     // A schema that declares members without a `type` is lowered as an
     // object, so it is a nullable object here; one that the lowering reads
     // as something else first (a constant, an enum) keeps its entries as

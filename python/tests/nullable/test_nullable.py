@@ -87,15 +87,18 @@ def test_every_shape_takes_null_and_its_values(base_url: str) -> None:
     assert holder.model_dump(exclude_unset=True) == HOLDER_OF_NULLS
     everything = {"matched_address": {"city": "Oslo"}, "previous_address": None, "owner": {"id": "c", "object": "customer"},
                   "sponsor": None, "pet": {"kind": "dog", "barks": True}, "other_pet": {"kind": "cat", "meows": False},
-                  "size": 3, "label": {"city": "Bergen"}, "note": None}
+                  "size": 3, "label": {"city": "Bergen"}, "note": None, "state": None, "home": {"city": "Rome"}}
     holder = fetch(base_url, "get_holder", everything, "h")
     assert isinstance(holder.matched_address, Address) and holder.matched_address.city == "Oslo"
     assert isinstance(holder.owner, Customer) and holder.owner.id == "c"
     assert isinstance(holder.pet, Dog) and holder.pet.barks
     assert isinstance(holder.other_pet, Cat) and not holder.other_pet.meows
     assert isinstance(holder.label, Address) and holder.label.city == "Bergen"
-    assert (holder.size, holder.previous_address, holder.sponsor, holder.note) == (3, None, None, None)
+    assert (holder.size, holder.previous_address, holder.sponsor, holder.note, holder.state) == (3, None, None, None, None)
+    assert isinstance(holder.home, Address) and holder.home.city == "Rome"
     assert holder.model_dump(mode="json", exclude_unset=True) == everything
+    holder = fetch(base_url, "get_holder", {**HOLDER_OF_NULLS, "state": "failed", "home": None}, "h")
+    assert holder.state is Status.FAILED and holder.home is None
 
 
 @pytest.mark.parametrize(
@@ -112,6 +115,8 @@ def test_every_shape_takes_null_and_its_values(base_url: str) -> None:
         ("get_holder", {**HOLDER_OF_NULLS, "size": [3]}),
         ("get_holder", {**HOLDER_OF_NULLS, "label": 7}),
         ("get_holder", {**HOLDER_OF_NULLS, "note": {}}),
+        ("get_holder", {**HOLDER_OF_NULLS, "state": "pending"}),
+        ("get_holder", {**HOLDER_OF_NULLS, "home": "Rome"}),
         # Required members stay required.
         *(("get_holder", {k: v for k, v in HOLDER_OF_NULLS.items() if k != name}) for name in HOLDER_OF_NULLS),
         ("list_charges", {"object": "list", "has_more": False, "url": "/", "data": [charge(application=5)]}),

@@ -31,8 +31,8 @@ const withZod = existsSync(new URL("../src/schemas/index.js", import.meta.url));
 
 // Null is a value of each member's type.
 const nulls: [Charge["application"], Charge["customer"], Charge["failure_balance_transaction"], Holder["matched_address"],
-  Holder["owner"], Holder["pet"], Pet, Holder["size"], Holder["label"], File["shared_permissions"]] =
-  [null, null, null, null, null, null, null, null, null, null];
+  Holder["owner"], Holder["pet"], Pet, Holder["size"], Holder["label"], File["shared_permissions"], Holder["state"],
+  Holder["home"]] = [null, null, null, null, null, null, null, null, null, null, null, null];
 void nulls;
 
 // Required members stay required.
@@ -70,7 +70,7 @@ test("every shape takes null and its values", { timeout: 20000 }, async () => {
   assert.deepEqual(await api().getHolder("h"), holderOfNulls);
   const everything = { matched_address: { city: "Oslo" }, previous_address: null, owner: { id: "c", object: "customer" },
     sponsor: null, pet: { kind: "dog", barks: true }, other_pet: { kind: "cat", meows: false }, size: 3,
-    label: { city: "Bergen" }, note: null };
+    label: { city: "Bergen" }, note: null, state: null, home: { city: "Rome" } };
   answer = everything;
   const holder: Holder = await api().getHolder("h");
   const address: Address | null = holder.matched_address;
@@ -95,7 +95,7 @@ test(`a wrong or missing value is refused with zod, returned as received without
       holder({ matched_address: 5 }), holder({ matched_address: {} }), holder({ previous_address: "Oslo" }),
       holder({ owner: "c" }), holder({ sponsor: { id: "c", object: "cat" } }), holder({ pet: { kind: "cow" } }),
       holder({ pet: { kind: "cat", barks: true } }), holder({ other_pet: 1 }), holder({ size: [3] }), holder({ label: 7 }),
-      holder({ note: {} }), ...Object.keys(holderOfNulls).map(without),
+      holder({ note: {} }), holder({ state: "pending" }), holder({ home: "Rome" }), ...Object.keys(holderOfNulls).map(without),
     ].map((body): [() => Promise<unknown>, unknown] => [() => api().getHolder("h"), body]),
     [() => api().listCharges(), page(charge({ application: 5 }))],
     [() => api().listCharges(), page(charge({ customer: { id: "c" } }))],
