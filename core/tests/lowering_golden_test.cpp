@@ -74,6 +74,12 @@ TEST(LoweringGolden, ReservedHeaders) { expect_document("reserved_headers"); }
 // leave their schema as it was without them.
 TEST(LoweringGolden, DeclaredMembers) { expect_document("declared_members"); }
 
+// 3.0 `nullable: true` beside `$ref`, `oneOf` (with a discriminator too),
+// `anyOf` and `allOf` (with members beside it) admits null, in components,
+// members, a parameter and a response; allOf parts that only annotate are
+// left out beside a reference, kept when every part annotates.
+TEST(LoweringGolden, NullableCompositions) { expect_document("nullable_compositions"); }
+
 // Documents refused: components that are only `$ref`s to each other, or
 // unions of each other; one parameter declared twice in one location; a
 // `multipleOf` of 0.

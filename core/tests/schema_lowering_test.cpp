@@ -92,6 +92,30 @@ TEST(SchemaLowering, Compositions) {
   });
 }
 
+// An allOf part that only annotates constrains nothing: it is left out
+// while another part remains; the others keep the names of their places.
+TEST(SchemaLowering, AllOfPartsThatOnlyAnnotate) {
+  run({
+      {"{allOf: [{$ref: '#/components/schemas/pet'}, {description: its own words}]}", "allOf(@Pet)"},
+      {"{allOf: [{}, {description: d, title: t, example: 1, examples: [2], deprecated: true, "
+       "readOnly: true, writeOnly: false, externalDocs: {url: u}, xml: {name: n}, x-any: {type: string}}, "
+       "{type: string}]}",
+       "allOf(PetVariant2:string)"},
+      {"{allOf: [!t {description: d}, {$ref: '#/components/schemas/Dog'}, {x-a: 1}, {type: integer}]}",
+       "allOf(@Dog&PetVariant3:integer)"},
+      // Members beside allOf are a part that constrains.
+      {"{allOf: [{description: d}], properties: {a: {type: string}}}", "allOf(PetVariant1:object{a:PetVariant1A:string})"},
+      // Every part annotates: kept as they are.
+      {"{allOf: [{description: d}, {}]}", "allOf(PetVariant0:any&PetVariant1:any)"},
+      {"{allOf: [{description: d}], properties: {a: {enum: [x]}}}", "allOf(PetVariant0:any)"},
+      // Anything else in a part keeps it: other keywords, a tagged key, a
+      // boolean schema.
+      {"{allOf: [{$ref: '#/components/schemas/pet'}, {description: d, default: 1}, {nullable: false}, "
+       "{$comment: c}, {!t description: d}, true]}",
+       "allOf(@Pet&PetVariant1:any&PetVariant2:any&PetVariant3:any&PetVariant4:any&PetVariant5:any)"},
+  });
+}
+
 TEST(SchemaLowering, TypeUnions) {
   run({
       {"{type: [string, 'null']}", "?string"},

@@ -76,21 +76,36 @@ TEST(DetectOpenApiVersion, ByTheFirstFourBytes) {
   for (const auto& c : cases) EXPECT_EQ(version_text(c.text), c.want) << c.text;
 }
 
-// Runs the three passes over a fragment and compares it with the expected
-// tree, order of entries included.
+struct RewriteCase {
+  const char* input;
+  const char* want;
+};
+
+// Runs the three passes over each fragment and compares it with the
+// expected tree, order of entries included.
+void expect_rewrites(const std::vector<RewriteCase>& cases) {
+  for (const auto& c : cases) {
+    DocumentValue out = parse(c.input);
+    upconvert_nullable(out);
+    upconvert_exclusive_bounds(out);
+    upconvert_example(out);
+    EXPECT_EQ(out, parse(c.want)) << c.input;
+    // upconvert runs the same passes and then names the new version.
+    DocumentValue whole = upconvert(parse(c.input), OpenApiVersion::V3_0);
+    std::get<DocumentValue::Mapping>(whole.v).pop_back();
+    EXPECT_EQ(whole, out) << c.input;
+  }
+}
+
 TEST(Upconvert, RewritesEveryMappingOfA30Document) {
-  struct Case {
-    const char* input;
-    const char* want;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<RewriteCase> cases = {
       {"{type: string, nullable: true, example: x}", "{type: [string, 'null'], examples: [x]}"},
       {"{type: [integer, 'null'], nullable: true}", "{type: [integer, 'null']}"},
       {"{type: [string, null], nullable: true}", "{type: [string, null, 'null']}"},
       {"{type: [string, !t 'null'], nullable: true}", "{type: [string, !t 'null']}"},
       {"{nullable: true}", "{}"},
       {"{allOf: [{$ref: '#/components/schemas/Pet'}], nullable: true}",
-       "{allOf: [{$ref: '#/components/schemas/Pet'}]}"},
+       "{anyOf: [{allOf: [{$ref: '#/components/schemas/Pet'}]}, {type: 'null'}]}"},
       {"{nullable: false, type: string}", "{nullable: false, type: string}"},
       {"{nullable: 'true', type: string}", "{nullable: 'true', type: string}"},
       {"{nullable: !b true, type: string}", "{nullable: !b true, type: string}"},
@@ -120,17 +135,69 @@ TEST(Upconvert, RewritesEveryMappingOfA30Document) {
       {"{type: object, example: {type: string, nullable: true}}",
        "{type: object, examples: [{type: [string, 'null']}]}"},
   };
-  for (const auto& c : cases) {
-    DocumentValue out = parse(c.input);
-    upconvert_nullable(out);
-    upconvert_exclusive_bounds(out);
-    upconvert_example(out);
-    EXPECT_EQ(out, parse(c.want)) << c.input;
-    // upconvert runs the same passes and then names the new version.
-    DocumentValue whole = upconvert(parse(c.input), OpenApiVersion::V3_0);
-    std::get<DocumentValue::Mapping>(whole.v).pop_back();
-    EXPECT_EQ(whole, out) << c.input;
-  }
+  expect_rewrites(cases);
+}
+
+// `nullable: true` on a schema without `type` that the lowering reads as a
+// reference or a union: the same schema, or null.
+TEST(Upconvert, NullableBesideAReferenceOrAUnionAdmitsNull) {
+  const std::vector<RewriteCase> cases = {
+      // A null alternative is added to a union.
+      {"{nullable: true, anyOf: [{type: string}, {$ref: '#/a'}]}",
+       "{anyOf: [{type: string}, {$ref: '#/a'}, {type: 'null'}]}"},
+      {"{oneOf: [{$ref: '#/a'}, {$ref: '#/b'}], nullable: true, description: d}",
+       "{oneOf: [{$ref: '#/a'}, {$ref: '#/b'}, {type: 'null'}], description: d}"},
+      // Anything else becomes anyOf of the rest of it and null; what
+      // describes it and a member's default stay beside (where `example`
+      // now meets `anyOf` and becomes `examples`).
+      {"{$ref: '#/a', nullable: true, description: d, default: null, x-a: 1, example: e}",
+       "{anyOf: [{$ref: '#/a'}, {type: 'null'}], description: d, default: null, x-a: 1, examples: [e]}"},
+      {"{title: t, allOf: [{$ref: '#/a'}], required: [n], nullable: true, readOnly: true, "
+       "properties: {n: {type: string}}, deprecated: true}",
+       "{title: t, anyOf: [{allOf: [{$ref: '#/a'}], required: [n], properties: {n: {type: string}}}, "
+       "{type: 'null'}], readOnly: true, deprecated: true}"},
+      // A discriminator keeps to the alternatives it was written for; one
+      // that is not a mapping is not read.
+      {"{oneOf: [{$ref: '#/a'}, {$ref: '#/b'}], discriminator: {propertyName: k}, nullable: true}",
+       "{anyOf: [{oneOf: [{$ref: '#/a'}, {$ref: '#/b'}], discriminator: {propertyName: k}}, {type: 'null'}]}"},
+      {"{oneOf: [{$ref: '#/a'}], discriminator: k, nullable: true}",
+       "{oneOf: [{$ref: '#/a'}, {type: 'null'}], discriminator: k}"},
+      // In the order the lowering reads them: `$ref` before the unions, a
+      // union before members; a keyword that is not a sequence is passed over.
+      {"{oneOf: [{type: string}], $ref: '#/a', nullable: true}",
+       "{anyOf: [{oneOf: [{type: string}], $ref: '#/a'}, {type: 'null'}]}"},
+      {"{oneOf: x, allOf: [{$ref: '#/a'}], anyOf: [{type: string}], nullable: true}",
+       "{oneOf: x, allOf: [{$ref: '#/a'}], anyOf: [{type: string}, {type: 'null'}]}"},
+      {"{properties: {a: {type: string}}, anyOf: [{$ref: '#/a'}], nullable: true}",
+       "{properties: {a: {type: string}}, anyOf: [{$ref: '#/a'}, {type: 'null'}]}"},
+      {"{properties: {a: {type: string}}, nullable: true}",
+       "{properties: {a: {type: string}}, type: [object, 'null']}"},
+      // The alternatives are rewritten after the schema that holds them.
+      {"{allOf: [{type: string, nullable: true}], nullable: true}",
+       "{anyOf: [{allOf: [{type: [string, 'null']}]}, {type: 'null'}]}"},
+      // A `type` beside them is not read, so it goes with the rest.
+      {"{type: object, allOf: [{$ref: '#/a'}], nullable: true}",
+       "{anyOf: [{type: object, allOf: [{$ref: '#/a'}]}, {type: 'null'}]}"},
+      {"{description: d, type: string, $ref: '#/e', nullable: true}",
+       "{description: d, anyOf: [{type: string, $ref: '#/e'}, {type: 'null'}]}"},
+      {"{type: string, anyOf: [{format: date}, {format: uuid}], nullable: true}",
+       "{type: string, anyOf: [{format: date}, {format: uuid}, {type: 'null'}]}"},
+      // Left as they were: `$dynamicRef` is read first (its `type` takes
+      // null as any other); a `$ref` that is not a string and tagged values
+      // are not rewritten.
+      {"{$dynamicRef: '#item', anyOf: [{type: string}], nullable: true}",
+       "{$dynamicRef: '#item', anyOf: [{type: string}]}"},
+      {"{$dynamicRef: '#item', type: object, nullable: true}", "{$dynamicRef: '#item', type: [object, 'null']}"},
+      {"{$ref: 5, nullable: true}", "{$ref: 5}"},
+      {"{$ref: !t '#/a', nullable: true}", "{$ref: !t '#/a'}"},
+      {"{anyOf: !t [{type: string}], allOf: [{$ref: '#/a'}], nullable: true}",
+       "{anyOf: !t [{type: string}], allOf: [{$ref: '#/a'}]}"},
+      // A `properties` mapping never matches: its values are schemas, never a
+      // sequence or a string.
+      {"{properties: {nullable: true, anyOf: {type: string}, $ref: {type: integer}}}",
+       "{properties: {anyOf: {type: string}, $ref: {type: integer}}}"},
+  };
+  expect_rewrites(cases);
 }
 
 TEST(Upconvert, SetsTheVersionOfAnUntaggedRoot) {
@@ -145,7 +212,7 @@ TEST(Upconvert, SetsTheVersionOfAnUntaggedRoot) {
 TEST(Upconvert, Leaves31DocumentsUntouched) {
   const DocumentValue doc = parse(
       "openapi: 3.1.0\ncomponents:\n  schemas:\n    A: {type: string, nullable: true, example: x, "
-      "minimum: 1, exclusiveMinimum: true}\n");
+      "minimum: 1, exclusiveMinimum: true}\n    B: {nullable: true, anyOf: [{type: string}]}\n");
   EXPECT_EQ(upconvert(doc, OpenApiVersion::V3_1), doc);
 }
 

@@ -197,6 +197,15 @@ TEST(RuntimeNode, DeclaredMembersAreKept) {
   }
 }
 
+// 3.0 `nullable: true` beside compositions and references takes null,
+// with and without zod.
+TEST(RuntimeNode, NullableBesideCompositionsTakesNull) {
+  for (const bool zod : {false, true}) {
+    SCOPED_TRACE(zod ? "with zod" : "without zod");
+    check_package({source_file("testing/nullable/spec.yaml"), ts_test::options(zod, true), {"nullable.test.ts"}, {}});
+  }
+}
+
 // Maps whose values lead back to their own type alias, in unions, nullable,
 // in intersections and nested: the package compiles with and without zod,
 // and values decode through the schemas and the client.

@@ -3,10 +3,13 @@
 // The passes recurse once per nesting level.  The reader refuses documents
 // nested deeper than 1000 levels, and each frame here is small, so the
 // recursion stays far inside the stack.
+#include <cstddef>
 #include <string>
 #include <utility>
 
 #include "upconvert/upconvert.h"
+
+#include "ir/normalize/annotations.h"
 
 namespace quillmere {
 namespace {
@@ -79,16 +82,85 @@ bool declares_untyped_object(Mapping& m) {
          !is_sequence_entry(m, "allOf") && !is_sequence_entry(m, "enum");
 }
 
+DocumentValue null_schema() {
+  return DocumentValue(Mapping{{DocumentValue("type"), DocumentValue("null")}});
+}
+
+// What describes the schema, or gives a member its default: read from the
+// member's own mapping, so it stays there.
+bool stays_beside(const DocumentValue& key) {
+  const std::string* name = key.plain_string();
+  return name && (is_annotation_keyword(*name) || *name == "default");
+}
+
+// The schema becomes `anyOf` of the rest of it and null: everything but the
+// annotations and the default moves into the first alternative, in order,
+// and `anyOf` takes the place of the first entry that moved.
+void wrap_with_null(Mapping& m) {
+  Mapping rest, kept;
+  std::size_t at = 0;
+  for (auto& entry : m) {
+    if (stays_beside(entry.first)) {
+      kept.push_back(std::move(entry));
+    } else {
+      if (rest.empty()) at = kept.size();
+      rest.push_back(std::move(entry));
+    }
+  }
+  Sequence alternatives;
+  alternatives.emplace_back(std::move(rest));
+  alternatives.push_back(null_schema());
+  kept.emplace(kept.begin() + static_cast<std::ptrdiff_t>(at), DocumentValue("anyOf"),
+               DocumentValue(std::move(alternatives)));
+  m = std::move(kept);
+}
+
+// How a schema that the lowering reads as a reference or a union (in its
+// order, and before any `type`: `$dynamicRef`, `$ref`, `oneOf`, `anyOf`,
+// `allOf`) takes null.
+enum class Composition { none, left, rewritten };
+
+// Such a schema admits null as well.  Only values as written are rewritten:
+// a tagged one, a `$ref` that is not a string and a `$dynamicRef` leave the
+// schema as it is (`left`).
+Composition admit_null_beside_composition(Mapping& m) {
+  if (has(m, "$dynamicRef")) return Composition::left;
+  if (auto ref = find(m, "$ref"); ref != m.end()) {
+    if (!ref->second.plain_string()) return Composition::left;
+    wrap_with_null(m);
+    return Composition::rewritten;
+  }
+  for (std::string_view keyword : {"oneOf", "anyOf", "allOf"}) {
+    auto it = find(m, keyword);
+    if (it == m.end() || it->second.as_sequence() == nullptr) continue;
+    auto* alternatives = std::get_if<Sequence>(&it->second.v);
+    if (alternatives == nullptr) return Composition::left;
+    // A discriminator keeps to the alternatives it was written for.
+    auto discriminator = find(m, "discriminator");
+    const bool discriminated = keyword == "oneOf" && discriminator != m.end() &&
+                               discriminator->second.as_mapping() != nullptr;
+    if (keyword == "allOf" || discriminated) wrap_with_null(m);
+    else alternatives->push_back(null_schema());
+    return Composition::rewritten;
+  }
+  return Composition::none;
+}
+
 void rewrite_nullable(Mapping& m) {
   auto it = find(m, "nullable");
   if (it == m.end() || !is_true(it->second)) return;
   m.erase(it);
+  // A reference or a union, read before any `type`: the same schema, or
+  // null.
+  const Composition composition = admit_null_beside_composition(m);
+  if (composition == Composition::rewritten) return;
   auto type = find(m, "type");
   if (type == m.end()) {
+    if (composition == Composition::left) return;
     // A schema that declares members without a `type` is lowered as an
     // object, so it is a nullable object here; one that the lowering reads
-    // as something else first (a reference, a union, a constant, an enum)
-    // keeps its entries as they are.
+    // as something else first (a constant, an enum) keeps its entries as
+    // they are.
     if (declares_untyped_object(m)) {
       m.emplace_back(DocumentValue("type"),
                      DocumentValue(Sequence{DocumentValue("object"), DocumentValue("null")}));

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "ir/dynamic/envelopes.h"
+#include "ir/normalize/annotations.h"
 #include "ir/normalize/object.h"
 #include "ir/normalize/refs.h"
 #include "quillmere/core/case.h"
@@ -34,6 +35,38 @@ const DocumentValue* type_of(const DocumentValue& mapping, const DocumentValue* 
 bool has_properties(const DocumentValue& mapping) {
   const DocumentValue* properties = mapping.get("properties");
   return properties != nullptr && properties->as_mapping() != nullptr;
+}
+
+bool is_annotation_part(const DocumentValue& part) {
+  const DocumentValue::Mapping* m = part.as_mapping();
+  if (m == nullptr) return false;
+  for (const auto& [key, value] : *m) {
+    const std::string* name = key.plain_string();
+    if (name == nullptr || !is_annotation_keyword(*name)) return false;
+  }
+  return true;
+}
+
+// An `allOf` part that only annotates (a description beside a `$ref`, as
+// documents write one) constrains nothing: it is left out while another
+// part remains.  `listed` are the written parts, lowered as the first
+// entries of `parts`; a part after them was declared beside `allOf`.
+QM_NOINLINE void drop_annotation_parts(const DocumentValue::Sequence& listed,
+                                       std::vector<TypeRef>& parts) {
+  std::vector<bool> annotation(parts.size(), false);
+  bool constrained = false;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    annotation[i] = i < listed.size() && is_annotation_part(listed[i]);
+    constrained = constrained || !annotation[i];
+  }
+  if (!constrained) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (annotation[i]) continue;
+    if (kept != i) parts[kept] = std::move(parts[i]);
+    ++kept;
+  }
+  parts.resize(kept);
 }
 
 Schema make_schema(std::string id, TypeKind kind) {
@@ -118,6 +151,14 @@ CopySize copy_size(const TypeRef& ref, std::size_t limit) {
 }
 
 }  // namespace
+
+bool is_annotation_keyword(std::string_view key) {
+  static constexpr std::string_view kAnnotations[] = {
+      "description", "title",     "example",      "examples", "deprecated",
+      "readOnly",    "writeOnly", "externalDocs", "xml"};
+  if (key.starts_with("x-")) return true;
+  return std::find(std::begin(kAnnotations), std::end(kAnnotations), key) != std::end(kAnnotations);
+}
 
 // ---------------------------------------------------------------- SchemaLowerer
 // The recursive steps are type_ref -> named_schema -> kind -> (array |
@@ -217,9 +258,11 @@ bool SchemaLowerer::kind(const DocumentValue& value, const DocumentValue* type_o
     if (!members(*all_of->as_sequence(), location, parts)) return false;
     // Members declared beside `allOf` belong to the type as much as the
     // listed parts' do: they are one more object part after those.
-    if (!has_properties(value) || sibling_object_part(value, location, parts)) return true;
-    if (!waive_member_error()) return false;
-    parts.pop_back();
+    if (has_properties(value) && !sibling_object_part(value, location, parts)) {
+      if (!waive_member_error()) return false;
+      parts.pop_back();
+    }
+    drop_annotation_parts(*all_of->as_sequence(), parts);
     return true;
   }
 
