@@ -77,6 +77,13 @@ TEST(PathTemplate, SegmentsPiecesAndTheTextSent) {
   }
 }
 
+TEST(PathTemplate, LiteralTextAsSent) {
+  EXPECT_EQ(literal_text(split_path_template("/bs/a\\b/c d?q='x' %#f\t", {})),
+            "/bs/a%5Cb/c%20d?q=%27x%27%20%25#f%09");
+  EXPECT_EQ(literal_text(split_path_template("/rest?method=flickr.photos.search", {})),
+            "/rest?method=flickr.photos.search");
+}
+
 TEST(PathTemplate, SegmentsThatHoldAValue) {
   const PathTemplate t = split_path_template("/a/{x}.json/b{y}/c?d={x}", params({"x", "y"}));
   ASSERT_EQ(t.segments.size(), 5u);

@@ -76,6 +76,17 @@ PathTemplate split_path_template(std::string_view path, const std::vector<Parame
   return out;
 }
 
+std::string literal_text(const PathTemplate& path) {
+  std::string out;
+  for (std::size_t s = 0; s < path.segments.size(); ++s) {
+    if (s) out += '/';
+    for (const PathPiece& piece : path.segments[s]) out += piece.text;
+  }
+  for (const auto* rest : {&path.query, &path.fragment})
+    for (const PathPiece& piece : *rest) out += piece.text;
+  return out;
+}
+
 bool holds_value(const std::vector<PathPiece>& segment) {
   for (const PathPiece& piece : segment)
     if (piece.is_param()) return true;

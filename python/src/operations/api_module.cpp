@@ -237,16 +237,7 @@ std::vector<std::pair<const Parameter*, const std::string*>> keyword_params(
 std::string path_expression(const Operation& op, const PyParamNames& names, const PyPathPlan& plan) {
   const auto& params = op.parameters.path;
   const PathTemplate path = split_path_template(op.path, params);
-  if (params.empty()) {
-    std::string text;
-    for (std::size_t s = 0; s < path.segments.size(); ++s) {
-      if (s) text += '/';
-      for (const PathPiece& piece : path.segments[s]) text += piece.text;
-    }
-    for (const auto* rest : {&path.query, &path.fragment})
-      for (const PathPiece& piece : *rest) text += piece.text;
-    return string_literal(text);
-  }
+  if (params.empty()) return string_literal(literal_text(path));
   std::string out = plan.checked.empty() ? "f\"" : "checked_path(f\"";
   std::string literal;
   const auto append = [&](const PathPiece& piece) {

@@ -413,16 +413,7 @@ bool may_be_structured(const TypeRef& type, const ApiModel& model) {
 std::string render_path_template(const Operation& op, const std::vector<std::string>& path_args,
                                  const ApiModel& model, TsImports& imports) {
   const PathTemplate path = split_path_template(op.path, op.parameters.path);
-  if (op.parameters.path.empty()) {
-    std::string text;
-    for (std::size_t s = 0; s < path.segments.size(); ++s) {
-      if (s) text += '/';
-      for (const PathPiece& piece : path.segments[s]) text += piece.text;
-    }
-    for (const auto* rest : {&path.query, &path.fragment})
-      for (const PathPiece& piece : *rest) text += piece.text;
-    return typescript::string_literal(text);
-  }
+  if (op.parameters.path.empty()) return typescript::string_literal(literal_text(path));
 
   const auto value = [&](std::size_t k) {
     if (may_be_structured(op.parameters.path[k].schema, model)) {
@@ -431,8 +422,9 @@ std::string render_path_template(const Operation& op, const std::vector<std::str
     }
     return "encodeURIComponent(String(" + path_args[k] + "))";
   };
-  // A value in the query is encoded as the other client encodes it, every
-  // character but letters, digits and "-._~".
+  // A value in the query the template writes keeps only letters, digits
+  // and "-._~" unencoded (encodeURIComponent would leave "!'()*" too), so
+  // that the query is the one every client of the API sends.
   const auto query_value = [&](std::size_t k) {
     imports.uses_query_value = true;
     return "queryValue(" + path_args[k] + ")";

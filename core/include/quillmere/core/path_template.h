@@ -43,6 +43,10 @@ struct PathTemplate {
 // text stays as written.
 PathTemplate split_path_template(std::string_view path, const std::vector<Parameter>& params);
 
+// The template's literal text as it is sent, "/" between segments: the
+// whole path of a template that holds no value.
+std::string literal_text(const PathTemplate& path);
+
 // Whether a segment holds a value.  A server may read such a segment after
 // decoding it, so any value can make it, or a piece of it, "." or "..":
 // the clients check each of them once the values are in.
