@@ -131,6 +131,53 @@ TEST(DocumentReader, OrderOfChecks) {
   }
 }
 
+// Clients append a path to the base URL, and URL parsers remove dot
+// segments: a path that does not begin with "/", or holds a dot segment of
+// its own, would send the request somewhere else.  Extension keys are no
+// paths.
+TEST(DocumentReader, PathsBeginWithASlashAndHoldNoDotSegment) {
+  const std::string ok = kOk;
+  const std::string x = "    parameters: [{name: x, in: path, required: true, schema: {type: string}}]\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"paths:\n  '@{x}/p':\n    get: {" + ok + "}\n" + x,
+       "invalid spec at #/paths/@{x}/p: path must begin with `/`"},
+      {"paths:\n  '{x}/p':\n    get: {" + ok + "}\n" + x,
+       "invalid spec at #/paths/{x}/p: path must begin with `/`"},
+      {"paths:\n  ':{x}/p':\n    get: {" + ok + "}\n" + x,
+       "invalid spec at #/paths/:{x}/p: path must begin with `/`"},
+      {"paths:\n  '':\n    get: {" + ok + "}\n", "invalid spec at #/paths/: path must begin with `/`"},
+      // Whatever the path item holds, and before the operations of later
+      // paths.
+      {"paths:\n  /a: {get: {" + ok + "}}\n  pets: null\n  /b: {get: text}\n",
+       "invalid spec at #/paths/pets: path must begin with `/`"},
+      {"paths:\n  /a/../b:\n    get: {" + ok + "}\n",
+       "invalid spec at #/paths//a/../b: path must not hold a `.` or `..` segment: .."},
+      {"paths:\n  /a/./b:\n    get: {" + ok + "}\n",
+       "invalid spec at #/paths//a/./b: path must not hold a `.` or `..` segment: ."},
+      {"paths:\n  /a/%2E%2e/{x}:\n    get: {" + ok + "}\n" + x,
+       "invalid spec at #/paths//a/%2E%2e/{x}: path must not hold a `.` or `..` segment: %2E%2e"},
+      {"paths:\n  /{x}/.%2e?q=1:\n    get: {" + ok + "}\n" + x,
+       "invalid spec at #/paths//{x}/.%2e?q=1: path must not hold a `.` or `..` segment: .%2e"},
+      {"paths:\n  /a/%2e:\n    get: {" + ok + "}\n",
+       "invalid spec at #/paths//a/%2e: path must not hold a `.` or `..` segment: %2e"},
+      // Accepted: extension keys, whatever they hold; dots that are no
+      // segment of their own or stand after the path; a value that is a
+      // whole segment.
+      {"paths:\n  x-tags: {get: {" + ok + "}}\n  x-n: 1\n  /a: {get: {" + ok + "}}\n", "ok"},
+      {"paths:\n  /a/.../b.c/.d/%2e%2e%2e:\n    get: {" + ok + "}\n", "ok"},
+      {"paths:\n  /a?p=../..#/../.:\n    get: {" + ok + "}\n", "ok"},
+      {"paths:\n  /a/{x}/%2e{x}:\n    get: {" + ok + "}\n" + x, "ok"},
+      {"paths:\n  //a/:\n    get: {" + ok + "}\n", "ok"},
+  };
+  for (const auto& [body, expected] : cases) {
+    SCOPED_TRACE(body);
+    EXPECT_EQ(outcome_text(lower_body(body)), expected);
+  }
+  auto model = lower_body("paths:\n  x-tags: {get: {" + ok + "}}\n  /a: {get: {" + ok + "}}\n");
+  ASSERT_TRUE(model.has_value()) << model.error().display();
+  EXPECT_EQ(operation_keys(*model), std::vector<std::string>{"GET /a"});
+}
+
 TEST(DocumentReader, LiftsOperationObjectsAfterComponents) {
   auto model = lower_body(
       "paths:\n"

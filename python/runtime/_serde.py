@@ -1,6 +1,7 @@
 from __future__ import annotations
 
 import json
+import re
 from collections.abc import Mapping
 from typing import Any, TypeVar, cast
 from urllib.parse import quote
@@ -55,21 +56,25 @@ def path_text(value: Any) -> str:
 
 
 def checked_path(path: str, segments: Mapping[int, str]) -> str:
-    """The path, once no segment that holds a value is ".", ".." or empty.
+    """The path, once no segment that holds a value is empty or may be read
+    as "." or "..".
 
     `segments` maps the index of each segment that holds a value (in
     path.split("/")) to the name of the first parameter in it.  URL parsers
     remove a "." segment, and ".." together with the segment before it;
-    servers that decode before they normalise read "%2e" as a dot; and many
+    servers that decode before they normalise read "%2e" as a dot and
+    "%2F" or "%5C" as a separator, and many cut a segment at ";"; and many
     servers read an empty segment as none (".../pets/" as the collection):
     the request would go to another endpoint, whatever type the parameter
-    declares.  Values are percent-encoded before they are put in, so only
-    the path's own text writes "%2e".  The call is refused before anything
+    declares.  So a segment is refused when it is empty or when, read so,
+    any of its pieces is "." or "..".  The call is refused before anything
     is sent.
     """
     parts = path.partition("?")[0].partition("#")[0].split("/")
     for index, name in segments.items():
-        if parts[index].replace("%2e", ".").replace("%2E", ".") in ("", ".", ".."):
+        read = parts[index].replace("%2e", ".").replace("%2E", ".")
+        pieces = re.split("%2[Ff]|%5[Cc]|;", read)
+        if parts[index] == "" or "." in pieces or ".." in pieces:
             raise ValueError(
                 f"path parameter {name!r} makes the path segment {parts[index]!r}, "
                 "which would send the request to another endpoint"

@@ -192,8 +192,8 @@ TEST(PyApiModule, ParameterNames) {
       << text;
 }
 
-// The path literal's value is the spec's path: only placeholders of path
-// parameters are filled in.
+// The path literal's value is the spec's path as it is sent: only
+// placeholders of path parameters are filled in, a backslash is encoded.
 TEST(PyApiModule, PathExpressionEscapes) {
   const ApiModel model = load(R"(
 openapi: 3.1.0
@@ -210,21 +210,20 @@ paths:
       responses: {'204': {description: x}}
 )");
   const std::string text = module_text(model, "default");
-  EXPECT_NE(text.find("            checked_path(f\"/a/{quote(str(id), safe='')}/{{other}}\\\\/\\\"q\\\""
-                      "{quote(str(id), safe='')}x{{id\", {2: \"id\"}),\n"),
+  EXPECT_NE(text.find("            checked_path(f\"/a/{quote(str(id), safe='')}/{{other}}%5C/\\\"q\\\""
+                      "{quote(str(id), safe='')}x{{id\", {2: \"id\", 4: \"id\"}),\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("            \"/b/{other}/\\\"q\\\"\\\\\",\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("            \"/b/{other}/\\\"q\\\"%5C\",\n"), std::string::npos) << text;
 }
 
-// A path goes through checked_path when its values could make one of its
-// segments ".", ".." or empty, whatever their types: the index of each such
-// segment in path.split("/") names the first parameter in it.  Literal text
-// other than at most two dots ("." or "%2e") beside a value keeps a segment
-// from being one; segments without a value, and what follows "?", are not
-// checked.  Beside a value, a backslash, a tab, a line break and the spaces
-// that end the path are percent-encoded (and so never dots); elsewhere they
-// stay.  Lists and objects go through path_text.
+// A path goes through checked_path when one of its segments holds a value,
+// whatever the values' types and the text beside them: the index of each
+// such segment in path.split("/") names the first parameter in it.
+// Segments without a value, and what follows "?", are not checked.
+// Backslashes, spaces, control characters and a "%" that begins no escape
+// are percent-encoded wherever they stand.  Lists and objects go through
+// path_text.
 TEST(PyApiModule, PathSegmentChecks) {
   const ApiModel model = load(R"(
 openapi: 3.1.0
@@ -245,6 +244,7 @@ paths:
   /w/{a b}: {get: {operationId: w, parameters: [{name: a b, in: path, required: true, schema: {$ref: '#/components/schemas/Id'}}], responses: {'204': {description: x}}}}
   "/k/{a}\\{b}\t/x\\y\t/{c}\n  ": {get: {operationId: k, parameters: [{name: a, in: path, required: true, schema: {type: string}}, {name: b, in: path, required: true, schema: {type: string}}, {name: c, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
   /z/{a}%2E: {get: {operationId: z, parameters: [{name: a, in: path, required: true, schema: {type: integer}}], responses: {'204': {description: x}}}}
+  /pc/%{a}.;v=1: {get: {operationId: pc, parameters: [{name: a, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
   "/m/{a}/lit ": {get: {operationId: m, parameters: [{name: a, in: path, required: true, schema: {type: string}}], responses: {'204': {description: x}}}}
 components:
   schemas:
@@ -256,9 +256,9 @@ components:
       R"(checked_path(f"/i/{quote(str(a), safe='')}", {2: "a"}),)",
       R"(checked_path(f"/u/{quote(str(a), safe='')}", {2: "a"}),)",
       R"(checked_path(f"/t/{quote(wire_text(a), safe='')}", {2: "a"}),)",
-      R"(f"/j/{quote(str(a), safe='')}.json",)",
+      R"(checked_path(f"/j/{quote(str(a), safe='')}.json", {2: "a"}),)",
       R"(checked_path(f"/d/{quote(str(a), safe='')}.", {2: "a"}),)",
-      R"(f"/x/...{quote(str(a), safe='')}",)",
+      R"(checked_path(f"/x/...{quote(str(a), safe='')}", {2: "a"}),)",
       R"(checked_path(f"/z/{quote(str(a), safe='')}%2E", {2: "a"}),)",
       R"(checked_path(f"/two/{quote(str(a), safe='')}{quote(str(b), safe='')}/{quote(str(c), safe='')}", {2: "a", 3: "c"}),)",
       R"(checked_path(f"/e/{quote(wire_text(a), safe='')}/{quote(wire_text(b), safe='')}", {2: "a", 3: "b"}),)",
@@ -266,8 +266,9 @@ components:
       R"(checked_path(f"/q/{quote(str(a), safe='')}?x={quote(str(b), safe='')}", {2: "a"}),)",
       R"(f"/p?x={quote(str(a), safe='')}",)",
       R"(checked_path(f"/w/{quote(wire_text(a_b), safe='')}", {2: "a b"}),)",
-      R"(f"/k/{quote(str(a), safe='')}%5C{quote(str(b), safe='')}%09/x\\y\t/{quote(str(c), safe='')}%0A%20%20",)",
-      R"(checked_path(f"/m/{quote(str(a), safe='')}/lit ", {2: "a"}),)",
+      R"(checked_path(f"/k/{quote(str(a), safe='')}%5C{quote(str(b), safe='')}%09/x%5Cy%09/{quote(str(c), safe='')}%0A%20%20", {2: "a", 4: "c"}),)",
+      R"(checked_path(f"/m/{quote(str(a), safe='')}/lit%20", {2: "a"}),)",
+      R"(checked_path(f"/pc/%25{quote(str(a), safe='')}.;v=1", {2: "a"}),)",
   };
   for (const std::string& line : lines)
     EXPECT_NE(text.find("\n            " + line + "\n"), std::string::npos) << line << "\n" << text;

@@ -14,9 +14,9 @@ const client = new Client({ baseUrl: `${origin}/api` });
 let wrong = 0;
 for (const row of calls) {
   // Path arguments in the order the document declares them, which is the
-  // table's order; header arguments in the one params object.
+  // table's order; query and header arguments in the one params object.
   const args = Object.values(row.path);
-  if (row.headers !== undefined) args.push(row.headers);
+  if (row.query !== undefined || row.headers !== undefined) args.push({ ...row.query, ...row.headers });
   if (row.refused === undefined) {
     await client.wire[row.call](...args);
     continue;

@@ -84,7 +84,7 @@ async def python_calls(origin: str) -> int:
             method = snake(row["call"])
             hints = typing.get_type_hints(getattr(WireApi, method))
             kwargs = {snake(name): argument(hints[snake(name)], value) for name, value in row["path"].items()}
-            for wire, value in row.get("headers", {}).items():
+            for wire, value in {**row.get("query", {}), **row.get("headers", {})}.items():
                 kwargs[snake(wire)] = argument(hints[snake(wire)], value)
             if "refused" not in row:
                 await getattr(client.wire, method)(**kwargs)

@@ -161,12 +161,12 @@ TEST(ApiModule, PathExpressions) {
     std::vector<std::string> args;
     std::string expected;
   };
-  // A segment its values can make ".", ".." or empty is checked whole
-  // (pathSegment), named by its first parameter, whatever the values' types;
-  // one with other text beside its placeholders cannot be one, and neither
-  // can segments without a value or what follows "?".  Beside a value, a
-  // backslash, a tab, a line break and the spaces that end the path are
-  // percent-encoded; elsewhere they stay.
+  // Every segment that holds a value is checked whole (pathSegment), named
+  // by its first parameter, whatever the values' types and the text beside
+  // them; segments without a value are not, nor is what follows "?".  A
+  // value in the query goes through queryValue.  Backslashes, spaces,
+  // control characters and a "%" that begins no escape are percent-encoded
+  // wherever they stand, and a "'" in the query.
   const std::vector<Case> cases = {
       {"/pets", {}, {}, R"("/pets")"},
       {"/pets/{petId}/toys/{toyId}", {"petId", "toyId"}, {"petId", "toyId"},
@@ -174,22 +174,24 @@ TEST(ApiModule, PathExpressions) {
        "${pathSegment(encodeURIComponent(String(toyId)), \"toyId\")}`"},
       {"/pets/{pet_id}", {"pet_id"}, {"petId"},
        "`/pets/${pathSegment(encodeURIComponent(String(petId)), \"pet_id\")}`"},
-      {"/files/{name}.json", {"name"}, {"name"}, "`/files/${encodeURIComponent(String(name))}.json`"},
-      {"/v{n}/x", {"n"}, {"n"}, "`/v${encodeURIComponent(String(n))}/x`"},
-      // Dots beside placeholders, also written %2e: the segment is checked
-      // whole, named by its first parameter.
+      {"/files/{name}.json", {"name"}, {"name"},
+       "`/files/${pathSegment(encodeURIComponent(String(name)) + \".json\", \"name\")}`"},
+      {"/v{n}/x", {"n"}, {"n"}, "`/${pathSegment(\"v\" + encodeURIComponent(String(n)), \"n\")}/x`"},
       {"/{a}.{b}", {"a", "b"}, {"a", "b"},
        "`/${pathSegment(encodeURIComponent(String(a)) + \".\" + encodeURIComponent(String(b)), \"a\")}`"},
       {"/x/%2E{a}", {"a"}, {"a"}, "`/x/${pathSegment(\"%2E\" + encodeURIComponent(String(a)), \"a\")}`"},
-      {"/x/..{a}", {"a"}, {"a"}, "`/x/${pathSegment(\"..\" + encodeURIComponent(String(a)), \"a\")}`"},
-      {"/x/...{a}", {"a"}, {"a"}, "`/x/...${encodeURIComponent(String(a))}`"},
+      {"/x/%{a}.;v=1", {"a"}, {"a"},
+       "`/x/${pathSegment(\"%25\" + encodeURIComponent(String(a)) + \".;v=1\", \"a\")}`"},
       {"/q/{a}?x={b}", {"a", "b"}, {"a", "b"},
-       "`/q/${pathSegment(encodeURIComponent(String(a)), \"a\")}?x=${encodeURIComponent(String(b))}`"},
-      {"/p?x={a}", {"a"}, {"a"}, "`/p?x=${encodeURIComponent(String(a))}`"},
+       "`/q/${pathSegment(encodeURIComponent(String(a)), \"a\")}?x=${queryValue(b)}`"},
+      {"/p?x={a}&y='%'#{a}", {"a"}, {"a"},
+       "`/p?x=${queryValue(a)}&y=%27%25%27#${encodeURIComponent(String(a))}`"},
+      {"/rest?method=flickr.photos.search", {}, {}, R"("/rest?method=flickr.photos.search")"},
       {"/k/{a}\\{b}\t/x\\y\t/{c}\n  ", {"a", "b", "c"}, {"a", "b", "c"},
-       "`/k/${encodeURIComponent(String(a))}%5C${encodeURIComponent(String(b))}%09/x\\\\y\\t/"
-       "${encodeURIComponent(String(c))}%0A%20%20`"},
-      {"/m/{a}/lit ", {"a"}, {"a"}, "`/m/${pathSegment(encodeURIComponent(String(a)), \"a\")}/lit `"},
+       "`/k/${pathSegment(encodeURIComponent(String(a)) + \"%5C\" + encodeURIComponent(String(b)) + \"%09\", "
+       "\"a\")}/x%5Cy%09/${pathSegment(encodeURIComponent(String(c)) + \"%0A%20%20\", \"c\")}`"},
+      {"/m/{a}/lit ", {"a"}, {"a"}, "`/m/${pathSegment(encodeURIComponent(String(a)), \"a\")}/lit%20`"},
+      {"/bs/a\\b\t c", {}, {}, R"("/bs/a%5Cb%09%20c")"},
       // Every occurrence is replaced; a placeholder of no parameter stays.
       {"/{a}/{a}/{b}", {"a"}, {"a"},
        "`/${pathSegment(encodeURIComponent(String(a)), \"a\")}/${pathSegment(encodeURIComponent(String(a)), "
@@ -197,11 +199,10 @@ TEST(ApiModule, PathExpressions) {
       // Text that would end or open something in the literal stays text.
       {"/x/`${y}`/{id}", {"id"}, {"id"},
        "`/x/\\`\\${y}\\`/${pathSegment(encodeURIComponent(String(id)), \"id\")}`"},
-      {"/a\\b/{id}$", {"id"}, {"id"}, "`/a\\\\b/${encodeURIComponent(String(id))}$`"},
+      {"/a\\b/{id}$", {"id"}, {"id"},
+       "`/a%5Cb/${pathSegment(encodeURIComponent(String(id)) + \"$\", \"id\")}`"},
       {"/cost$/{id}", {"id"}, {"id"}, "`/cost$/${pathSegment(encodeURIComponent(String(id)), \"id\")}`"},
-      {"/q\"\\`${x}", {}, {}, R"("/q\"\\`${x}")"},
-      {"/line\nbreak/{id}", {"id"}, {"id"},
-       "`/line\\nbreak/${pathSegment(encodeURIComponent(String(id)), \"id\")}`"},
+      {"/q\"`${x}", {}, {}, R"("/q\"`${x}")"},
   };
   const ApiModel model;
   for (const Case& c : cases) {
@@ -232,6 +233,12 @@ TEST(ApiModule, PathExpressions) {
             "${pathSegment(pathValue(any), \"any\")}/${pathSegment(encodeURIComponent(String(n)), \"n\")}`");
   EXPECT_TRUE(imports.uses_path_value);
   EXPECT_TRUE(imports.uses_path_segment);
+  EXPECT_FALSE(imports.uses_query_value);
+
+  ts::TsImports query_imports;
+  ts::render_path_template(operation("/p?x={a}", {"a"}), {"a"}, model, query_imports);
+  EXPECT_TRUE(query_imports.uses_query_value);
+  EXPECT_FALSE(query_imports.uses_path_segment);
 }
 
 TEST(ApiModule, ParameterNamesStayValidAndDistinct) {

@@ -4,22 +4,22 @@ namespace quillmere {
 
 namespace {
 
-// Literal text of a segment that holds a value, as it is sent.  `ends_url`:
-// the text ends the template, and so the URL.
-std::string sent_beside_value(std::string_view text, bool ends_url) {
-  std::size_t kept_end = text.size();
-  if (ends_url)
-    while (kept_end > 0 && static_cast<unsigned char>(text[kept_end - 1]) <= 0x20) --kept_end;
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Literal text of the template as it is sent.  `after_path`: the text
+// stands in the query or the fragment.
+std::string sent_text(std::string_view text, bool after_path) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (i < kept_end && c != '\\' && c != '\t' && c != '\n' && c != '\r') {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool lone_percent = c == '%' && !(i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2]));
+    if (!(c == '\\' || byte <= 0x20 || byte == 0x7F || lone_percent || (after_path && c == '\''))) {
       out += c;
       continue;
     }
     constexpr std::string_view kHex = "0123456789ABCDEF";
-    const auto byte = static_cast<unsigned char>(c);
     out += '%';
     out += kHex[byte >> 4];
     out += kHex[byte & 0xF];
@@ -32,8 +32,15 @@ std::string sent_beside_value(std::string_view text, bool ends_url) {
 PathTemplate split_path_template(std::string_view path, const std::vector<Parameter>& params) {
   PathTemplate out;
   out.segments.emplace_back();
-  bool in_path = true;
-  const auto pieces = [&]() -> std::vector<PathPiece>& { return in_path ? out.segments.back() : out.rest; };
+  enum class Part { Path, Query, Fragment } part = Part::Path;
+  const auto pieces = [&]() -> std::vector<PathPiece>& {
+    switch (part) {
+      case Part::Path: return out.segments.back();
+      case Part::Query: return out.query;
+      case Part::Fragment: return out.fragment;
+    }
+    return out.fragment;
+  };
   const auto param_at = [&](std::size_t i) -> std::size_t {
     for (std::size_t p = 0; p < params.size(); ++p) {
       const std::string& key = params[p].name;
@@ -52,8 +59,9 @@ PathTemplate split_path_template(std::string_view path, const std::vector<Parame
       }
     }
     const char c = path[i++];
-    if (in_path && (c == '?' || c == '#')) in_path = false;
-    if (in_path && c == '/') {
+    if (part == Part::Path && c == '?') part = Part::Query;
+    if (part != Part::Fragment && c == '#') part = Part::Fragment;
+    if (part == Part::Path && c == '/') {
       out.segments.emplace_back();
       continue;
     }
@@ -61,39 +69,43 @@ PathTemplate split_path_template(std::string_view path, const std::vector<Parame
     if (into.empty() || into.back().is_param()) into.emplace_back();
     into.back().text += c;
   }
-  for (std::size_t s = 0; s < out.segments.size(); ++s) {
-    std::vector<PathPiece>& segment = out.segments[s];
-    bool holds_value = false;
-    for (const PathPiece& piece : segment) holds_value = holds_value || piece.is_param();
-    if (!holds_value) continue;
-    const bool last = s + 1 == out.segments.size() && out.rest.empty();
-    for (std::size_t k = 0; k < segment.size(); ++k)
-      if (!segment[k].is_param()) segment[k].text = sent_beside_value(segment[k].text, last && k + 1 == segment.size());
-  }
+  for (auto& segment : out.segments)
+    for (PathPiece& piece : segment) piece.text = sent_text(piece.text, false);
+  for (auto* rest : {&out.query, &out.fragment})
+    for (PathPiece& piece : *rest) piece.text = sent_text(piece.text, true);
   return out;
 }
 
-bool may_be_dot_or_empty(const std::vector<PathPiece>& segment) {
-  bool holds_value = false;
-  std::size_t dots = 0;
-  for (const PathPiece& piece : segment) {
-    if (piece.is_param()) {
-      holds_value = true;
-      continue;
-    }
-    std::string_view text = piece.text;
-    while (!text.empty()) {
-      if (text.front() == '.') {
-        text.remove_prefix(1);
-      } else if (text.size() >= 3 && text[0] == '%' && text[1] == '2' && (text[2] == 'e' || text[2] == 'E')) {
-        text.remove_prefix(3);
-      } else {
-        return false;
-      }
-      ++dots;
-    }
+std::string literal_text(const PathTemplate& path) {
+  std::string out;
+  for (std::size_t s = 0; s < path.segments.size(); ++s) {
+    if (s) out += '/';
+    for (const PathPiece& piece : path.segments[s]) out += piece.text;
   }
-  return holds_value && dots <= 2;
+  for (const auto* rest : {&path.query, &path.fragment})
+    for (const PathPiece& piece : *rest) out += piece.text;
+  return out;
+}
+
+bool holds_value(const std::vector<PathPiece>& segment) {
+  for (const PathPiece& piece : segment)
+    if (piece.is_param()) return true;
+  return false;
+}
+
+bool is_dot_segment(std::string_view text) {
+  std::size_t dots = 0;
+  while (!text.empty()) {
+    if (text.front() == '.') {
+      text.remove_prefix(1);
+    } else if (text.size() >= 3 && text[0] == '%' && text[1] == '2' && (text[2] == 'e' || text[2] == 'E')) {
+      text.remove_prefix(3);
+    } else {
+      return false;
+    }
+    ++dots;
+  }
+  return dots == 1 || dots == 2;
 }
 
 }  // namespace quillmere

@@ -187,12 +187,12 @@ PyPathPlan plan_path(const Operation& op, const PyModelNames& names, SchemaAnswe
     else if (may_be_structured(model, p.schema, structured)) plan.encodings.push_back(PyPathEncoding::PathText);
     else plan.encodings.push_back(PyPathEncoding::WireText);
   }
-  // A segment its values can make ".", ".." or empty is checked whatever
-  // their types: nothing checks a value against its type at run time.
+  // Every segment that holds a value is checked whatever the values' types:
+  // nothing checks a value against its type at run time.
   const PathTemplate path = split_path_template(op.path, params);
   for (std::size_t s = 0; s < path.segments.size(); ++s) {
     const std::vector<PathPiece>& segment = path.segments[s];
-    if (!may_be_dot_or_empty(segment)) continue;
+    if (!holds_value(segment)) continue;
     const auto first = std::find_if(segment.begin(), segment.end(), [](const PathPiece& p) { return p.is_param(); });
     plan.checked.emplace_back(s, &params[first->param].name);
   }
@@ -231,14 +231,13 @@ std::vector<std::pair<const Parameter*, const std::string*>> keyword_params(
 
 // The path as a Python expression: a plain literal without path parameters,
 // else an f-string whose placeholders encode the parameters, passed through
-// checked_path when a value may make a segment ".", ".." or empty.  Text
-// between placeholders is
-// escaped for an f-string, so braces that name no path parameter, quotes
-// and backslashes reach the URL as written (beside a value, as
-// split_path_template sends them).
+// checked_path when a segment holds a value.  Literal text is that which
+// split_path_template sends, escaped for the literal, so braces that name
+// no path parameter and quotes reach the URL as written.
 std::string path_expression(const Operation& op, const PyParamNames& names, const PyPathPlan& plan) {
   const auto& params = op.parameters.path;
-  if (params.empty()) return string_literal(op.path);
+  const PathTemplate path = split_path_template(op.path, params);
+  if (params.empty()) return string_literal(literal_text(path));
   std::string out = plan.checked.empty() ? "f\"" : "checked_path(f\"";
   std::string literal;
   const auto append = [&](const PathPiece& piece) {
@@ -255,12 +254,12 @@ std::string path_expression(const Operation& op, const PyParamNames& names, cons
       case PyPathEncoding::PathText: out += fmt::format("{{path_text({})}}", name); break;
     }
   };
-  const PathTemplate path = split_path_template(op.path, params);
   for (std::size_t s = 0; s < path.segments.size(); ++s) {
     if (s) literal += '/';
     for (const PathPiece& piece : path.segments[s]) append(piece);
   }
-  for (const PathPiece& piece : path.rest) append(piece);
+  for (const auto* rest : {&path.query, &path.fragment})
+    for (const PathPiece& piece : *rest) append(piece);
   out += string_literal_body(literal, true);
   out += '"';
   if (plan.checked.empty()) return out;

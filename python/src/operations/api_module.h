@@ -21,9 +21,9 @@ struct PyParamNames {
 
 // How each path value becomes text (str(), the runtime's wire_text, or its
 // path_text for a value that may be a list or an object), and which path
-// segments values can make ".", ".." or empty, whatever their types
-// (may_be_dot_or_empty): checked_path refuses those, as the request would
-// go to another endpoint.
+// segments hold a value: checked_path refuses those that are empty or that
+// a server may read as "." or "..", whatever the values' types, as the
+// request would go to another endpoint.
 enum class PyPathEncoding { Str, WireText, PathText };
 struct PyPathPlan {
   std::vector<PyPathEncoding> encodings;  // per path parameter

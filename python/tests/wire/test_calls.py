@@ -80,7 +80,7 @@ def call(origin: str, row: dict[str, Any]) -> Any:
     method = getattr(WireApi, snake(row["call"]))
     hints = typing.get_type_hints(method)
     kwargs = {snake(name): argument(hints[snake(name)], value) for name, value in row["path"].items()}
-    for wire, value in row.get("headers", {}).items():
+    for wire, value in {**row.get("query", {}), **row.get("headers", {})}.items():
         kwargs[snake(wire)] = argument(hints[snake(wire)], value)
 
     async def go() -> Any:
@@ -91,7 +91,7 @@ def call(origin: str, row: dict[str, Any]) -> Any:
 
 
 def row_id(row: dict[str, Any]) -> str:
-    return json.dumps({k: v for k, v in row.items() if k in ("call", "path", "headers", "respond")})
+    return json.dumps({k: v for k, v in row.items() if k in ("call", "path", "query", "headers", "respond")})
 
 
 @pytest.mark.parametrize("row", CALLS, ids=row_id)

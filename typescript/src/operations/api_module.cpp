@@ -417,8 +417,8 @@ bool may_be_structured(const TypeRef& type, const ApiModel& model) {
 
 std::string render_path_template(const Operation& op, const std::vector<std::string>& path_args,
                                  const ApiModel& model, TsImports& imports) {
-  if (op.parameters.path.empty()) return typescript::string_literal(op.path);
   const PathTemplate path = split_path_template(op.path, op.parameters.path);
+  if (op.parameters.path.empty()) return typescript::string_literal(literal_text(path));
 
   const auto value = [&](std::size_t k) {
     if (may_be_structured(op.parameters.path[k].schema, model)) {
@@ -426,6 +426,13 @@ std::string render_path_template(const Operation& op, const std::vector<std::str
       return "pathValue(" + path_args[k] + ")";
     }
     return "encodeURIComponent(String(" + path_args[k] + "))";
+  };
+  // A value in the query the template writes keeps only letters, digits
+  // and "-._~" unencoded (encodeURIComponent would leave "!'()*" too), so
+  // that the query is the one every client of the API sends.
+  const auto query_value = [&](std::size_t k) {
+    imports.uses_query_value = true;
+    return "queryValue(" + path_args[k] + ")";
   };
   // Literal text is gathered and escaped in runs that end only where a
   // substitution begins, so that escaping sees "$" and "{" side by side.
@@ -438,23 +445,23 @@ std::string render_path_template(const Operation& op, const std::vector<std::str
     out += expression;
     out += '}';
   };
-  const auto inline_pieces = [&](const std::vector<PathPiece>& pieces) {
+  const auto inline_pieces = [&](const std::vector<PathPiece>& pieces, const auto& encoded) {
     for (const PathPiece& piece : pieces) {
       if (piece.is_param()) {
-        substitution(value(piece.param));
+        substitution(encoded(piece.param));
       } else {
         literal += piece.text;
       }
     }
   };
-  // A segment its values can make ".", ".." or empty is checked whole,
+  // A segment that holds a value is checked whole once the values are in,
   // whatever their types: a caller in plain JavaScript, or with a value
   // typed any, may pass any text.
   for (std::size_t s = 0; s < path.segments.size(); ++s) {
     if (s) literal += '/';
     const std::vector<PathPiece>& segment = path.segments[s];
-    if (!may_be_dot_or_empty(segment)) {
-      inline_pieces(segment);
+    if (!holds_value(segment)) {
+      inline_pieces(segment, value);
       continue;
     }
     const auto first_param = std::find_if(segment.begin(), segment.end(),
@@ -468,7 +475,8 @@ std::string render_path_template(const Operation& op, const std::vector<std::str
     substitution("pathSegment(" + joined + ", " + ts_string_literal(op.parameters.path[first_param->param].name) +
                  ")");
   }
-  inline_pieces(path.rest);
+  inline_pieces(path.query, query_value);
+  inline_pieces(path.fragment, value);
   out += typescript::template_literal_text(literal);
   out += '`';
   return out;
@@ -527,6 +535,7 @@ Result<GeneratedFile> render_ts_api_module(const TsTagGroup& group, std::string_
   helper(imports.uses_parse_response, "parseResponse");
   helper(imports.uses_path_segment, "pathSegment");
   helper(imports.uses_path_value, "pathValue");
+  helper(imports.uses_query_value, "queryValue");
   if (!helpers.empty()) out += "\nimport { " + helpers + " } from \"../client.ts\";";
   for (const auto& [type_name, stem] : imports.types) {
     out += "\nimport type { " + type_name + " } from \"../models/" + stem + ".ts\";";

@@ -81,14 +81,14 @@ TsOperationArgs ts_operation_args(const Operation& op, bool validated);
 
 // The path argument of _request: a string literal without path parameters,
 // else a template literal with each "{wire name}" replaced by the encoded
-// argument.  The path's own text is escaped for the literal it stands in.
-// A value that may be a list or an object goes in simple style
-// (pathValue); any other is encodeURIComponent of its text.  A segment its
-// values can make ".", ".." or empty, whatever their types
-// (may_be_dot_or_empty), goes whole through pathSegment, which refuses
-// those, naming the segment's first parameter; literal text beside a value
-// is sent as split_path_template makes it.  `imports` learns which helpers
-// the path calls.
+// argument.  The path's own text is sent as split_path_template makes it,
+// escaped for the literal it stands in.  A value that may be a list or an
+// object goes in simple style (pathValue); any other is encodeURIComponent
+// of its text; a value in the query the template writes goes through
+// queryValue.  A segment that holds a value goes whole through
+// pathSegment, which refuses it, naming the segment's first parameter,
+// when it is empty or a server may read it as "." or "..".  `imports`
+// learns which helpers the path calls.
 std::string render_path_template(const Operation& op, const std::vector<std::string>& path_args,
                                  const ApiModel& model, TsImports& imports);
 

@@ -108,6 +108,7 @@ void ts_imports_merge(TsImports& into, TsImports from) {
   into.uses_path_segment = into.uses_path_segment || from.uses_path_segment;
   into.uses_path_value = into.uses_path_value || from.uses_path_value;
   into.uses_zod_input = into.uses_zod_input || from.uses_zod_input;
+  into.uses_query_value = into.uses_query_value || from.uses_query_value;
 }
 
 TsImports ts_imports_for_model(std::string type_name, std::string file_stem) {

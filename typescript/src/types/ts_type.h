@@ -18,9 +18,11 @@ struct TsImports {
   std::map<std::string, std::string> types;    // model type name -> models/{stem}.ts
   std::map<std::string, std::string> schemas;  // schema constant -> schemas/{stem}.ts
   bool uses_parse_response = false;
-  // The client's path helpers an API module calls (pathSegment, pathValue).
+  // The client's path helpers an API module calls (pathSegment, pathValue,
+  // queryValue).
   bool uses_path_segment = false;
   bool uses_path_value = false;
+  bool uses_query_value = false;
   // Whether a type text names z.input (append_ts_input_type_ref).
   bool uses_zod_input = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // An operation's path template cut the way a URL parser reads the path it
 // becomes, for the emitters that fill it with values: which segments hold
-// a value, and the literal text beside a value as it must be sent.
+// a value, and the literal text as it must be sent.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,27 +23,37 @@ struct PathTemplate {
   // The segments between "/", up to the first "?" or "#" outside a
   // placeholder: segment i is element i of the sent path split at "/".
   std::vector<std::vector<PathPiece>> segments;
-  // That "?" or "#" and what follows it, sent as written (with its
-  // placeholders filled); empty when the path has neither.
-  std::vector<PathPiece> rest;
+  // From that "?" up to the first "#" after it: the query the template
+  // writes, "?" included; empty when the path has none.
+  std::vector<PathPiece> query;
+  // From the "#" that ends the path or the query on: a fragment, which is
+  // never sent; empty when there is none.
+  std::vector<PathPiece> fragment;
 };
 
 // `path` in pieces: each "{name}" of a path parameter (the first one of
 // `params` with that wire name) becomes a parameter piece, everything else
-// literal text.  In a segment that holds a value, literal text the URL
-// layer would rewrite is percent-encoded, so that it cannot carry the value
-// out of its segment: a backslash (read as "/"), tabs and line breaks
-// (dropped) wherever they stand, and spaces and control characters that end
-// the whole template (stripped from the end of a URL).  Other text, and
-// every segment without a value, stays as written.
+// literal text.  Literal text that the URL layers of the clients would
+// read differently is percent-encoded wherever it stands, so that every
+// client sends one request and no text can carry a value out of its
+// segment: a backslash (read as "/" by one, sent by the other), spaces and
+// control characters (dropped or stripped by one, refused or encoded by
+// the other), a "%" that does not begin an escape (it would complete one
+// with the value after it), and in the query and fragment a "'".  Other
+// text stays as written.
 PathTemplate split_path_template(std::string_view path, const std::vector<Parameter>& params);
 
-// Whether the values in a segment can make it ".", ".." or empty as a
-// server reads it, whatever their types: the segment holds a value, and
-// its literal text is nothing but at most two dots, each "." or "%2e"
-// (which a server that decodes before it normalises reads as one).  Values
-// are percent-encoded before they are put in, so only literal text writes
-// "%2e"; any other literal text keeps the segment from ever being one.
-bool may_be_dot_or_empty(const std::vector<PathPiece>& segment);
+// The template's literal text as it is sent, "/" between segments: the
+// whole path of a template that holds no value.
+std::string literal_text(const PathTemplate& path);
+
+// Whether a segment holds a value.  A server may read such a segment after
+// decoding it, so any value can make it, or a piece of it, "." or "..":
+// the clients check each of them once the values are in.
+bool holds_value(const std::vector<PathPiece>& segment);
+
+// Whether literal text is a dot segment as URL parsers read it: "." or
+// "..", each dot also written "%2e" or "%2E".
+bool is_dot_segment(std::string_view text);
 
 }  // namespace quillmere

@@ -8,6 +8,7 @@
 #include "ir/normalize/operation.h"
 #include "ir/normalize/security.h"
 #include "ir/operation/walk.h"
+#include "quillmere/core/path_template.h"
 
 namespace quillmere {
 namespace {
@@ -32,6 +33,18 @@ Result<SpecInfo> read_info(const DocumentValue& root) {
   return spec;
 }
 
+// A URL parser removes a "." segment of the path, and a ".." one with the
+// segment before it, so the request would go to another path.
+Status check_literal_segments(const Operation& operation) {
+  for (const auto& segment : split_path_template(operation.path, operation.parameters.path).segments) {
+    if (segment.size() == 1 && !segment.front().is_param() && is_dot_segment(segment.front().text)) {
+      return unexpected(CoreError::invalid_spec(
+          "#/paths/" + operation.path, "path must not hold a `.` or `..` segment: " + segment.front().text));
+    }
+  }
+  return Ok{};
+}
+
 Result<std::vector<Operation>> read_operations(const DocumentValue& root,
                                                const LowerContext& context) {
   std::vector<Operation> operations;
@@ -41,7 +54,13 @@ Result<std::vector<Operation>> read_operations(const DocumentValue& root,
   const DocumentValue::Sequence* default_security = sequence_entry(root, "security");
   for (const auto& [key, item] : *entries) {
     const auto* path = key.as_string();
-    if (path == nullptr || item.as_mapping() == nullptr) continue;
+    if (path == nullptr || path->starts_with("x-")) continue;
+    // Clients append the path to the base URL: text before the first "/"
+    // would land in its authority (a user name, a port, a longer host).
+    if (!path->starts_with('/')) {
+      return CoreError::invalid_spec("#/paths/" + *path, "path must begin with `/`");
+    }
+    if (item.as_mapping() == nullptr) continue;
     const DocumentValue::Sequence* path_parameters = sequence_entry(item, "parameters");
     for (HttpMethod method : kHttpMethods) {
       const std::string_view method_key = http_method_key(method);
@@ -53,6 +72,7 @@ Result<std::vector<Operation>> read_operations(const DocumentValue& root,
       }
       operations.push_back(QM_TRY(lower_operation(*operation, method, *path, path_parameters,
                                                   default_security, context)));
+      QM_TRY_VOID(check_literal_segments(operations.back()));
     }
   }
   return operations;

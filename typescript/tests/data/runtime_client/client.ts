@@ -79,19 +79,26 @@ export class Client {
     const before = { ...query };
     this.auth?.apply(headers, query);
 
-    const url = new URL(this.baseUrl + path);
+    const params = new URLSearchParams();
     for (const [name, value] of pairs) {
-      url.searchParams.append(name, value);
+      params.append(name, value);
     }
     for (const name of Object.keys(before)) {
       if (!Object.hasOwn(query, name)) {
-        url.searchParams.delete(name);
+        params.delete(name);
       }
     }
     for (const [name, value] of Object.entries(query)) {
       if (before[name] !== value) {
-        url.searchParams.set(name, value);
+        params.set(name, value);
       }
+    }
+    // The query the path writes goes first, as written (the URL's
+    // searchParams would write it anew), then the parameters.
+    const url = new URL(this.baseUrl + path);
+    const added = params.toString();
+    if (added !== "") {
+      url.search = url.search === "" ? added : `${url.search.slice(1)}&${added}`;
     }
 
     const init: RequestInit = { method, headers };
@@ -286,15 +293,29 @@ export function pathValue(value: unknown): string {
 }
 
 /**
- * A path segment that holds a parameter, as substituted.  One that is ".",
- * ".." or empty (a dot also written %2e) is refused before anything is sent,
- * whatever type the parameter declares: the URL would resolve a dot segment,
- * and many servers read an empty one as none, so the request would go to
- * another path.  Values are percent-encoded before they are put in, so only
- * the path's own text writes %2e.
+ * A value in the query a path writes, in simple style, each part
+ * percent-encoded but for letters, digits and "-._~": encodeURIComponent
+ * leaves "!'()*" too, and the URL then encodes only the "'", so the request
+ * would differ from the one other clients of the API send.
+ */
+export function queryValue(value: unknown): string {
+  return simpleStyle(value, (text) =>
+    encodeURIComponent(text).replace(/[!'()*]/g, (c) => `%${c.charCodeAt(0).toString(16).toUpperCase()}`),
+  );
+}
+
+/**
+ * A path segment that holds a parameter, as substituted.  It is refused
+ * before anything is sent, whatever type the parameter declares, when it is
+ * empty or when any of its pieces may be read as "." or "..": the URL
+ * removes a dot segment (and ".." the segment before it), servers that
+ * decode before they normalise read %2e as a dot and %2F or %5C as a
+ * separator, many cut a segment at ";", and many read an empty segment as
+ * none, so the request would go to another path.
  */
 export function pathSegment(segment: string, name: string): string {
-  if (/^(?:\.|%2e){0,2}$/i.test(segment)) {
+  const pieces = segment.replace(/%2e/gi, ".").split(/%2f|%5c|;/i);
+  if (segment === "" || pieces.includes(".") || pieces.includes("..")) {
     throw new Error(
       `path parameter ${JSON.stringify(name)} makes the path segment ${JSON.stringify(segment)}, ` +
         "which would send the request to another path",

@@ -82,8 +82,9 @@ test("paths keep backquotes, ${ and quotes as text", async () => {
   await client.paths.getFile("42");
   await client.paths.getRaw();
   assert.equal(decodeURIComponent(new URL(seen[0].url).pathname), "/say \"hi\"/files/`${x}`/42");
-  // The URL parser reads a backslash in the path as "/".
-  assert.equal(decodeURIComponent(new URL(seen[1].url).pathname), "/say \"hi\"/raw/\"q\"/back`tick${y}");
+  // A backslash is sent encoded: the URL parser would read it as "/".
+  assert.equal(new URL(seen[1].url).pathname.includes("%5Cback"), true);
+  assert.equal(decodeURIComponent(new URL(seen[1].url).pathname), "/say \"hi\"/raw/\"q\"\\back`tick${y}");
 });
 
 test("methods named after the API class's own members or not identifiers", async () => {

@@ -16,6 +16,7 @@ import type { WireApi } from "../src/api/wire.ts";
 interface Row {
   call: string;
   path: Record<string, unknown>;
+  query?: Record<string, unknown>;
   headers?: Record<string, unknown>;
   request?: { method: string; target: string; headers?: Record<string, string> };
   refused?: string;
@@ -76,6 +77,28 @@ function call(api: WireApi, row: Row): Promise<unknown> {
       return api.getLineBreak(p.x as string);
     case "getTrailingSpaces":
       return api.getTrailingSpaces(p.x as string);
+    case "photosSearch":
+      return api.photosSearch(row.query ?? {});
+    case "exportHistory":
+      return api.exportHistory(p.filename as string, row.query ?? {});
+    case "getNotes":
+      return api.getNotes(p.v as string, row.query ?? {});
+    case "getPercent":
+      return api.getPercent(p.x as string);
+    case "getPercentTwo":
+      return api.getPercentTwo(p.x as string);
+    case "getMatrix":
+      return api.getMatrix(p.x as string);
+    case "getEscapedSlash":
+      return api.getEscapedSlash(p.x as string);
+    case "getEscapedBackslash":
+      return api.getEscapedBackslash(p.x as string);
+    case "getBackslashFar":
+      return api.getBackslashFar(p.v as string);
+    case "getTabFar":
+      return api.getTabFar();
+    case "deleteUser":
+      return api.deleteUser(p.id as string);
   }
   throw new Error(`no call ${row.call}`);
 }

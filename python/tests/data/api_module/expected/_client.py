@@ -108,6 +108,15 @@ class Client:
             query = [pair for pair in query if pair[0] not in credentials]
             query.extend((name, str(value)) for name, value in credentials.items())
 
+        # httpx replaces the query of a URL it is given parameters for: the
+        # query the path writes goes first, as written, then the parameters.
+        path, mark, written = path.partition("#")[0].partition("?")
+        url = self._base_url + path
+        pairs: tuple[tuple[str, str], ...] | None = tuple(query)
+        if mark:
+            url += "?" + "&".join(part for part in (written, str(httpx.QueryParams(pairs))) if part)
+            pairs = None
+
         attempt = 0
         delay = 0.0
         while True:
@@ -118,8 +127,8 @@ class Client:
             try:
                 response = await self._http.request(
                     method,
-                    self._base_url + path,
-                    params=tuple(query),
+                    url,
+                    params=pairs,
                     json=json_body,
                     headers=merged_headers,
                 )
