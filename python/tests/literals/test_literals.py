@@ -14,7 +14,6 @@ from collections.abc import Iterator
 from http.server import BaseHTTPRequestHandler
 from urllib.parse import parse_qs, unquote, urlsplit
 
-import httpx
 import pytest
 from pydantic import TypeAdapter, ValidationError
 
@@ -138,16 +137,16 @@ def test_paths_names_and_values_go_on_the_wire_as_written(origin: str) -> None:
             thing = await api.plain_call(a_b_c_d_e=Choice(T))
             Recorder.answer = {T: T, "lives": 9}
             pet = await api.item_call("x", T, Cat(lives=9))
-            # httpx refuses a URL holding a control before sending it: the
-            # path's own text holds them as the document does.
-            with pytest.raises(httpx.InvalidURL, match=re.escape(repr("\x00"))):
-                await api.control_call("x")
+            # The path's own text goes percent-encoded, controls and all.
+            Recorder.answer = None
+            await api.control_call("x")
             return thing, pet
 
     thing, pet = asyncio.run(go())
     assert thing.model_dump(by_alias=True, exclude_unset=True) == {T: T, "fixed": T, "choice": Choice(T)}
     assert pet == Cat(lives=9)
-    plain, item = (urlsplit(target) for target in Recorder.seen)
+    plain, item, control = (urlsplit(target) for target in Recorder.seen)
     assert unquote(plain.path) == "/plain/" + W
     assert parse_qs(plain.query) == {T: [T]}
     assert unquote(item.path) == "/items/x/" + W + "/" + T
+    assert unquote(control.path) == "/control/x" + T
