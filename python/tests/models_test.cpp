@@ -284,29 +284,35 @@ print("ok")
 // as None wherever it is used: a required field (still required), items and
 // map values, unions, an alias, both forms of discriminated union, an allOf
 // built on it, a generic envelope's instances and a recursion through an
-// alias.
+// alias.  So does a nullable allOf whose parts make a class, in each of the
+// forms it takes, recursive and as a base; one whose parts make none stays
+// a union that admits any value or None.
 TEST(PyModels, NullableObjectsDecodeAsModelsOrNone) {
   const std::string python = test::python_or_skip();
   if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
   const ApiModel model = test::load_spec_file(QUILLMERE_TEST_DATA "/models_nullable/spec.yaml");
   const std::string script = R"PY(
 from pydantic import TypeAdapter, ValidationError
-from client.models import (Animal, Bird, Cat, Catalog, Dog, Fish, Holder, Loose, Near, NearAlias, NearOrLoose,
-                           Page, Pet, Ring, RingLink, Sub)
+from client.models import (Animal, Base, Based, Bird, Cat, Catalog, Dog, Extended, Fish, Grown, Holder, Joined, Loose,
+                           Near, NearAlias, NearOrLoose, NullFirst, Odd, OneOrNull, Page, Pet, Ring, RingLink, Sub,
+                           TypedExtended)
 
 h = Holder.model_validate({"near": None, "tags": [], "list": [None, {"id": "a"}], "map": {"x": None, "y": {"a": 1}},
                            "either": None, "any": None, "ornull": None, "wrapped": None, "nulled": None,
-                           "nested": None})
+                           "nested": None, "extended": None})
 assert h.near is None and h.list_ == [None, Near(id="a")] and h.map == {"x": None, "y": Loose(a=1)}
 assert h.either is None and h.any is None and h.ornull is None and h.wrapped is None and h.nulled is None
 assert h.nested is None
 h = Holder.model_validate({"near": {"id": "x", "next": {"id": "y"}}, "tags": [], "either": {"id": "z"},
                            "any": {"a": 2}, "ornull": "s", "wrapped": {"id": "w"}, "nulled_part": {"id": "p"},
-                           "nested": {"id": "t"}})
+                           "nested": {"id": "t"}, "extended": None})
 assert type(h.near) is Near and type(h.near.next) is Near and h.near.next.id == "y"
 assert type(h.either) is Near and h.any == Loose(a=2) and h.ornull == "s" and type(h.wrapped) is Near
 assert type(h.nulled_part) is Near and type(h.nested) is Near
-for bad in [{"tags": []}, {"near": {"next": None}, "tags": []}, {"near": 5, "tags": []}]:
+for bad in [{"tags": [], "extended": None}, {"near": {"next": None}, "tags": [], "extended": None},
+            {"near": 5, "tags": [], "extended": None}, {"near": None, "tags": []},
+            {"near": None, "tags": [], "extended": {"extra": 1}}, {"near": None, "tags": [], "extended": 5},
+            {"near": None, "tags": [], "extended": None, "extendeds": [{"id": 1}]}]:
     try:
         Holder.model_validate(bad)
         raise SystemExit(f"accepted {bad}")
@@ -327,11 +333,53 @@ assert Catalog.model_validate({"first": None}).first is None
 r = Ring.model_validate({"link": {"kids": [None, {"link": None}]}})
 assert r.link is not None and r.link.kids == [None, Ring(link=None)]
 assert TypeAdapter(RingLink).validate_python(None) is None
+h = Holder.model_validate({"near": None, "tags": [], "extended": {"id": "e", "parent": {"id": "p", "parent": None}},
+                           "extendeds": [None, {"id": "f"}], "extended_or": {"id": "o"}})
+assert type(h.extended) is Extended and isinstance(h.extended, Base) and type(h.extended.parent) is Extended
+assert h.extendeds == [None, Extended(id="f")] and type(h.extended_or) is Extended
+for cls, value in [(Based, {"id": "b"}), (TypedExtended, {"id": "t", "extra": 1}), (Joined, {"id": "j", "a": 2}),
+                   (NullFirst, {"id": "n", "x": "y"}), (OneOrNull, {"id": "o"}), (Grown, {"id": "g", "more": True})]:
+    v = cls.model_validate(value)
+    assert isinstance(v, Base) and v.model_dump(exclude_unset=True) == value, v
+    try:
+        cls.model_validate({"extra": 1})
+        raise SystemExit(f"{cls.__name__} accepted a value without id")
+    except ValidationError:
+        pass
+assert isinstance(Grown(id="g"), Extended) and isinstance(Joined(id="j"), Loose)
+assert TypeAdapter(Odd).validate_python(None) is None
 print("ok")
 )PY";
   const auto result = test::run_python(python, emit_py_models_package(model), "client/",
                                        {{"client/__init__.py", ""}}, script);
   EXPECT_EQ(result.status, 0) << result.output;
+}
+
+// An allOf the model holds as nullable (a form no document reading yields
+// today) is the allOf's class as well, and its uses admit None.
+TEST(PyModels, NullableAllOfKindIsTheClass) {
+  ApiModel model = test::load_spec(R"(openapi: 3.1.0
+info: {title: T, version: '1'}
+paths: {}
+components:
+  schemas:
+    Base: {type: object, required: [id], properties: {id: {type: string}}}
+    Kin: {allOf: [{$ref: '#/components/schemas/Base'}], properties: {n: {type: integer}}}
+    Holder: {type: object, required: [kin], properties: {kin: {$ref: '#/components/schemas/Kin'}}}
+)");
+  Schema* kin = model.schemas.find("Kin");
+  ASSERT_NE(kin, nullptr);
+  TypeKind all = kin->kind;
+  kin->kind.v.emplace<kind::Nullable>().inner = std::move(all);
+  const auto files = emit_py_models_package(model);
+  const auto text_of = [&](std::string_view path) {
+    for (const auto& f : files)
+      if (f.path == path) return f.contents;
+    return std::string();
+  };
+  EXPECT_NE(text_of("models/kin.py").find("class Kin(Base, BaseModel):"), std::string::npos) << text_of("models/kin.py");
+  EXPECT_NE(text_of("models/kin.py").find("    n: int | None = None\n"), std::string::npos);
+  EXPECT_NE(text_of("models/holder.py").find("    kin: Kin | None\n"), std::string::npos) << text_of("models/holder.py");
 }
 
 // A member that several parts of an allOf declare is what all of them say:

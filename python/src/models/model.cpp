@@ -434,6 +434,12 @@ struct AllOfParts {
 };
 std::optional<AllOfParts> all_of_parts(const PyModelContext& cx, const kind::AllOf& all, std::size_t depth);
 
+// Whether an allOf, or a nullable allOf, is a class.
+bool all_of_class(const PyModelContext& cx, const TypeKind& kind, std::size_t depth) {
+  const kind::AllOf* all = py_class_all_of(kind);
+  return all && all_of_parts(cx, *all, depth + 1).has_value();
+}
+
 bool renders_as_class_at(const PyModelContext& cx, const Schema& schema, bool enums, std::size_t depth) {
   if (depth > 64) return false;
   if (const auto* e = schema.kind.get_if<kind::Enum>()) return enums && py_enum_members(*e).has_value();
@@ -443,8 +449,12 @@ bool renders_as_class_at(const PyModelContext& cx, const Schema& schema, bool en
           [&](const kind::Object& o) {
             return !(o.properties.empty() && std::holds_alternative<AdditionalProperties::Schema>(o.additional.v));
           },
-          [&](const kind::AllOf& a) { return all_of_parts(cx, a, depth + 1).has_value(); },
-          [&](const kind::Nullable&) { return py_nullable_class_object(schema.kind) != nullptr; },
+          [&](const kind::AllOf&) { return all_of_class(cx, schema.kind, depth); },
+          [&](const kind::Nullable&) {
+            return py_nullable_class_object(schema.kind) != nullptr || all_of_class(cx, schema.kind, depth);
+          },
+          [&](const kind::OneOf&) { return all_of_class(cx, schema.kind, depth); },
+          [&](const kind::AnyOf&) { return all_of_class(cx, schema.kind, depth); },
           [](const auto&) { return false; },
       },
       schema.kind.v);
@@ -461,7 +471,7 @@ bool inherits_from(const PyModelContext& cx, std::string_view schema, std::strin
     work.pop_back();
     if (!seen.insert(k).second) continue;
     const Schema* s = cx.model.schemas.find(k);
-    const auto* a = s ? s->kind.get_if<kind::AllOf>() : nullptr;
+    const auto* a = s ? py_class_all_of(s->kind) : nullptr;
     if (!a) continue;
     for (const auto& part : a->parts) {
       const auto* named = std::get_if<NamedRef>(&part.v);
@@ -584,7 +594,7 @@ const PyMembers& class_members(const PyModelContext& cx, const Schema& schema, s
   if (object) {
     for (const auto& [wire, property] : object->properties)
       add_member(cx, members, wire, PyMember{&property, property.required});
-  } else if (const auto* all = schema.kind.get_if<kind::AllOf>(); all && depth < 64 && all_of_parts(cx, *all, 0)) {
+  } else if (const auto* all = py_class_all_of(schema.kind); all && depth < 64 && all_of_parts(cx, *all, 0)) {
     for (const auto& part : all->parts) {
       if (const Schema* base = find_schema(cx, part)) {
         for (const auto& [wire, member] : class_members(cx, *base, depth + 1).list) add_member(cx, members, wire, member);
@@ -751,7 +761,7 @@ void collect_class_fields(const PyModelContext& cx, const Schema& schema, std::v
       own.push_back(plan_field(cx, name, property, property.required, scratch, eager));
     if (const auto* extra = std::get_if<AdditionalProperties::Schema>(&o->additional.v))
       extra_annotation = "dict[str, " + render_py_type_ref(cx.names, extra->schema, false).text + "]";
-  } else if (const auto* a = schema.kind.get_if<kind::AllOf>()) {
+  } else if (const auto* a = py_class_all_of(schema.kind)) {
     const auto parts = all_of_parts(cx, *a, 0);
     if (!parts) return;
     for (const auto& part : a->parts)
@@ -902,7 +912,7 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
   // takes.  A class whose bases keep patterns only the default engine takes
   // cannot switch: its own patterns that need Python's `re` are left out.
   bool inherited_python = false, inherited_default_only = false;
-  if (const auto* all = schema.kind.get_if<kind::AllOf>()) {
+  if (const auto* all = py_class_all_of(schema.kind)) {
     std::vector<FieldPlan> inherited;
     std::unordered_set<const Schema*> seen{&schema};
     for (const auto& part : all->parts)
@@ -1097,6 +1107,11 @@ std::optional<std::vector<std::optional<std::string>>> py_enum_members(const kin
   return members;
 }
 
+const kind::AllOf* py_class_all_of(const TypeKind& kind) {
+  if (const auto* all = kind.get_if<kind::AllOf>()) return all;
+  return py_nullable_all_of(kind);
+}
+
 bool py_renders_as_class(const PyModelContext& cx, const Schema& schema, bool enums) {
   return renders_as_class_at(cx, schema, enums, 0);
 }
@@ -1134,6 +1149,14 @@ const std::string* py_class_alias_target(const PyModelContext& cx, const Schema&
 
 PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const std::string& class_name,
                         bool deferred_alias) {
+  // A nullable allOf that is a class is that class; its uses admit None
+  // beside.  Otherwise it is the alias of its union.
+  const auto nullable_all_of_class = [&]() -> std::optional<PyModel> {
+    const kind::AllOf* all = py_nullable_all_of(schema.kind);
+    auto parts = all ? all_of_parts(cx, *all, 0) : std::nullopt;
+    if (!parts) return std::nullopt;
+    return object_class(cx, class_name, schema, parts->bases, all_of_fields(cx, schema, *parts), nullptr);
+  };
   // An alias (or a union of one member) of a recursive class that adds
   // nothing is the class itself: as a deferred alias Pydantic cannot build it.
   const auto class_itself = [&]() -> std::optional<PyModel> {
@@ -1159,11 +1182,13 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
           },
           [&](const kind::OneOf& k) {
             if (auto m = class_itself()) return std::move(*m);
+            if (auto m = nullable_all_of_class()) return std::move(*m);
             if (k.discriminator) return discriminated_alias(cx, class_name, schema, k, deferred_alias);
             return render_py_union_alias(cx, class_name, schema, k.variants, std::nullopt, deferred_alias);
           },
           [&](const kind::AnyOf& k) {
             if (auto m = class_itself()) return std::move(*m);
+            if (auto m = nullable_all_of_class()) return std::move(*m);
             return render_py_union_alias(cx, class_name, schema, k.variants, std::nullopt, deferred_alias);
           },
           [&](const kind::AllOf& k) {
@@ -1174,6 +1199,7 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
                                deferred_alias);
           },
           [&](const kind::Nullable&) {
+            if (auto m = nullable_all_of_class()) return std::move(*m);
             const kind::Object* o = py_nullable_class_object(schema.kind);
             if (!o) return render_py_type_alias(cx, class_name, schema.type_params, schema.kind, deferred_alias);
             // The class of the object; its uses admit None beside.

@@ -57,6 +57,11 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
 // than an alias, an enum class included when `enums` is set.
 bool py_renders_as_class(const PyModelContext& cx, const Schema& schema, bool enums);
 
+// The allOf a schema's class is built from: the schema's own allOf, or the
+// one a nullable allOf holds (py_nullable_all_of).  nullptr for any other
+// kind.
+const kind::AllOf* py_class_all_of(const TypeKind& kind);
+
 // The schema an alias (or a union of one member) names when it adds nothing
 // to a model class: its target is a named, non-generic class, directly or
 // through such aliases.  nullptr otherwise.

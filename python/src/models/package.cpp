@@ -114,7 +114,7 @@ std::vector<GeneratedFile> emit_py_models_package(const ApiModel& model, const P
   for (const auto& key : recursive) {
     const Schema* schema = model.schemas.find(key);
     if (!schema) continue;
-    const auto* all = schema->kind.get_if<kind::AllOf>();
+    const auto* all = py_class_all_of(schema->kind);
     if (py_renders_as_class(cx, *schema, false)) {
       rebuild.push_back(names.class_name(key));
       if (!all) continue;
@@ -140,7 +140,7 @@ std::vector<GeneratedFile> emit_py_models_package(const ApiModel& model, const P
       visiting[k] = true;
       work.push_back({k, true});
       const Schema* s = model.schemas.find(k);
-      if (const auto* a = s ? s->kind.get_if<kind::AllOf>() : nullptr)
+      if (const auto* a = s ? py_class_all_of(s->kind) : nullptr)
         for (auto part = a->parts.rbegin(); part != a->parts.rend(); ++part)
           if (const auto* named = std::get_if<NamedRef>(&part->v)) work.push_back({named->name, false});
       if (const std::string* target = s && recursive.contains(k) ? py_class_alias_target(cx, *s) : nullptr)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "models/model.h"
 #include "quillmere/core/case.h"
 #include "quillmere/core/file_name.h"
 #include "quillmere/core/json_text.h"
@@ -252,6 +253,15 @@ PyModelNames::PyModelNames(const ApiModel& model) : model_(&model) {
   }
   for (std::size_t i = 0; i < keys.size(); ++i)
     if (py_nullable_class_object(model.schemas.entry(i).second.kind)) entries_[i].none_beside = true;
+  // Whether a nullable allOf is a class asks what its parts are, which no
+  // entry's none_beside changes: the names given above are all it reads.
+  std::optional<PyModelContext> cx;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const Schema& schema = model.schemas.entry(i).second;
+    if (!py_nullable_all_of(schema.kind)) continue;
+    if (!cx) cx.emplace(model, *this);
+    if (py_renders_as_class(*cx, schema, false)) entries_[i].none_beside = true;
+  }
 }
 
 namespace {
@@ -273,6 +283,23 @@ const kind::Object* py_nullable_class_object(const TypeKind& kind) {
   const auto* nullable = kind.get_if<kind::Nullable>();
   const auto* object = nullable ? nullable->inner->get_if<kind::Object>() : nullptr;
   return object && !object->properties.empty() ? object : nullptr;
+}
+
+const kind::AllOf* py_nullable_all_of(const TypeKind& kind) {
+  if (const auto* nullable = kind.get_if<kind::Nullable>()) return nullable->inner->get_if<kind::AllOf>();
+  const std::vector<TypeRef>* variants = nullptr;
+  if (const auto* one = kind.get_if<kind::OneOf>(); one && !one->discriminator) variants = &one->variants;
+  if (const auto* any = kind.get_if<kind::AnyOf>()) variants = &any->variants;
+  if (!variants || variants->size() != 2) return nullptr;
+  const kind::AllOf* all = nullptr;
+  bool null = false;
+  for (const TypeRef& v : *variants) {
+    const auto* inl = std::get_if<InlineRef>(&v.v);
+    if (!inl) return nullptr;
+    null = null || inl->schema->kind.get_if<kind::Null>() != nullptr;
+    if (const auto* a = inl->schema->kind.get_if<kind::AllOf>()) all = a;
+  }
+  return null ? all : nullptr;
 }
 
 const PyModelNames::Entry* PyModelNames::class_with_none_beside(const TypeRef& ref) const {

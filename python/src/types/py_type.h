@@ -62,9 +62,9 @@ class PyModelNames {
     std::string class_name;
     std::string module_name;
     // Whether the schema is a string or integer enum listing null (null is
-    // no member of its enum class), or a nullable object with members (a
-    // model class cannot be None): every use of the class admits None
-    // beside.
+    // no member of its enum class), or a nullable object with members or a
+    // nullable allOf written as its class (a model class cannot be None):
+    // every use of the class admits None beside.
     bool none_beside = false;
   };
 
@@ -125,6 +125,11 @@ class PyModelNames {
 // The object a nullable object schema with members holds, which is written
 // as a model class whose uses admit None beside; nullptr for any other kind.
 const kind::Object* py_nullable_class_object(const TypeKind& kind);
+// The allOf a nullable allOf holds: a nullable allOf, or a union without a
+// discriminator of exactly an allOf and null, both written in place, in
+// either order; nullptr for any other kind.  When the allOf is a model class
+// the schema is written as that class, whose uses admit None beside.
+const kind::AllOf* py_nullable_all_of(const TypeKind& kind);
 
 // A converted name in the form Python reads it (NFKC: "ｐｅｔｓ" and "ﬁle"
 // become "pets" and "file"), keeping only characters that may continue an

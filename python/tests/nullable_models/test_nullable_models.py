@@ -1,6 +1,7 @@
-"""Nullable objects with members (python/tests/data/nullable_package/spec.yaml)
-decode as their models when a server on 127.0.0.1 answers an object, and as
-None when it answers null, wherever the document uses them."""
+"""Nullable objects with members and nullable allOf classes
+(python/tests/data/nullable_package/spec.yaml) decode as their models when a
+server on 127.0.0.1 answers an object, and as None when it answers null,
+wherever the document uses them."""
 
 import asyncio
 import json
@@ -13,7 +14,7 @@ from pydantic import ValidationError
 
 from local_server import serving
 
-from nullable_client import Client, Holder, Loose, Near, Page
+from nullable_client import Client, Holder, Loose, Member, Near, Page, Person
 
 
 class Server(BaseHTTPRequestHandler):
@@ -66,6 +67,12 @@ def call(base_url: str, operation: str, answer: Any, *args: Any) -> Any:
         ("get_page", {"items": [{"id": "a"}, None]}, Page[Near | None](items=[Near(id="a"), None])),
         ("get_page", None, None),
         (
+            "get_member",
+            {"id": "a", "count": 2, "parent": {"id": "b", "parent": None}},
+            Member(id="a", count=2, parent=Member(id="b", parent=None)),
+        ),
+        ("get_member", None, None),
+        (
             "get_holder",
             {"near": {"id": "a"}, "loose": {"count": 1}, "nears": [None, {"id": "b"}], "page": {"items": [None]}},
             Holder(near=Near(id="a"), loose=Loose(count=1), nears=[None, Near(id="b")], page=Page[Near | None](items=[None])),
@@ -75,6 +82,12 @@ def call(base_url: str, operation: str, answer: Any, *args: Any) -> Any:
             {"near": None, "loose": None, "nears": [None], "page": None},
             Holder(near=None, loose=None, nears=[None], page=None),
         ),
+        (
+            "get_holder",
+            {"near": None, "member": {"id": "a"}, "members": [None, {"id": "b", "count": 1}]},
+            Holder(near=None, member=Member(id="a"), members=[None, Member(id="b", count=1)]),
+        ),
+        ("get_holder", {"near": None, "member": None}, Holder(near=None, member=None)),
     ],
 )
 def test_an_object_decodes_as_the_model_and_null_as_none(
@@ -86,6 +99,9 @@ def test_an_object_decodes_as_the_model_and_null_as_none(
     if isinstance(value, Holder):
         assert value.near is None or type(value.near) is Near
         assert value.loose is None or type(value.loose) is Loose
+        assert value.member is None or type(value.member) is Member
+    if isinstance(value, Member):
+        assert isinstance(value, Person) and type(value.parent) is Member
 
 
 @pytest.mark.parametrize(
@@ -97,6 +113,10 @@ def test_an_object_decodes_as_the_model_and_null_as_none(
         ("get_page", {"items": [{"id": 1}]}),
         ("get_holder", {}),  # near is required, though it may be null
         ("get_holder", {"near": {"id": "a"}, "nears": [{}]}),
+        ("get_member", {"count": 1}),  # id, from the base, is required
+        ("get_member", {"id": "a", "count": "many"}),
+        ("get_member", {"id": "a", "parent": {"count": 1}}),
+        ("get_holder", {"near": None, "members": [{"id": 5}]}),
     ],
 )
 def test_a_wrong_object_is_refused(base_url: str, operation: str, answer: Any) -> None:
@@ -109,3 +129,10 @@ def test_a_model_is_sent_as_its_members(base_url: str) -> None:
     echoed = call(base_url, "post_near", {"id": "b"}, Near(id="a", next=None))
     assert Server.received == [{"id": "a", "next": None}]
     assert echoed == Near(id="b")
+
+
+def test_an_allof_model_is_sent_as_its_members(base_url: str) -> None:
+    Server.received = []
+    echoed = call(base_url, "post_member", None, Member(id="a", count=1, parent=None))
+    assert Server.received == [{"id": "a", "count": 1, "parent": None}]
+    assert echoed is None

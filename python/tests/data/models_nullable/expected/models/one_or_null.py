@@ -1,0 +1,6 @@
+from __future__ import annotations
+from pydantic import BaseModel, ConfigDict
+from .base import Base
+
+class OneOrNull(Base, BaseModel):
+    model_config = ConfigDict(populate_by_name=True, extra="ignore")
