@@ -4,42 +4,21 @@ out of a response, or out of a model the caller builds, holds its enum's
 member, and a default the enum does not list is no default."""
 
 import asyncio
-import json
 from collections.abc import Iterator
 from enum import Enum
-from http.server import BaseHTTPRequestHandler
 from typing import Any
 
 import pytest
 from pydantic import ValidationError
 
-from local_server import serving
+from local_server import JsonServer, serving
 
 from defaults_client import Client, Format, Label, LabelRequest, Layout, Priority, Validation
 
 
-class Server(BaseHTTPRequestHandler):
-    answer: Any = None
-    received: list[Any] = []
-
-    def log_message(self, format: str, *args: object) -> None:  # quiet
-        pass
-
-    def reply(self, value: Any) -> None:
-        data = json.dumps(value).encode()
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
-
-    def do_GET(self) -> None:
-        self.reply(Server.answer)
-
-    def do_POST(self) -> None:
-        body = json.loads(self.rfile.read(int(self.headers["Content-Length"])))
-        Server.received.append(body)
-        self.reply(body)  # stored as sent
+class Server(JsonServer):
+    def answer_post(self, body: Any) -> Any:
+        return body  # stored as sent
 
 
 @pytest.fixture

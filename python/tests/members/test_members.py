@@ -4,37 +4,19 @@ required one is refused; members redeclared beside `allOf` keep what every
 part says of them."""
 
 import asyncio
-import json
 from collections.abc import Iterator
-from http.server import BaseHTTPRequestHandler
 from typing import Any
 
 import pytest
 from pydantic import ValidationError
 
-from local_server import serving
+from local_server import JsonServer, serving
 
 from members_client import Cat, Client, FileFull, Inner, Thing, UserFull
 
 
-class Server(BaseHTTPRequestHandler):
-    answer: Any = None
-    received: list[Any] = []
-
-    def log_message(self, format: str, *args: object) -> None:  # quiet
-        pass
-
-    def do_POST(self) -> None:
-        Server.received.append(json.loads(self.rfile.read(int(self.headers.get("Content-Length", "0")))))
-        self.do_GET()
-
-    def do_GET(self) -> None:
-        data = json.dumps(Server.answer).encode()
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
+class Server(JsonServer):
+    pass
 
 
 @pytest.fixture

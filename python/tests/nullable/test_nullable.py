@@ -5,34 +5,19 @@ still refused.  A member written `allOf: [$ref, {description}]` decodes as
 the referenced model."""
 
 import asyncio
-import json
 from collections.abc import Iterator
-from http.server import BaseHTTPRequestHandler
 from typing import Any
 
 import pytest
 from pydantic import ValidationError
 
-from local_server import serving
+from local_server import JsonServer, serving
 
 from nullable_client import Address, Application, Cat, ChargeList, Client, Customer, Dog, File, Holder, Permissions, Status
 
 
-class Server(BaseHTTPRequestHandler):
-    answer: Any = None
-    paths: list[str] = []
-
-    def log_message(self, format: str, *args: object) -> None:  # quiet
-        pass
-
-    def do_GET(self) -> None:
-        Server.paths.append(self.path)
-        data = json.dumps(Server.answer).encode()
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
+class Server(JsonServer):
+    pass
 
 
 @pytest.fixture

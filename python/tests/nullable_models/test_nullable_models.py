@@ -4,41 +4,19 @@ server on 127.0.0.1 answers an object, and as None when it answers null,
 wherever the document uses them."""
 
 import asyncio
-import json
 from collections.abc import Iterator
-from http.server import BaseHTTPRequestHandler
 from typing import Any
 
 import pytest
 from pydantic import ValidationError
 
-from local_server import serving
+from local_server import JsonServer, serving
 
 from nullable_client import Client, Holder, Loose, Member, Near, Page, Person
 
 
-class Server(BaseHTTPRequestHandler):
-    answer: Any = None
-    received: list[Any] = []
-
-    def log_message(self, format: str, *args: object) -> None:  # quiet
-        pass
-
-    def answer_with(self, value: Any) -> None:
-        data = json.dumps(value).encode()
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
-
-    def do_GET(self) -> None:
-        self.answer_with(Server.answer)
-
-    def do_POST(self) -> None:
-        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-        Server.received.append(json.loads(body))
-        self.answer_with(Server.answer)
+class Server(JsonServer):
+    pass
 
 
 @pytest.fixture

@@ -5,17 +5,14 @@ that goes through them decodes and encodes back to the same JSON against a
 server on 127.0.0.1."""
 
 import asyncio
-import json
 from collections.abc import Iterator
 from datetime import date
-from http.server import BaseHTTPRequestHandler
 from types import ModuleType
-from typing import Any
 
 import pytest
 
 import type_names_client.models as models
-from local_server import serving
+from local_server import JsonServer, serving
 
 from type_names_client import A, B, Client, List
 from type_names_client._serde import encode
@@ -23,27 +20,8 @@ from type_names_client._serde import encode
 TYPE_NAMES = ["bool", "bytes", "date", "datetime", "dict", "float", "int", "list", "str", "time", "timedelta", "tuple"]
 
 
-class Server(BaseHTTPRequestHandler):
-    answer: Any = None
-    received: list[Any] = []
-
-    def log_message(self, format: str, *args: object) -> None:  # quiet
-        pass
-
-    def reply(self, value: Any) -> None:
-        data = json.dumps(value).encode()
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
-
-    def do_GET(self) -> None:
-        self.reply(Server.answer)
-
-    def do_POST(self) -> None:
-        Server.received.append(json.loads(self.rfile.read(int(self.headers["Content-Length"]))))
-        self.reply(Server.answer)
+class Server(JsonServer):
+    pass
 
 
 @pytest.fixture
