@@ -14,15 +14,8 @@ namespace quillmere::python {
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
-void append_hex_escape(std::string& out, unsigned char c) {
-  out += "\\x";
-  out += kHex[c >> 4];
-  out += kHex[c & 0xF];
-}
-
-bool is_control(char32_t c) { return c < 0x20 || c == 0x7F; }
+using utf8::append_x_escape;
+using utf8::is_ascii_control;
 
 // Calls f(code point, its bytes) for each character; an ill-formed sequence
 // arrives as U+FFFD with its UTF-8 bytes.
@@ -140,8 +133,8 @@ void append_literal_chars(std::string& out, std::string_view text, bool f_string
         if (f_string) out += bytes;
         return;
       default:
-        if (is_control(c)) {
-          append_hex_escape(out, static_cast<unsigned char>(c));
+        if (is_ascii_control(c)) {
+          append_x_escape(out, static_cast<unsigned char>(c));
         } else if (utf8::needs_escape_in_source(c)) {
           utf8::append_u_escape(out, c);
         } else {
@@ -176,7 +169,7 @@ void append_literal_body(std::string& out, std::string_view text, bool f_string)
           out += static_cast<char>(c);
           if (f_string) out += static_cast<char>(c);
           break;
-        default: append_hex_escape(out, c);  // the other controls and DEL
+        default: append_x_escape(out, c);  // the other controls and DEL
       }
       ++i;
       continue;
@@ -232,8 +225,8 @@ std::string docstring_text(std::string_view text) {
       case '\t': out += "\\t"; return;
       case '\n': out += bytes; return;
       default:
-        if (is_control(c)) {
-          append_hex_escape(out, static_cast<unsigned char>(c));
+        if (is_ascii_control(c)) {
+          append_x_escape(out, static_cast<unsigned char>(c));
         } else if (utf8::needs_escape_in_source(c)) {
           utf8::append_u_escape(out, c);
         } else {
@@ -260,10 +253,10 @@ std::string comment_text(std::string_view text) {
       out += ' ';
     } else if (c == '\t') {
       out += "\\t";
-    } else if (is_control(c)) {
+    } else if (is_ascii_control(c)) {
       // As its escape: a comment cannot hold it, and dropping it would
       // misstate the text shown.
-      append_hex_escape(out, static_cast<unsigned char>(c));
+      append_x_escape(out, static_cast<unsigned char>(c));
     } else if (utf8::needs_escape_in_source(c)) {
       utf8::append_u_escape(out, c);
     } else {

@@ -28,21 +28,9 @@ constexpr std::array<std::string_view, 48> kReservedWords = {
     "static",    "super",    "switch",    "this",       "throw",  "true",    "try",
     "typeof",    "var",      "void",      "while",      "with",   "yield"};
 
-bool ascii_control(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u < 0x20 || u == 0x7F;
-}
-
-// \xNN for an ASCII control or DEL: it reads as the character in a string
-// literal, a template literal and a regular expression alike, where "\0"
-// would read as an octal escape before a digit and "\b" is a word boundary.
-void append_hex_escape(std::string& out, char c) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const auto u = static_cast<unsigned char>(c);
-  out += "\\x";
-  out += kHex[u >> 4];
-  out += kHex[u & 0xF];
-}
+// An ASCII control or DEL, as its \xNN escape.
+bool ascii_control(char c) { return utf8::is_ascii_control(static_cast<unsigned char>(c)); }
+void append_hex_escape(std::string& out, char c) { utf8::append_x_escape(out, static_cast<unsigned char>(c)); }
 
 // Appends the escape of the character past ASCII that source never holds
 // raw (utf8::needs_escape_in_source) whose encoding starts at text[i] and

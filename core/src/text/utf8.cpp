@@ -139,10 +139,19 @@ bool needs_escape_in_source(char32_t c) {
          (c >= 0x2028 && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
+constexpr char kEscapeHex[] = "0123456789abcdef";
+
 void append_u_escape(std::string& out, char32_t c) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+  for (int shift = 12; shift >= 0; shift -= 4) out += kEscapeHex[(c >> shift) & 0xF];
+}
+
+bool is_ascii_control(char32_t c) { return c < 0x20 || c == 0x7F; }
+
+void append_x_escape(std::string& out, unsigned char c) {
+  out += "\\x";
+  out += kEscapeHex[c >> 4];
+  out += kEscapeHex[c & 0xF];
 }
 
 std::size_t escape_in_source_at(std::string_view s, std::size_t i, char32_t& c) {

@@ -73,13 +73,12 @@ bool is_sequence_entry(Mapping& m, std::string_view name) {
   return it != m.end() && it->second.as_sequence() != nullptr;
 }
 
-// Members under `properties` and nothing the lowering would read first.
+// Members under `properties`, and neither a constant nor an enum, which the
+// lowering reads first (references and unions are dealt with before).
 bool declares_untyped_object(Mapping& m) {
   auto properties = find(m, "properties");
   if (properties == m.end() || properties->second.as_mapping() == nullptr) return false;
-  return !has(m, "$ref") && !has(m, "$dynamicRef") && !has(m, "const") &&
-         !is_sequence_entry(m, "oneOf") && !is_sequence_entry(m, "anyOf") &&
-         !is_sequence_entry(m, "allOf") && !is_sequence_entry(m, "enum");
+  return !has(m, "const") && !is_sequence_entry(m, "enum");
 }
 
 DocumentValue null_schema() {

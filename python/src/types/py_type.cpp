@@ -266,15 +266,19 @@ PyModelNames::PyModelNames(const ApiModel& model) : model_(&model) {
 
 namespace {
 
+// The reference a kind stands for when it adds nothing to it: an alias, or
+// an allOf of one part.  nullptr for any other kind.
+const TypeRef* adds_nothing_to(const TypeKind& kind) {
+  if (const auto* alias = kind.get_if<kind::Alias>()) return &alias->target;
+  if (const auto* all = kind.get_if<kind::AllOf>(); all && all->parts.size() == 1) return &all->parts.front();
+  return nullptr;
+}
+
 // What class_with_none_beside looks through: the reference an inline alias
 // or a one-part allOf stands for.  nullptr for any other reference.
 const TypeRef* written_as(const TypeRef& ref) {
   const auto* inl = std::get_if<InlineRef>(&ref.v);
-  if (!inl) return nullptr;
-  if (const auto* alias = inl->schema->kind.get_if<kind::Alias>()) return &alias->target;
-  if (const auto* all = inl->schema->kind.get_if<kind::AllOf>(); all && all->parts.size() == 1)
-    return &all->parts.front();
-  return nullptr;
+  return inl ? adds_nothing_to(inl->schema->kind) : nullptr;
 }
 
 }  // namespace
@@ -687,11 +691,8 @@ void append_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool
             append_py_inline_type(names, *k.inner, quote_refs, out, imports);
             // None | None is a TypeError at import (X | None | None is not);
             // a class that admits None beside has it written already.
-            const TypeRef* inner = nullptr;
-            if (const auto* alias = k.inner->get_if<kind::Alias>()) inner = &alias->target;
-            if (const auto* all = k.inner->get_if<kind::AllOf>(); all && all->parts.size() == 1)
-              inner = &all->parts.front();
-            if (inner && names.class_with_none_beside(*inner)) return;
+            if (const TypeRef* inner = adds_nothing_to(*k.inner); inner && names.class_with_none_beside(*inner))
+              return;
             if (std::string_view(out).substr(start) != "None") out += " | None";
           },
           [&](const kind::Any&) { imported("Any", "typing", "Any"); },

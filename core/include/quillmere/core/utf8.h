@@ -44,5 +44,13 @@ std::size_t escape_in_source_at(std::string_view s, std::size_t i, char32_t& c);
 // "\u" and the four lower-case hex digits of a character below U+10000: the
 // escape that JSON, Python and JavaScript literals all read as it.
 void append_u_escape(std::string& out, char32_t c);
+// An ASCII control character or DEL, which every writer of generated
+// source escapes.
+bool is_ascii_control(char32_t c);
+// "\x" and the two lower-case hex digits of a byte: the escape that Python
+// and JavaScript literals and JavaScript regular expressions all read as
+// it (where "\0" would read as an octal escape before a digit and "\b" is
+// a word boundary in a pattern).
+void append_x_escape(std::string& out, unsigned char c);
 
 }  // namespace quillmere::utf8
