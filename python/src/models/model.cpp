@@ -802,14 +802,18 @@ std::optional<std::string> literal_tag_field(const PyModelContext& cx, const kin
   return field_name;
 }
 
+// `or_null`: the union of `one` and null that the schema is (a discriminated
+// oneOf that admits null), written as the discriminated union or None, or
+// as a plain union of its members where `one` cannot be discriminated.
 PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, const Schema& schema,
-                            const kind::OneOf& one, bool deferred) {
+                            const kind::OneOf& one, bool deferred, const std::vector<TypeRef>* or_null = nullptr) {
+  const std::vector<TypeRef>& plain = or_null ? *or_null : one.variants;
   // Pydantic discriminates unions only: Union[X] is X itself.
   std::set<std::string, std::less<>> distinct;
   for (const auto& variant : one.variants) distinct.insert(render_py_type_ref(cx.names, variant, false).text);
-  if (distinct.size() < 2) return render_py_union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
+  if (distinct.size() < 2) return render_py_union_alias(cx, name, schema, plain, std::nullopt, deferred);
   // null is a value of a member that admits None beside, and so of the union.
-  bool none_beside = false;
+  bool none_beside = or_null != nullptr;
   for (const auto& variant : one.variants) none_beside = none_beside || cx.names.class_with_none_beside(variant);
   if (auto field = literal_tag_field(cx, one)) {
     PyModel m;
@@ -838,11 +842,11 @@ PyModel discriminated_alias(const PyModelContext& cx, const std::string& name, c
     const auto* named = std::get_if<NamedRef>(&variant.v);
     const Schema* schema_of = find_schema(cx, variant);
     if (!named || !schema_of || !schema_of->type_params.empty() || !py_renders_as_class(cx, *schema_of, false))
-      return render_py_union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
+      return render_py_union_alias(cx, name, schema, plain, std::nullopt, deferred);
     std::string cls = cx.names.class_name(named->name);
     // The callable form imports pydantic's Discriminator and Tag by name.
     if (cls == "Discriminator" || cls == "Tag")
-      return render_py_union_alias(cx, name, schema, one.variants, std::nullopt, deferred);
+      return render_py_union_alias(cx, name, schema, plain, std::nullopt, deferred);
     bool seen = false;
     for (const auto& v : variants) seen = seen || v.first == named->name;
     if (!seen) variants.emplace_back(named->name, std::move(cls));
@@ -1189,6 +1193,10 @@ PyModel render_py_model(const PyModelContext& cx, const Schema& schema, const st
           [&](const kind::AnyOf& k) {
             if (auto m = class_itself()) return std::move(*m);
             if (auto m = nullable_all_of_class()) return std::move(*m);
+            // A discriminated oneOf that admits null keeps its discriminator.
+            const TypeKind* other = py_kind_beside_null(schema.kind);
+            if (const auto* one = other ? other->get_if<kind::OneOf>() : nullptr; one && one->discriminator)
+              return discriminated_alias(cx, class_name, schema, *one, deferred_alias, &k.variants);
             return render_py_union_alias(cx, class_name, schema, k.variants, std::nullopt, deferred_alias);
           },
           [&](const kind::AllOf& k) {

@@ -289,21 +289,26 @@ const kind::Object* py_nullable_class_object(const TypeKind& kind) {
   return object && !object->properties.empty() ? object : nullptr;
 }
 
-const kind::AllOf* py_nullable_all_of(const TypeKind& kind) {
-  if (const auto* nullable = kind.get_if<kind::Nullable>()) return nullable->inner->get_if<kind::AllOf>();
+const TypeKind* py_kind_beside_null(const TypeKind& kind) {
   const std::vector<TypeRef>* variants = nullptr;
   if (const auto* one = kind.get_if<kind::OneOf>(); one && !one->discriminator) variants = &one->variants;
   if (const auto* any = kind.get_if<kind::AnyOf>()) variants = &any->variants;
   if (!variants || variants->size() != 2) return nullptr;
-  const kind::AllOf* all = nullptr;
+  const TypeKind* other = nullptr;
   bool null = false;
   for (const TypeRef& v : *variants) {
     const auto* inl = std::get_if<InlineRef>(&v.v);
     if (!inl) return nullptr;
-    null = null || inl->schema->kind.get_if<kind::Null>() != nullptr;
-    if (const auto* a = inl->schema->kind.get_if<kind::AllOf>()) all = a;
+    if (inl->schema->kind.get_if<kind::Null>()) null = true;
+    else other = &inl->schema->kind;
   }
-  return null ? all : nullptr;
+  return null ? other : nullptr;
+}
+
+const kind::AllOf* py_nullable_all_of(const TypeKind& kind) {
+  if (const auto* nullable = kind.get_if<kind::Nullable>()) return nullable->inner->get_if<kind::AllOf>();
+  const TypeKind* other = py_kind_beside_null(kind);
+  return other ? other->get_if<kind::AllOf>() : nullptr;
 }
 
 const PyModelNames::Entry* PyModelNames::class_with_none_beside(const TypeRef& ref) const {

@@ -125,6 +125,9 @@ class PyModelNames {
 // The object a nullable object schema with members holds, which is written
 // as a model class whose uses admit None beside; nullptr for any other kind.
 const kind::Object* py_nullable_class_object(const TypeKind& kind);
+// The other member of a union without a discriminator of exactly two
+// members written in place, one of them null; nullptr for any other kind.
+const TypeKind* py_kind_beside_null(const TypeKind& kind);
 // The allOf a nullable allOf holds: a nullable allOf, or a union without a
 // discriminator of exactly an allOf and null, both written in place, in
 // either order; nullptr for any other kind.  When the allOf is a model class

@@ -1,14 +1,16 @@
 """Discriminated unions of python/tests/data/tags_package/spec.yaml accept
 exactly the tags the document gives: a mapping's values, and each unmapped
-variant's component key (not its model name)."""
+variant's component key (not its model name), also where the union admits
+null."""
 
 import pytest
 from pydantic import TypeAdapter, ValidationError
 
-from tags_client import Animal, Circle, Pet, Pet2, Shape, Square
+from tags_client import Animal, Circle, MaybeShape, Pet, Pet2, Shape, Square
 
 SHAPE = TypeAdapter(Shape)
 ANIMAL = TypeAdapter(Animal)
+MAYBE_SHAPE = TypeAdapter(MaybeShape)
 
 
 @pytest.mark.parametrize(
@@ -18,6 +20,8 @@ ANIMAL = TypeAdapter(Animal)
         (SHAPE, {"kind": "square", "side": 2.0}, Square),  # unmapped lower-case key
         (ANIMAL, {"kind": "cat", "name": "Tom"}, Pet),  # mapped by bare key
         (ANIMAL, {"kind": "Pet", "tag": "t"}, Pet2),  # unmapped key whose model is Pet2
+        (MAYBE_SHAPE, {"kind": "round", "r": 1.5}, Circle),
+        (MAYBE_SHAPE, {"kind": "square", "side": 2.0}, Square),
     ],
 )
 def test_the_documents_tags_are_accepted(adapter: TypeAdapter, payload: dict, model: type) -> None:
@@ -36,8 +40,14 @@ def test_the_documents_tags_are_accepted(adapter: TypeAdapter, payload: dict, mo
         (ANIMAL, "Pet2"),
         (ANIMAL, "pet"),
         (SHAPE, "nothing"),
+        (MAYBE_SHAPE, "Square"),
+        (MAYBE_SHAPE, "circle"),
     ],
 )
 def test_other_tags_are_refused(adapter: TypeAdapter, tag: str) -> None:
     with pytest.raises(ValidationError):
         adapter.validate_python({"kind": tag})
+
+
+def test_a_union_that_admits_null_takes_it() -> None:
+    assert MAYBE_SHAPE.validate_python(None) is None
