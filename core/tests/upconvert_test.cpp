@@ -200,6 +200,45 @@ TEST(Upconvert, NullableBesideAReferenceOrAUnionAdmitsNull) {
   expect_rewrites(cases);
 }
 
+TEST(Upconvert, NullableWrittenAsAnAllOfPart) {
+  const std::vector<RewriteCase> cases = {
+      // A part that says only `nullable` (besides annotations) loses it and
+      // keeps its place; `true` makes the allOf admit null as `nullable`
+      // beside it does, with the annotations beside staying there.
+      {"{allOf: [{$ref: '#/u'}, {description: d}, {nullable: false}]}",
+       "{allOf: [{$ref: '#/u'}, {description: d}, {}]}"},
+      {"{allOf: [{$ref: '#/f'}, {description: d}, {nullable: true}]}",
+       "{anyOf: [{allOf: [{$ref: '#/f'}, {description: d}, {}]}, {type: 'null'}]}"},
+      {"{description: d, allOf: [{type: object, properties: {a: {type: string}}}, {nullable: true, x-a: 1}], "
+       "readOnly: true}",
+       "{description: d, anyOf: [{allOf: [{type: object, properties: {a: {type: string}}}, {x-a: 1}]}, "
+       "{type: 'null'}], readOnly: true}"},
+      // Said beside as well, or in two parts: null is added once.
+      {"{allOf: [{$ref: '#/f'}, {nullable: true}], nullable: true}",
+       "{anyOf: [{allOf: [{$ref: '#/f'}, {}]}, {type: 'null'}]}"},
+      {"{allOf: [{nullable: true}, {$ref: '#/f'}, {nullable: true}]}",
+       "{anyOf: [{allOf: [{}, {$ref: '#/f'}, {}]}, {type: 'null'}]}"},
+      {"{allOf: [{$ref: '#/f'}, {nullable: false}, {nullable: true}]}",
+       "{anyOf: [{allOf: [{$ref: '#/f'}, {}, {}]}, {type: 'null'}]}"},
+      // A part that constrains keeps its own `nullable`, read as before.
+      {"{allOf: [{$ref: '#/f'}, {type: string, nullable: true}]}",
+       "{allOf: [{$ref: '#/f'}, {type: [string, 'null']}]}"},
+      {"{allOf: [{$ref: '#/f'}, {nullable: false, type: string}]}",
+       "{allOf: [{$ref: '#/f'}, {nullable: false, type: string}]}"},
+      {"{allOf: [{$ref: '#/f'}, {nullable: true, default: 1}]}", "{allOf: [{$ref: '#/f'}, {default: 1}]}"},
+      // Only a boolean as written; a tagged part is not entered.
+      {"{allOf: [{$ref: '#/f'}, {nullable: 'yes'}, {nullable: !t true}, !t {nullable: true}]}",
+       "{allOf: [{$ref: '#/f'}, {nullable: 'yes'}, {nullable: !t true}, !t {nullable: true}]}"},
+      // An allOf the lowering does not read (a reference or a union comes
+      // first) admits nothing more; its part still constrains nothing.
+      {"{$ref: '#/a', allOf: [{$ref: '#/f'}, {nullable: true}]}", "{$ref: '#/a', allOf: [{$ref: '#/f'}, {}]}"},
+      {"{anyOf: [{type: string}], allOf: [{nullable: true}]}", "{anyOf: [{type: string}], allOf: [{}]}"},
+      {"{oneOf: x, allOf: [{$ref: '#/f'}, {nullable: true}]}",
+       "{anyOf: [{oneOf: x, allOf: [{$ref: '#/f'}, {}]}, {type: 'null'}]}"},
+  };
+  expect_rewrites(cases);
+}
+
 TEST(Upconvert, SetsTheVersionOfAnUntaggedRoot) {
   EXPECT_EQ(upconvert(parse("openapi: 3.0.3\ninfo: {title: T}\n"), OpenApiVersion::V3_0),
             parse("openapi: 3.1.0\ninfo: {title: T}\n"));
@@ -212,7 +251,7 @@ TEST(Upconvert, SetsTheVersionOfAnUntaggedRoot) {
 TEST(Upconvert, Leaves31DocumentsUntouched) {
   const DocumentValue doc = parse(
       "openapi: 3.1.0\ncomponents:\n  schemas:\n    A: {type: string, nullable: true, example: x, "
-      "minimum: 1, exclusiveMinimum: true}\n    B: {nullable: true, anyOf: [{type: string}]}\n");
+      "minimum: 1, exclusiveMinimum: true}\n    B: {nullable: true, anyOf: [{type: string}]}\n    C: {allOf: [{$ref: '#/a'}, {nullable: true}]}\n");
   EXPECT_EQ(upconvert(doc, OpenApiVersion::V3_1), doc);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "upconvert/upconvert.h"
 
@@ -145,10 +146,55 @@ Composition admit_null_beside_composition(Mapping& m) {
   return Composition::none;
 }
 
+// Whether the lowering reads the schema as its `allOf`: no reference and no
+// union comes first.
+bool reads_all_of(Mapping& m) {
+  if (has(m, "$dynamicRef") || has(m, "$ref")) return false;
+  for (std::string_view keyword : {"oneOf", "anyOf"}) {
+    auto it = find(m, keyword);
+    if (it != m.end() && it->second.as_sequence() != nullptr) return false;
+  }
+  return true;
+}
+
+// Documents also write `nullable` as an `allOf` part of its own, beside
+// parts that constrain: `allOf: [{$ref: User}, {description: d},
+// {nullable: false}]`.  Such a part (a boolean `nullable` and otherwise
+// only annotations) constrains nothing: it loses `nullable`, so the
+// lowering leaves it out as it does every part that only annotates, and the
+// indexes of the parts stay.  Returns whether one said `nullable: true`,
+// which makes the `allOf` admit null as `nullable: true` beside it does.
+bool take_nullable_parts(Mapping& m) {
+  auto all_of = find(m, "allOf");
+  if (all_of == m.end()) return false;
+  auto* parts = std::get_if<Sequence>(&all_of->second.v);
+  if (parts == nullptr) return false;
+  bool admits_null = false;
+  for (auto& part : *parts) {
+    auto* entries = std::get_if<Mapping>(&part.v);
+    if (entries == nullptr) continue;
+    auto nullable = entries->end();
+    bool annotates = true;
+    for (auto it = entries->begin(); it != entries->end() && annotates; ++it) {
+      const std::string* name = it->first.plain_string();
+      if (name && *name == "nullable" && std::holds_alternative<bool>(it->second.v)) nullable = it;
+      else annotates = name && is_annotation_keyword(*name);
+    }
+    if (!annotates || nullable == entries->end()) continue;
+    admits_null = admits_null || is_true(nullable->second);
+    entries->erase(nullable);
+  }
+  return admits_null;
+}
+
 void rewrite_nullable(Mapping& m) {
+  const bool part_admits_null = take_nullable_parts(m);
   auto it = find(m, "nullable");
-  if (it == m.end() || !is_true(it->second)) return;
-  m.erase(it);
+  if (it != m.end() && is_true(it->second)) {
+    m.erase(it);
+  } else if (!part_admits_null || !reads_all_of(m)) {
+    return;
+  }
   // A reference or a union, read before any `type`: the same schema, or
   // null.
   const Composition composition = admit_null_beside_composition(m);

@@ -2,7 +2,8 @@
 (testing/nullable/spec.yaml): decoded from a server on 127.0.0.1, such a
 member takes null, a required one stays required, and a wrong value is
 still refused.  A member written `allOf: [$ref, {description}]` decodes as
-the referenced model."""
+the referenced model, also beside a part that only says `nullable: false`;
+one beside a part that says `nullable: true` takes null as well."""
 
 import asyncio
 from collections.abc import Iterator
@@ -13,7 +14,8 @@ from pydantic import ValidationError
 
 from local_server import JsonServer, serving
 
-from nullable_client import Address, Application, Cat, ChargeList, Client, Customer, Dog, File, Holder, Permissions, Status
+from nullable_client import (Address, Application, Cat, ChargeList, Client, Customer, Dog, File, FolderMini, Holder, Permissions,
+                             Status, UserMini)
 
 
 class Server(JsonServer):
@@ -43,6 +45,11 @@ def charge(**members: Any) -> dict[str, Any]:
 
 
 HOLDER_OF_NULLS: dict[str, Any] = {"matched_address": None, "owner": None, "pet": None, "size": None, "label": None}
+
+
+def file(**members: Any) -> dict[str, Any]:
+    return {"id": "f", "permissions": {"can_download": True}, "modified_by": {"id": "u", "type": "user"},
+            "parent": {"id": "0"}, **members}
 
 
 def test_a_charge_page_with_its_members_null_decodes(base_url: str) -> None:
@@ -106,8 +113,16 @@ def test_every_shape_takes_null_and_its_values(base_url: str) -> None:
         *(("get_holder", {k: v for k, v in HOLDER_OF_NULLS.items() if k != name}) for name in HOLDER_OF_NULLS),
         ("list_charges", {"object": "list", "has_more": False, "url": "/", "data": [charge(application=5)]}),
         ("list_charges", {"object": "list", "has_more": False, "url": "/", "data": [charge(customer={"id": "c"})]}),
-        ("get_file", {"id": "f", "permissions": None}),
-        ("get_file", {"id": "f", "permissions": {"can_preview": True}}),
+        ("get_file", file(permissions=None)),
+        ("get_file", file(permissions={"can_preview": True})),
+        # Beside a part that says `nullable: false`: the model, and no null.
+        ("get_file", file(modified_by={"type": "user", "login": "ann"})),
+        ("get_file", file(modified_by={"id": "u", "type": "group"})),
+        ("get_file", file(modified_by=None)),
+        ("get_file", file(parent={"name": "root"})),
+        # (An object written in place in an allOf is a dict here, whatever its members.)
+        ("get_file", file(shared_link="https://l")),
+        *(("get_file", {k: v for k, v in file().items() if k != name}) for name in ("modified_by", "parent")),
     ],
 )
 def test_a_wrong_or_missing_value_is_refused(base_url: str, operation: str, answer: Any) -> None:
@@ -117,10 +132,23 @@ def test_a_wrong_or_missing_value_is_refused(base_url: str, operation: str, answ
 
 
 def test_a_reference_beside_a_description_is_the_model(base_url: str) -> None:
-    file = fetch(base_url, "get_file", {"id": "f", "permissions": {"can_download": True},
-                                        "shared_permissions": {"can_download": False, "can_preview": True}}, "f")
-    assert isinstance(file, File) and isinstance(file.permissions, Permissions)
-    assert file.permissions.can_download and file.permissions.can_preview is None
-    assert file.shared_permissions is not None and file.shared_permissions.can_preview
-    file = fetch(base_url, "get_file", {"id": "f", "permissions": {"can_download": False}, "shared_permissions": None}, "f")
-    assert file.shared_permissions is None and not file.permissions.can_download
+    got = fetch(base_url, "get_file", file(shared_permissions={"can_download": False, "can_preview": True}), "f")
+    assert isinstance(got, File) and isinstance(got.permissions, Permissions)
+    assert got.permissions.can_download and got.permissions.can_preview is None
+    assert got.shared_permissions is not None and got.shared_permissions.can_preview
+    got = fetch(base_url, "get_file", file(permissions={"can_download": False}, shared_permissions=None), "f")
+    assert got.shared_permissions is None and not got.permissions.can_download
+
+
+def test_nullable_written_as_an_allof_part(base_url: str) -> None:
+    # As a file without a shared link in its root folder arrives.
+    answer = file(modified_by={"id": "u", "type": "user", "login": "ann"}, parent=None, shared_link=None)
+    got = fetch(base_url, "get_file", answer, "f")
+    assert isinstance(got.modified_by, UserMini) and got.modified_by.login == "ann"
+    assert (got.parent, got.shared_link) == (None, None)
+    assert got.model_dump(mode="json", exclude_unset=True) == answer
+    answer = file(parent={"id": "0", "name": "All Files"}, shared_link={"url": "https://l", "download_count": 2})
+    got = fetch(base_url, "get_file", answer, "f")
+    assert isinstance(got.parent, FolderMini) and got.parent.name == "All Files"
+    assert got.shared_link == {"url": "https://l", "download_count": 2}
+    assert got.model_dump(mode="json", exclude_unset=True) == answer

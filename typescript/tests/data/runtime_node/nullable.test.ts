@@ -1,14 +1,16 @@
 // 3.0 `nullable: true` beside `anyOf`, `oneOf`, `allOf` and `$ref`
 // (testing/nullable/spec.yaml), decoded from a server on 127.0.0.1: each
 // such member is typed to take null and stays required where the document
-// requires it; with zod null passes and a wrong value is refused.
+// requires it; with zod null passes and a wrong value is refused.  A file's
+// members written with `nullable` as an allOf part of its own, as box.com
+// writes them: the referenced model, taking null where the part says so.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import type { Server } from "node:http";
 import { listen, origin, stop } from "./local_server.ts";
 import { ApiResponseValidationError, Client } from "../src/index.ts";
-import type { Address, Charge, ChargeList, Customer, File, Holder, Permissions, Pet } from "../src/index.ts";
+import type { Address, Charge, ChargeList, Customer, File, FolderMini, Holder, Permissions, Pet, UserMini } from "../src/index.ts";
 
 let server: Server;
 let baseUrl = "";
@@ -32,8 +34,13 @@ const withZod = existsSync(new URL("../src/schemas/index.js", import.meta.url));
 // Null is a value of each member's type.
 const nulls: [Charge["application"], Charge["customer"], Charge["failure_balance_transaction"], Holder["matched_address"],
   Holder["owner"], Holder["pet"], Pet, Holder["size"], Holder["label"], File["shared_permissions"], Holder["state"],
-  Holder["home"]] = [null, null, null, null, null, null, null, null, null, null, null, null];
+  Holder["home"], File["parent"], File["shared_link"]] = [null, null, null, null, null, null, null, null, null, null, null,
+  null, null, null];
 void nulls;
+// A part that says `nullable: false` leaves the model as it is.
+// @ts-expect-error modified_by takes no null
+const modifiedByNull: File["modified_by"] = null;
+void modifiedByNull;
 
 // Required members stay required.
 // @ts-expect-error matched_address is required
@@ -44,6 +51,9 @@ const charge = (members: Record<string, unknown> = {}) => ({
   id: "ch_1", object: "charge", amount: 100, application: null, customer: null, failure_balance_transaction: null, ...members,
 });
 const holderOfNulls = { matched_address: null, owner: null, pet: null, size: null, label: null };
+const file = (members: Record<string, unknown> = {}) => ({
+  id: "f", permissions: { can_download: true }, modified_by: { id: "u", type: "user" }, parent: { id: "0" }, ...members,
+});
 
 test("a charge page with its members null decodes", { timeout: 20000 }, async () => {
   const page = { object: "list", has_more: false, url: "/v1/charges", data: [
@@ -80,10 +90,26 @@ test("every shape takes null and its values", { timeout: 20000 }, async () => {
 });
 
 test("a member written as a reference beside a description is the model", { timeout: 20000 }, async () => {
-  answer = { id: "f", permissions: { can_download: true }, shared_permissions: null };
-  const file: File = await api().getFile("f");
-  const permissions: Permissions = file.permissions;
-  assert.deepEqual([permissions.can_download, file.shared_permissions], [true, null]);
+  answer = file({ shared_permissions: null });
+  const got: File = await api().getFile("f");
+  const permissions: Permissions = got.permissions;
+  assert.deepEqual([permissions.can_download, got.shared_permissions], [true, null]);
+});
+
+test("nullable written as an allOf part", { timeout: 20000 }, async () => {
+  // As a file without a shared link in its root folder arrives.
+  const rootFile = file({ modified_by: { id: "u", type: "user", login: "ann" }, parent: null, shared_link: null });
+  answer = rootFile;
+  let got: File = await api().getFile("f");
+  const user: UserMini = got.modified_by;
+  assert.deepEqual([user.login, got.parent, got.shared_link], ["ann", null, null]);
+  assert.deepEqual(got, rootFile);
+  const shared = file({ parent: { id: "0", name: "All Files" }, shared_link: { url: "https://l", download_count: 2 } });
+  answer = shared;
+  got = await api().getFile("f");
+  const parent: FolderMini | null = got.parent;
+  assert.deepEqual([parent?.name, got.shared_link?.url], ["All Files", "https://l"]);
+  assert.deepEqual(got, shared);
 });
 
 test(`a wrong or missing value is refused with zod, returned as received without (zod ${withZod ? "on" : "off"})`, { timeout: 20000 }, async () => {
@@ -99,8 +125,14 @@ test(`a wrong or missing value is refused with zod, returned as received without
     ].map((body): [() => Promise<unknown>, unknown] => [() => api().getHolder("h"), body]),
     [() => api().listCharges(), page(charge({ application: 5 }))],
     [() => api().listCharges(), page(charge({ customer: { id: "c" } }))],
-    [() => api().getFile("f"), { id: "f", permissions: null }],
-    [() => api().getFile("f"), { id: "f", permissions: { can_preview: true } }],
+    ...[
+      file({ permissions: null }), file({ permissions: { can_preview: true } }),
+      // Beside a part that says `nullable: false`: the model, and no null.
+      file({ modified_by: { type: "user", login: "ann" } }), file({ modified_by: { id: "u", type: "group" } }),
+      file({ modified_by: null }), file({ parent: { name: "root" } }), file({ shared_link: { download_count: 1 } }),
+      file({ shared_link: "https://l" }),
+      ...["modified_by", "parent"].map((name) => Object.fromEntries(Object.entries(file()).filter(([k]) => k !== name))),
+    ].map((body): [() => Promise<unknown>, unknown] => [() => api().getFile("f"), body]),
   ];
   for (const [call, body] of cases) {
     answer = body;
