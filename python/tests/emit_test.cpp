@@ -530,6 +530,58 @@ for root in ("with", "without"):
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
+// pytest imports every conftest.py it meets as a plugin, also inside the
+// package, where a model or API module of that name cannot be imported on
+// its own (relative imports): such modules take a trailing "_", and pytest
+// run from the output directory collects and passes the self-tests.
+TEST(PyEmit, ModulesNamedConftestStayOutOfPytestsWay) {
+  const ApiModel model = load(R"(
+openapi: 3.1.0
+info: {title: t, version: '1'}
+paths:
+  /c:
+    get:
+      operationId: getC
+      tags: [conftest]
+      responses: {'200': {description: ok, content: {application/json: {schema: {$ref: '#/components/schemas/conftest'}}}}}
+  /d:
+    get:
+      operationId: getD
+      tags: [Conftest]
+      responses: {'200': {description: ok, content: {application/json: {schema: {$ref: '#/components/schemas/Conftest_'}}}}}
+components:
+  schemas:
+    conftest: {type: object, properties: {a: {type: string}}, example: {a: x}}
+    Conftest_: {type: object, properties: {b: {$ref: '#/components/schemas/conftest'}}}
+)");
+  auto files = emit_python(model, options("osprey", true));
+  ASSERT_TRUE(files.has_value()) << files.error().display();
+  std::vector<std::string> modules;
+  for (const std::string& path : paths(*files)) {
+    if (path.starts_with("osprey/models/conf") || path.starts_with("osprey/api/conf")) modules.push_back(path);
+  }
+  std::sort(modules.begin(), modules.end());
+  EXPECT_EQ(modules, (std::vector<std::string>{"osprey/api/conftest_.py", "osprey/models/conftest_.py",
+                                               "osprey/models/conftest_2.py"}));
+  const std::string python = test::python_or_skip();
+  if (python.empty()) GTEST_SKIP() << "QUILLMERE_PYTHON not set";
+  const std::string script = R"PY(
+import pathlib
+import subprocess
+import sys
+
+tests = sum(p.read_text().count("\ndef test_") for p in pathlib.Path("tests").glob("*.py"))
+assert tests > 3, tests
+for args in ([], ["tests"]):
+    run = [sys.executable, "-W", "error", "-m", "pytest", "-q", "-p", "no:cacheprovider", *args]
+    result = subprocess.run(run, capture_output=True, text=True)
+    summary = result.stdout.strip().splitlines()[-1]
+    assert result.returncode == 0 and summary.startswith(f"{tests} passed"), (args, result.stdout, result.stderr)
+)PY";
+  const test::RunResult r = test::run_python(python, *files, "", {}, script);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST(PyEmit, AnErrorYieldsNoFiles) {
   const ApiModel model = load(R"(
 openapi: 3.1.0

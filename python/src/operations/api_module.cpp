@@ -283,8 +283,10 @@ PyParamNames param_names(const Operation& op, const PyModelNames& model_names, c
 }  // namespace
 
 std::string py_api_module_name(std::string_view group) {
+  std::string name = py_identifier_from(py_snake_name(group), "tag");
+  if (py_is_pytest_plugin_module(name)) name += "_";
   // The module's file name must fit the file system, as model modules' do.
-  return bounded_file_stem(py_identifier_from(py_snake_name(group), "tag"), '_');
+  return bounded_file_stem(name, '_');
 }
 
 std::string py_api_class_name(std::string_view group) {

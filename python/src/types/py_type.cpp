@@ -151,7 +151,7 @@ std::string natural_module_name(std::string_view schema) {
   if (name.empty()) name = "model";
   else if (starts_with_digit(name)) name = "model_" + name;
   if (!py_is_identifier(name)) name = "model";
-  if (is_keyword(name) || is_type_text_name(name)) name += "_";
+  if (is_keyword(name) || is_type_text_name(name) || py_is_pytest_plugin_module(name)) name += "_";
   // A module's file name must fit the file system: long lifted names are
   // cut and keep a hash of the whole name.
   return bounded_file_stem(name, '_');
@@ -191,6 +191,8 @@ std::vector<std::string> unique_names(const std::vector<std::string_view>& keys,
 }
 
 }  // namespace
+
+bool py_is_pytest_plugin_module(std::string_view module) { return module == "conftest"; }
 
 bool py_admits_none(std::string_view type_text) { return type_text == "None" || type_text.ends_with("| None"); }
 

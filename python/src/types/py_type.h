@@ -147,6 +147,11 @@ bool py_is_identifier(std::string_view name);
 // adding " | None" to it again would fail at import.
 bool py_admits_none(std::string_view type_text);
 
+// Whether pytest imports a module of this name as a plugin wherever it meets
+// one (conftest.py), outside the package: such a module of the package would
+// stop the self-tests from running.
+bool py_is_pytest_plugin_module(std::string_view module);
+
 // snake_case and UpperCamelCase of `text` read in that form first, so a
 // ligature converts as the letters Python sees ("ﬁles" to "Files", not
 // "FIles"), passed through py_identifier_text.
