@@ -321,6 +321,102 @@ components:
             std::string::npos);
 }
 
+// The methods of a module whose call says null_body=True, in order.
+std::vector<std::string> null_body_methods(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while ((at = text.find("    async def ", at)) != std::string::npos) {
+    const std::size_t name = at + 14;
+    const std::size_t next = text.find("    async def ", name);
+    const std::size_t found = text.find("\n            null_body=True,\n", name);
+    if (found < next) out.push_back(text.substr(name, text.find('(', name) - name));
+    at = name;
+  }
+  return out;
+}
+
+// Bodies by the way their type admits null; a required one among them sends
+// None as null.  "yes_*" methods carry null_body=True, "no_*" do not.
+constexpr std::string_view kNullBodies30 = R"(
+openapi: 3.0.3
+info: {title: t, version: '1'}
+paths:
+  /1: {post: {operationId: yes_nullable_object, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/NObj'}}}}, responses: {'204': {description: x}}}}
+  /2: {post: {operationId: no_optional_nullable_object, requestBody: {content: {application/json: {schema: {$ref: '#/components/schemas/NObj'}}}}, responses: {'204': {description: x}}}}
+  /3: {post: {operationId: no_said_optional, requestBody: {required: false, content: {application/json: {schema: {$ref: '#/components/schemas/NObj'}}}}, responses: {'204': {description: x}}}}
+  /4: {post: {operationId: yes_nullable_beside_ref, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/Filter', nullable: true}}}}, responses: {'204': {description: x}}}}
+  /5: {post: {operationId: no_plain_object, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/Filter'}}}}, responses: {'204': {description: x}}}}
+  /6: {post: {operationId: yes_alias_of_nullable_object, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/AliasN'}}}}, responses: {'204': {description: x}}}}
+  /7: {post: {operationId: yes_nullable_string_alias, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/NStr'}}}}, responses: {'204': {description: x}}}}
+  /8: {post: {operationId: yes_untyped, requestBody: {required: true, content: {application/json: {schema: {}}}}, responses: {'204': {description: x}}}}
+  /9: {post: {operationId: yes_named_untyped, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/Anything'}}}}, responses: {'204': {description: x}}}}
+  /10: {post: {operationId: yes_nullable_all_of_class, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/NAll'}}}}, responses: {'204': {description: x}}}}
+  /11: {post: {operationId: yes_alias_of_nullable_all_of, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/AliasNAll'}}}}, responses: {'204': {description: x}}}}
+  /12: {post: {operationId: yes_union_with_nullable_alias, requestBody: {required: true, content: {application/json: {schema: {anyOf: [{$ref: '#/components/schemas/Filter'}, {$ref: '#/components/schemas/NStr'}]}}}}, responses: {'204': {description: x}}}}
+  /13: {post: {operationId: no_class_on_a_nullable_base, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/OnNObj'}}}}, responses: {'204': {description: x}}}}
+  /14: {post: {operationId: yes_enum_listing_null, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/NKind'}}}}, responses: {'204': {description: x}}}}
+  /15: {post: {operationId: no_enum, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/Kind'}}}}, responses: {'204': {description: x}}}}
+  /16: {post: {operationId: no_list_of_nullables, requestBody: {required: true, content: {application/json: {schema: {type: array, items: {type: integer, nullable: true}}}}}, responses: {'204': {description: x}}}}
+  /17: {post: {operationId: yes_nullable_list, requestBody: {required: true, content: {application/json: {schema: {type: array, items: {type: integer}, nullable: true}}}}, responses: {'204': {description: x}}}}
+components:
+  schemas:
+    Filter: {type: object, properties: {a: {type: integer}}}
+    Other: {type: object, properties: {b: {type: integer}}}
+    NObj: {type: object, nullable: true, properties: {a: {type: integer}}}
+    AliasN: {$ref: '#/components/schemas/NObj'}
+    NStr: {type: string, nullable: true}
+    Anything: {}
+    NAll: {allOf: [{$ref: '#/components/schemas/Filter'}, {$ref: '#/components/schemas/Other'}], nullable: true}
+    AliasNAll: {$ref: '#/components/schemas/NAll'}
+    OnNObj: {allOf: [{$ref: '#/components/schemas/NObj'}, {type: object, properties: {c: {type: integer}}}]}
+    NKind: {type: string, enum: [a, b, null], nullable: true}
+    Kind: {type: string, enum: [a, b]}
+)";
+
+constexpr std::string_view kNullBodies31 = R"(
+openapi: 3.1.0
+info: {title: t, version: '1'}
+paths:
+  /1: {post: {operationId: yes_object_or_null, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/NObj'}}}}, responses: {'204': {description: x}}}}
+  /2: {post: {operationId: no_optional_object_or_null, requestBody: {content: {application/json: {schema: {$ref: '#/components/schemas/NObj'}}}}, responses: {'204': {description: x}}}}
+  /3: {post: {operationId: yes_any_of_ref_and_null, requestBody: {required: true, content: {application/json: {schema: {anyOf: [{$ref: '#/components/schemas/Filter'}, {type: 'null'}]}}}}, responses: {'204': {description: x}}}}
+  /4: {post: {operationId: no_optional_any_of_ref_and_null, requestBody: {content: {application/json: {schema: {anyOf: [{$ref: '#/components/schemas/Filter'}, {type: 'null'}]}}}}, responses: {'204': {description: x}}}}
+  /5: {post: {operationId: yes_null, requestBody: {required: true, content: {application/json: {schema: {type: 'null'}}}}, responses: {'204': {description: x}}}}
+  /6: {post: {operationId: yes_named_null, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/Nothing'}}}}, responses: {'204': {description: x}}}}
+  /7: {post: {operationId: yes_string_or_null_alias, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/NStr'}}}}, responses: {'204': {description: x}}}}
+  /8: {post: {operationId: yes_alias_of_alias, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/AliasNStr'}}}}, responses: {'204': {description: x}}}}
+  /9: {post: {operationId: yes_named_union_with_nullable_member, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/U'}}}}, responses: {'204': {description: x}}}}
+  /10: {post: {operationId: no_named_union, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/V'}}}}, responses: {'204': {description: x}}}}
+  /11: {post: {operationId: yes_all_of_of_two_in_place, requestBody: {required: true, content: {application/json: {schema: {allOf: [{$ref: '#/components/schemas/Filter'}, {type: object, properties: {z: {type: integer}}}]}}}}, responses: {'204': {description: x}}}}
+  /12: {post: {operationId: no_all_of_class, requestBody: {required: true, content: {application/json: {schema: {$ref: '#/components/schemas/Both'}}}}, responses: {'204': {description: x}}}}
+  /13: {post: {operationId: no_string, requestBody: {required: true, content: {application/json: {schema: {type: string}}}}, responses: {'204': {description: x}}}}
+components:
+  schemas:
+    Filter: {type: object, properties: {a: {type: integer}}}
+    NObj: {type: [object, 'null'], properties: {a: {type: integer}}}
+    Nothing: {type: 'null'}
+    NStr: {type: [string, 'null']}
+    AliasNStr: {$ref: '#/components/schemas/NStr'}
+    U: {oneOf: [{type: integer}, {$ref: '#/components/schemas/AliasNStr'}]}
+    V: {oneOf: [{type: integer}, {$ref: '#/components/schemas/Filter'}]}
+    Both: {allOf: [{$ref: '#/components/schemas/Filter'}, {type: object, properties: {z: {type: integer}}}]}
+)";
+
+// Which methods send None as the body null: a required body whose type as
+// written admits None, through the names it refers to, and no other.
+TEST(PyApiModule, RequiredBodiesThatAdmitNoneSendNull) {
+  for (const std::string_view doc : {kNullBodies30, kNullBodies31}) {
+    const ApiModel model = load(doc);
+    std::vector<std::string> expected;
+    for (const Operation& op : model.operations)
+      if (op.id.starts_with("yes_")) expected.push_back(op.id);
+    const std::string text = module_text(model, "default");
+    EXPECT_EQ(null_body_methods(text), expected) << text;
+    // The flag stands right after the body it is about.
+    EXPECT_NE(text.find("            json_body=encode(body),\n            null_body=True,\n"), std::string::npos);
+  }
+}
+
 // Python reads identifiers in NFKC: a fullwidth or ligature tag must give the
 // file its import looks for, names Python takes as equal ("ｐｅｔｓ" and
 // "pets", a parameter "ｌｉｍｉｔ" beside "limit", the schema "ＰｅｔｓＡｐｉ"

@@ -14,8 +14,11 @@ const client = new Client({ baseUrl: `${origin}/api` });
 let wrong = 0;
 for (const row of calls) {
   // Path arguments in the order the document declares them, which is the
-  // table's order; query and header arguments in the one params object.
+  // table's order, then the body when the table gives one (a body left out
+  // is undefined: no row leaves one out before a params object); query and
+  // header arguments in the one params object.
   const args = Object.values(row.path);
+  if ("body" in row) args.push(row.body);
   if (row.query !== undefined || row.headers !== undefined) args.push({ ...row.query, ...row.headers });
   if (row.refused === undefined) {
     await client.wire[row.call](...args);

@@ -86,6 +86,8 @@ async def python_calls(origin: str) -> int:
             kwargs = {snake(name): argument(hints[snake(name)], value) for name, value in row["path"].items()}
             for wire, value in {**row.get("query", {}), **row.get("headers", {})}.items():
                 kwargs[snake(wire)] = argument(hints[snake(wire)], value)
+            if "body" in hints:
+                kwargs["body"] = argument(hints["body"], row.get("body"))
             if "refused" not in row:
                 await getattr(client.wire, method)(**kwargs)
                 continue

@@ -551,7 +551,13 @@ Result<GeneratedFile> render_py_api_module(const PyTagGroup& group, std::string_
       append_param_dict(body, op.parameters.header, names.header);
       body += "},\n";
     }
-    if (op.request_body) body += "            json_body=encode(body),\n";
+    if (op.request_body) {
+      body += "            json_body=encode(body),\n";
+      // None given for a required body that may be null is the body null,
+      // which json_body=None would leave out.
+      if (op.request_body->required && model_names.admits_none(op.request_body->schema))
+        body += "            null_body=True,\n";
+    }
     body += "            response_type=";
     body += returns;
     body += ",\n";

@@ -375,6 +375,136 @@ bool PyModelNames::kind_only_none(const TypeKind& kind, std::size_t depth) const
       kind.v);
 }
 
+namespace {
+
+// Walks what a type written in place is a union of, as append_py_inline_type
+// writes it, for a member that admits None: None, Any (for an allOf of
+// several parts, a union of nothing, an enum listing lists or objects), a
+// Literal listing None, a nullable type.  `named` answers for a reference
+// to a named schema or an instance of one.
+template <class Named>
+class InPlaceNone {
+ public:
+  explicit InPlaceNone(Named named) : named_(std::move(named)) {}
+
+  bool kind(const TypeKind& k) {
+    kinds_.push_back(&k);
+    return walk();
+  }
+  // A union written of these members (of nothing: Any).
+  bool union_of(const std::vector<TypeRef>& members) { return members.empty() || add_all(members) || walk(); }
+
+ private:
+  Named named_;
+  std::vector<const TypeKind*> kinds_;
+
+  bool add(const TypeRef& ref) {
+    if (const auto* inl = std::get_if<InlineRef>(&ref.v)) {
+      kinds_.push_back(&inl->schema->kind);
+      return false;
+    }
+    return named_(ref);
+  }
+  bool add_all(const std::vector<TypeRef>& refs) {
+    for (const TypeRef& r : refs)
+      if (add(r)) return true;
+    return false;
+  }
+  bool walk() {
+    while (!kinds_.empty()) {
+      const TypeKind* k = kinds_.back();
+      kinds_.pop_back();
+      const bool found = std::visit(
+          Overloaded{
+              [](const kind::Null&) { return true; },
+              [](const kind::Any&) { return true; },
+              [](const kind::Nullable&) { return true; },
+              [&](const kind::Enum& e) {
+                if (e.variants.empty()) {
+                  kinds_.push_back(&*e.base);
+                  return false;
+                }
+                for (const auto& v : e.variants)
+                  if (v.value.is_null() || std::holds_alternative<JsonValue::Array>(v.value.v) ||
+                      std::holds_alternative<JsonValue::Object>(v.value.v))
+                    return true;
+                return false;
+              },
+              [&](const kind::OneOf& o) { return o.variants.empty() || add_all(o.variants); },
+              [&](const kind::AnyOf& a) { return a.variants.empty() || add_all(a.variants); },
+              [&](const kind::AllOf& a) { return a.parts.size() != 1 || add(a.parts.front()); },
+              [&](const kind::Alias& a) { return add(a.target); },
+              [](const auto&) { return false; },
+          },
+          k->v);
+      if (found) return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+bool PyModelNames::admits_none(const TypeRef& ref) const {
+  const auto named = [&](const TypeRef& r) {
+    if (const auto* inst = std::get_if<TypeInstance>(&r.v)) return entry(inst->target).none_beside;
+    const auto it = by_schema_.find(std::get<NamedRef>(r.v).name);
+    if (it == by_schema_.end()) return true;  // unknown: anything
+    if (!admits_none_known_) answer_admits_none();
+    return static_cast<bool>(admits_none_[it->second]);
+  };
+  if (const auto* inl = std::get_if<InlineRef>(&ref.v)) return InPlaceNone(named).kind(inl->schema->kind);
+  return named(ref);
+}
+
+// A schema's definition admits None by what it is itself, or through the
+// schemas it names: each schema is read once, then what admits None is
+// passed back along the names to those that take it on, so cycles of names
+// need no care.
+void PyModelNames::answer_admits_none() const {
+  const std::size_t n = entries_.size();
+  admits_none_.assign(n, false);
+  admits_none_known_ = true;
+  std::vector<std::vector<std::size_t>> named_by(n);
+  std::vector<std::size_t> work;
+  const PyModelContext cx{*model_, *this};
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto named = [&](const TypeRef& r) {
+      if (const auto* inst = std::get_if<TypeInstance>(&r.v)) return entry(inst->target).none_beside;
+      const auto it = by_schema_.find(std::get<NamedRef>(r.v).name);
+      if (it == by_schema_.end()) return true;
+      named_by[it->second].push_back(i);
+      return false;
+    };
+    // A definition is its type written in place, or a class that admits
+    // None beside, except a model class (None is no instance of it), an
+    // enum class, an enum without members (its base type), and an allOf
+    // that is no class (the union of its parts).
+    const auto defined = [&] {
+      if (entries_[i].none_beside) return true;
+      const Schema& schema = model_->schemas.entry(i).second;
+      InPlaceNone walk(named);
+      if (const auto* e = schema.kind.get_if<kind::Enum>()) return !py_enum_members(*e) && walk.kind(*e->base);
+      if (const auto* all = schema.kind.get_if<kind::AllOf>())
+        return !py_renders_as_class(cx, schema, false) && walk.union_of(all->parts);
+      return walk.kind(schema.kind);
+    };
+    if (defined()) {
+      admits_none_[i] = true;
+      work.push_back(i);
+    }
+  }
+  while (!work.empty()) {
+    const std::size_t j = work.back();
+    work.pop_back();
+    for (std::size_t user : named_by[j]) {
+      if (admits_none_[user]) continue;
+      admits_none_[user] = true;
+      work.push_back(user);
+    }
+  }
+}
+
 const PyModelNames::Entry& PyModelNames::entry(std::string_view schema) const {
   if (auto it = by_schema_.find(schema); it != by_schema_.end()) return entries_[it->second];
   auto it = outside_.find(schema);

@@ -97,6 +97,13 @@ class PyModelNames {
   // evaluates them (None | None is a TypeError).  Each named schema is
   // answered once, so chains of unions stay linear.
   bool only_none(const TypeRef& ref) const { return ref_only_none(ref, 0); }
+  // Whether the type written for `ref` admits None: None itself, Any, a
+  // Literal listing None, a class that admits None beside, a union with
+  // such a member, or a name whose definition is one of these (a model
+  // class is never None).  The model's schemas are answered together when
+  // a name is first asked about, so the operations of a document cost one
+  // pass over its schemas.
+  bool admits_none(const TypeRef& ref) const;
 
  private:
   // Looked up by string_view without building a key.
@@ -117,9 +124,13 @@ class PyModelNames {
   // only_none of each model schema, in model order, as it is asked.
   enum class NoneState : unsigned char { Unknown, Asking, No, Yes };
   mutable std::vector<NoneState> only_none_;
+  // admits_none of each model schema, in model order, once asked.
+  mutable std::vector<bool> admits_none_;
+  mutable bool admits_none_known_ = false;
 
   bool ref_only_none(const TypeRef& ref, std::size_t depth) const;
   bool kind_only_none(const TypeKind& kind, std::size_t depth) const;
+  void answer_admits_none() const;
 };
 
 // The object a nullable object schema with members holds, which is written

@@ -358,6 +358,31 @@ def test_body_and_response_decoding(run) -> None:
     assert recorder.requests[0].headers["content-type"] == "application/json"
 
 
+# A body whose type admits null is sent as null when it is None; a
+# Content-Type the call already has wins, as it does over httpx's own for
+# json=; without null_body, None is no body at all.
+@pytest.mark.parametrize(
+    ("defaults", "json_body", "null_body", "content", "content_types"),
+    [
+        ({}, None, True, b"null", ["application/json"]),
+        ({"CONTENT-TYPE": "application/merge-patch+json"}, None, True, b"null", ["application/merge-patch+json"]),
+        ({}, {"a": 1}, True, b'{"a":1}', ["application/json"]),
+        ({}, None, False, b"", []),
+    ],
+)
+def test_null_body(run, defaults, json_body, null_body: bool, content: bytes, content_types: list[str]) -> None:
+    recorder = Recorder(lambda r: httpx.Response(204))
+
+    async def go() -> None:
+        async with client(recorder, default_headers=defaults) as c:
+            await c._request("PUT", "/x", json_body=json_body, null_body=null_body)
+
+    run(go())
+    (request,) = recorder.requests
+    assert request.content == content
+    assert request.headers.get_list("content-type") == content_types
+
+
 def test_delete_without_response_schema_returns_none(run) -> None:
     recorder = Recorder(lambda r: httpx.Response(204))
 

@@ -1,7 +1,8 @@
 """The shared table of calls (testing/wire/calls.json, named by
 $QUILLMERE_WIRE_CALLS) made through the client generated from its spec,
 against a real HTTP server on 127.0.0.1 that records each request as it
-arrives: the request target exactly as sent, the method and the headers."""
+arrives: the request target exactly as sent, the method, the headers and
+the body."""
 
 import asyncio
 import inspect
@@ -29,7 +30,7 @@ class Recorder(BaseHTTPRequestHandler):
     """Records every request and answers with `answer`: a status and a body
     (None: no body at all)."""
 
-    seen: list[tuple[str, str, dict[str, str]]] = []
+    seen: list[tuple[str, str, dict[str, str], bytes]] = []
     answer: tuple[int, object] = (204, None)
 
     def log_message(self, format: str, *args: object) -> None:  # quiet
@@ -41,10 +42,9 @@ class Recorder(BaseHTTPRequestHandler):
         if not self.raw_requestline or not self.parse_request():
             self.close_connection = True
             return
-        self.seen.append((self.command, self.path, {k.lower(): v for k, v in self.headers.items()}))
         length = int(self.headers.get("Content-Length") or 0)
-        if length:
-            self.rfile.read(length)
+        body = self.rfile.read(length) if length else b""
+        self.seen.append((self.command, self.path, {k.lower(): v for k, v in self.headers.items()}, body))
         status, body = self.answer
         data = b"" if body is None else json.dumps(body, separators=(",", ":")).encode()
         self.send_response(status)
@@ -82,6 +82,10 @@ def call(origin: str, row: dict[str, Any]) -> Any:
     kwargs = {snake(name): argument(hints[snake(name)], value) for name, value in row["path"].items()}
     for wire, value in {**row.get("query", {}), **row.get("headers", {})}.items():
         kwargs[snake(wire)] = argument(hints[snake(wire)], value)
+    # A body left out is None, which the method takes whether or not the
+    # body is required.
+    if "body" in hints:
+        kwargs["body"] = argument(hints["body"], row.get("body"))
 
     async def go() -> Any:
         async with Client(base_url=origin + "/api", timeout=5.0) as client:
@@ -91,7 +95,7 @@ def call(origin: str, row: dict[str, Any]) -> Any:
 
 
 def row_id(row: dict[str, Any]) -> str:
-    return json.dumps({k: v for k, v in row.items() if k in ("call", "path", "query", "headers", "respond")})
+    return json.dumps({k: v for k, v in row.items() if k in ("call", "path", "query", "headers", "body", "respond")})
 
 
 @pytest.mark.parametrize("row", CALLS, ids=row_id)
@@ -109,10 +113,12 @@ def test_call(origin: str, row: dict[str, Any]) -> None:
     if "request" in row:
         expected = row["request"]
         assert result is None
-        ((method, target, headers),) = Recorder.seen
+        ((method, target, headers, body),) = Recorder.seen
         assert (method, target) == (expected["method"], "/api" + expected["target"])
         for name, value in expected.get("headers", {}).items():
             assert headers[name] == value
+        assert headers.get("content-type") == expected.get("headers", {}).get("content-type")
+        assert body == expected.get("body", "").encode()
     else:
         assert len(Recorder.seen) == 1
         if row["result"] is None:

@@ -2,7 +2,7 @@
 // testing/wire) through the client generated from its spec: every row once
 // through an injected fetch, recording the Request, and once through the
 // real fetch against a server this test starts on 127.0.0.1, recording the
-// request target as it arrives.  The same test runs in a package with zod
+// request target, headers and body as they arrive.  The same test runs in a package with zod
 // schemas and in one without.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
@@ -10,7 +10,7 @@ import { existsSync, readFileSync } from "node:fs";
 import type { IncomingMessage, Server, ServerResponse } from "node:http";
 import { listen, origin, stop } from "./local_server.ts";
 import { ApiResponseValidationError, Client } from "../src/index.ts";
-import type { Filter, Job } from "../src/index.ts";
+import type { Filter, Job, MaybeFilter } from "../src/index.ts";
 import type { WireApi } from "../src/api/wire.ts";
 
 interface Row {
@@ -18,7 +18,8 @@ interface Row {
   path: Record<string, unknown>;
   query?: Record<string, unknown>;
   headers?: Record<string, unknown>;
-  request?: { method: string; target: string; headers?: Record<string, string> };
+  body?: unknown;
+  request?: { method: string; target: string; headers?: Record<string, string>; body?: string };
   refused?: string;
   respond?: { status: number; body?: unknown };
   result?: unknown;
@@ -28,6 +29,7 @@ interface Seen {
   method: string;
   target: string;
   headers: Record<string, string>;
+  body?: string;  // undefined: no body
 }
 
 const rows = (JSON.parse(readFileSync(new URL("../../calls.json", import.meta.url), "utf8")) as { calls: Row[] })
@@ -99,6 +101,13 @@ function call(api: WireApi, row: Row): Promise<unknown> {
       return api.getTabFar();
     case "deleteUser":
       return api.deleteUser(p.id as string);
+    // A body the table leaves out is undefined.
+    case "postMaybeFilter":
+      return api.postMaybeFilter(row.body as MaybeFilter);
+    case "postFilterOrNull":
+      return api.postFilterOrNull(row.body as Filter | null);
+    case "postOptionalFilter":
+      return api.postOptionalFilter(row.body as MaybeFilter);
   }
   throw new Error(`no call ${row.call}`);
 }
@@ -124,8 +133,11 @@ function checkRow(row: Row, outcome: { value?: unknown; error?: unknown }, seen:
   if (row.request !== undefined) {
     assert.equal(seen[0].method, row.request.method, what);
     assert.equal(seen[0].target, row.request.target, what);
-    const sent = Object.fromEntries(Object.entries(seen[0].headers).filter(([name]) => name.startsWith("x-")));
+    const sent = Object.fromEntries(
+      Object.entries(seen[0].headers).filter(([name]) => name.startsWith("x-") || name === "content-type"),
+    );
     assert.deepEqual(sent, row.request.headers ?? {}, what);
+    assert.equal(seen[0].body, row.request.body, what);
     assert.equal(outcome.value, undefined, what);
   } else {
     assert.deepEqual(outcome.value, row.result === null ? undefined : row.result, what);
@@ -150,7 +162,8 @@ test(`every call of the table through an injected fetch (zod ${withZod ? "on" : 
         const url = new URL(request.url);
         const headers: Record<string, string> = {};
         request.headers.forEach((value, name) => (headers[name] = value));
-        seen.push({ method: request.method, target: url.pathname.slice("/api".length) + url.search, headers });
+        const body = request.body === null ? undefined : await request.text();
+        seen.push({ method: request.method, target: url.pathname.slice("/api".length) + url.search, headers, body });
         return answer(row);
       },
     });
@@ -165,7 +178,8 @@ const received: Seen[] = [];
 
 before(async () => {
   server = await listen((req: IncomingMessage, res: ServerResponse) => {
-    req.resume();
+    const chunks: Buffer[] = [];
+    req.on("data", (chunk: Buffer) => chunks.push(chunk));
     req.on("end", () => {
       // Raw header pairs: the names as sent, none lost to a name like
       // "__proto__".
@@ -177,7 +191,13 @@ before(async () => {
         });
       }
       const target = req.url ?? "";
-      received.push({ method: req.method ?? "", target: target.startsWith("/api") ? target.slice(4) : target, headers });
+      const data = Buffer.concat(chunks);
+      received.push({
+        method: req.method ?? "",
+        target: target.startsWith("/api") ? target.slice(4) : target,
+        headers,
+        body: data.length === 0 ? undefined : data.toString("utf8"),
+      });
       const row = current;
       const status = row?.respond?.status ?? 204;
       const body = row?.respond?.body;

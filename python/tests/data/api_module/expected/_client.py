@@ -91,6 +91,7 @@ class Client:
         params: Mapping[str, Any] | None = None,
         headers: Mapping[str, Any] | None = None,
         json_body: Any = None,
+        null_body: bool = False,
         response_type: Any = None,
         none_if_empty: bool = False,
     ) -> Any:
@@ -117,6 +118,15 @@ class Client:
             url += "?" + "&".join(part for part in (written, str(httpx.QueryParams(pairs))) if part)
             pairs = None
 
+        # httpx sends nothing for json=None: a body whose type admits null
+        # goes as its JSON text, with the Content-Type httpx would give it
+        # unless the call's headers name one already.
+        content: bytes | None = None
+        if null_body and json_body is None:
+            content = b"null"
+            if not any(name.lower() == "content-type" for name in merged_headers):
+                merged_headers["Content-Type"] = "application/json"
+
         attempt = 0
         delay = 0.0
         while True:
@@ -129,6 +139,7 @@ class Client:
                     method,
                     url,
                     params=pairs,
+                    content=content,
                     json=json_body,
                     headers=merged_headers,
                 )
