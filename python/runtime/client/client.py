@@ -65,11 +65,12 @@ class Client:
 
         # httpx sends nothing for json=None: a body whose type admits null
         # goes as its JSON text, with the Content-Type httpx would give it
-        # unless the call's headers name one already.
+        # unless the call's headers or the HTTP client's name one already.
         content: bytes | None = None
         if null_body and json_body is None:
             content = b"null"
-            if not any(name.lower() == "content-type" for name in merged_headers):
+            named = any(name.lower() == "content-type" for name in merged_headers)
+            if not named and "content-type" not in self._http.headers:
                 merged_headers["Content-Type"] = "application/json"
 
         attempt = 0

@@ -359,22 +359,24 @@ def test_body_and_response_decoding(run) -> None:
 
 
 # A body whose type admits null is sent as null when it is None; a
-# Content-Type the call already has wins, as it does over httpx's own for
-# json=; without null_body, None is no body at all.
+# Content-Type the call or the HTTP client already has wins, as it does over
+# httpx's own for json=; without null_body, None is no body at all.
 @pytest.mark.parametrize(
-    ("defaults", "json_body", "null_body", "content", "content_types"),
+    ("defaults", "shared", "json_body", "null_body", "content", "content_types"),
     [
-        ({}, None, True, b"null", ["application/json"]),
-        ({"CONTENT-TYPE": "application/merge-patch+json"}, None, True, b"null", ["application/merge-patch+json"]),
-        ({}, {"a": 1}, True, b'{"a":1}', ["application/json"]),
-        ({}, None, False, b"", []),
+        ({}, {}, None, True, b"null", ["application/json"]),
+        ({"CONTENT-TYPE": "application/merge-patch+json"}, {}, None, True, b"null", ["application/merge-patch+json"]),
+        ({}, {"content-Type": "application/merge-patch+json"}, None, True, b"null", ["application/merge-patch+json"]),
+        ({}, {}, {"a": 1}, True, b'{"a":1}', ["application/json"]),
+        ({}, {}, None, False, b"", []),
     ],
 )
-def test_null_body(run, defaults, json_body, null_body: bool, content: bytes, content_types: list[str]) -> None:
+def test_null_body(run, defaults, shared, json_body, null_body: bool, content: bytes, content_types: list[str]) -> None:
     recorder = Recorder(lambda r: httpx.Response(204))
 
     async def go() -> None:
-        async with client(recorder, default_headers=defaults) as c:
+        http = httpx.AsyncClient(transport=httpx.MockTransport(recorder), headers=shared)
+        async with Client(base_url=BASE, http_client=http, default_headers=defaults) as c:
             await c._request("PUT", "/x", json_body=json_body, null_body=null_body)
 
     run(go())
