@@ -450,7 +450,7 @@ bool PyModelNames::admits_none(const TypeRef& ref) const {
     if (const auto* inst = std::get_if<TypeInstance>(&r.v)) return entry(inst->target).none_beside;
     const auto it = by_schema_.find(std::get<NamedRef>(r.v).name);
     if (it == by_schema_.end()) return true;  // unknown: anything
-    if (!admits_none_known_) answer_admits_none();
+    if (admits_none_.empty()) answer_admits_none();  // a known name: the model has schemas
     return static_cast<bool>(admits_none_[it->second]);
   };
   if (const auto* inl = std::get_if<InlineRef>(&ref.v)) return InPlaceNone(named).kind(inl->schema->kind);
@@ -464,7 +464,6 @@ bool PyModelNames::admits_none(const TypeRef& ref) const {
 void PyModelNames::answer_admits_none() const {
   const std::size_t n = entries_.size();
   admits_none_.assign(n, false);
-  admits_none_known_ = true;
   std::vector<std::vector<std::size_t>> named_by(n);
   std::vector<std::size_t> work;
   const PyModelContext cx{*model_, *this};

@@ -124,9 +124,8 @@ class PyModelNames {
   // only_none of each model schema, in model order, as it is asked.
   enum class NoneState : unsigned char { Unknown, Asking, No, Yes };
   mutable std::vector<NoneState> only_none_;
-  // admits_none of each model schema, in model order, once asked.
+  // admits_none of each model schema, in model order; empty until asked.
   mutable std::vector<bool> admits_none_;
-  mutable bool admits_none_known_ = false;
 
   bool ref_only_none(const TypeRef& ref, std::size_t depth) const;
   bool kind_only_none(const TypeKind& kind, std::size_t depth) const;
