@@ -202,11 +202,121 @@ std::optional<EnumTarget> enum_target(const PyModelContext& cx, const TypeRef& r
   return enum_target_of_kind(cx, schema->kind, depth);
 }
 
+// How a scalar default fits the type Python writes for a member: as the
+// value it is, as a whole number written as an integer (2.0 on an int), or
+// not at all.  Pydantic never checks a default, so one the type cannot hold
+// would leave an object holding a value of another type than its annotation.
+enum class DefaultFit : unsigned char { No, AsInteger, AsIs };
+
+class DefaultFitter {
+ public:
+  DefaultFitter(const PyModelContext& cx, const JsonValue& value) : cx_(cx), value_(value) {}
+
+  DefaultFit ref(const TypeRef& ref, std::size_t depth) {
+    if (!step(depth)) return DefaultFit::No;
+    if (const auto* inl = std::get_if<InlineRef>(&ref.v)) return kind(inl->schema->kind, depth + 1);
+    const auto* named = std::get_if<NamedRef>(&ref.v);
+    const Schema* schema = named ? cx_.model.schemas.find(named->name) : nullptr;
+    // A generic instance, or a class (model or enum), holds no scalar.
+    if (!schema || !schema->type_params.empty() || py_renders_as_class(cx_, *schema, true)) return DefaultFit::No;
+    // A named enum without a class is an alias of its base type, and a
+    // named allOf that is no class the union of its parts.
+    if (const auto* e = schema->kind.get_if<kind::Enum>()) return kind(*e->base, depth + 1);
+    if (const auto* all = schema->kind.get_if<kind::AllOf>()) return any_of(all->parts, depth);
+    return kind(schema->kind, depth + 1);
+  }
+
+  DefaultFit kind(const TypeKind& k, std::size_t depth) {
+    if (!step(depth)) return DefaultFit::No;
+    const auto& v = value_.v;
+    const bool is_integer = std::holds_alternative<std::uint64_t>(v) || std::holds_alternative<std::int64_t>(v);
+    const double* number = std::get_if<double>(&v);
+    return std::visit(
+        Overloaded{
+            [&](const kind::Bool&) { return fit(std::holds_alternative<bool>(v)); },
+            [&](const kind::Integer&) {
+              if (is_integer) return DefaultFit::AsIs;
+              const bool whole = number && std::isfinite(*number) && std::trunc(*number) == *number;
+              return whole ? DefaultFit::AsInteger : DefaultFit::No;
+            },
+            [&](const kind::Number&) { return fit(is_integer || (number && std::isfinite(*number))); },
+            [&](const kind::String& s) {
+              // A date, a time, a UUID or bytes would need the text parsed
+              // into a value of its own; such a default is left out.
+              if (s.format) {
+                switch (*s.format) {
+                  case StringFormat::DateTime:
+                  case StringFormat::Date:
+                  case StringFormat::Time:
+                  case StringFormat::Duration:
+                  case StringFormat::Uuid:
+                  case StringFormat::Byte:
+                  case StringFormat::Binary: return DefaultFit::No;
+                  default: break;
+                }
+              }
+              return fit(std::holds_alternative<std::string>(v));
+            },
+            [&](const kind::Enum& e) {
+              if (e.variants.empty()) return kind(*e.base, depth + 1);
+              // Written as Literal[...] of its values, or Any when one of
+              // them is a list or an object.
+              bool listed = false;
+              for (const auto& variant : e.variants) {
+                if (std::holds_alternative<JsonValue::Array>(variant.value.v) ||
+                    std::holds_alternative<JsonValue::Object>(variant.value.v))
+                  return DefaultFit::AsIs;
+                listed = listed || variant.value == value_;
+              }
+              return fit(listed);
+            },
+            [&](const kind::OneOf& o) { return o.variants.empty() ? DefaultFit::AsIs : any_of(o.variants, depth); },
+            [&](const kind::AnyOf& a) { return a.variants.empty() ? DefaultFit::AsIs : any_of(a.variants, depth); },
+            [&](const kind::AllOf& a) {
+              // Several parts written in place are Any.
+              return a.parts.size() == 1 ? ref(a.parts.front(), depth + 1) : DefaultFit::AsIs;
+            },
+            [&](const kind::Alias& a) { return ref(a.target, depth + 1); },
+            [&](const kind::Nullable& n) { return kind(*n.inner, depth + 1); },
+            [](const kind::Any&) { return DefaultFit::AsIs; },
+            [](const auto&) { return DefaultFit::No; },
+        },
+        k.v);
+  }
+
+ private:
+  static constexpr std::size_t kMaxDepth = 64;
+  const PyModelContext& cx_;
+  const JsonValue& value_;
+  // Unions of unions of named unions: a bound on the walk, past which the
+  // default is left out.
+  std::size_t steps_ = 4096;
+
+  static DefaultFit fit(bool holds) { return holds ? DefaultFit::AsIs : DefaultFit::No; }
+
+  bool step(std::size_t depth) {
+    if (depth > kMaxDepth || steps_ == 0) return false;
+    --steps_;
+    return true;
+  }
+
+  // A union takes a value one of its members takes, as it is if one does.
+  DefaultFit any_of(const std::vector<TypeRef>& members, std::size_t depth) {
+    DefaultFit best = DefaultFit::No;
+    for (const TypeRef& m : members) {
+      const DefaultFit f = ref(m, depth + 1);
+      if (f == DefaultFit::AsIs) return f;
+      if (f == DefaultFit::AsInteger) best = f;
+    }
+    return best;
+  }
+};
+
 // The default of a field.  A member whose type is an enum class defaults to
 // the class's member of that value, one typed by a Literal to the value
 // itself; a value the enum does not list is no default of it.  Otherwise a
-// scalar written in place is the default, and a named or generic type has
-// none.
+// scalar written in place is the default when the member's type holds it,
+// and a named or generic type has none.
 std::optional<std::string> field_default(const PyModelContext& cx, const Property& property, PyImports& imports,
                                          NameSet& eager) {
   const JsonValue& d = *property.default_value;
@@ -231,12 +341,18 @@ std::optional<std::string> field_default(const PyModelContext& cx, const Propert
   }
   const auto* inl = std::get_if<InlineRef>(&property.schema.v);
   if (!inl) return std::nullopt;
-  if (const bool* b = std::get_if<bool>(&d.v)) return std::string(*b ? "True" : "False");
-  if (const auto* s = std::get_if<std::string>(&d.v)) return string_literal(*s);
-  if (std::holds_alternative<std::uint64_t>(d.v) || std::holds_alternative<std::int64_t>(d.v) ||
-      std::holds_alternative<double>(d.v))
-    return inl->schema->kind.get_if<kind::Integer>() ? py_integer_literal(d) : json_compact(d);
-  return std::nullopt;
+  const bool* b = std::get_if<bool>(&d.v);
+  const auto* s = std::get_if<std::string>(&d.v);
+  const bool number = std::holds_alternative<std::uint64_t>(d.v) || std::holds_alternative<std::int64_t>(d.v) ||
+                      std::holds_alternative<double>(d.v);
+  if (!b && !s && !number) return std::nullopt;
+  const DefaultFit fit = DefaultFitter(cx, d).kind(inl->schema->kind, 0);
+  if (fit == DefaultFit::No) return std::nullopt;
+  if (b) return std::string(*b ? "True" : "False");
+  if (s) return string_literal(*s);
+  // A whole number written 2.0 for an int is written 2.
+  if (fit == DefaultFit::AsInteger) return decimal_text(std::get<double>(d.v));
+  return inl->schema->kind.get_if<kind::Integer>() ? py_integer_literal(d) : json_compact(d);
 }
 
 FieldPlan plan_field(const PyModelContext& cx, std::string_view wire, const Property& property, bool required,
