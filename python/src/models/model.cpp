@@ -1081,9 +1081,11 @@ PyModel object_class(const PyModelContext& cx, const std::string& name, const Sc
   m.text += config_line(extra_schema ? "allow" : "ignore", python_re);
   if (extra_schema || !fields.empty()) m.text += '\n';
   if (extra_schema) {
+    // Pydantic's own idiom for typed extra members; its base class declares
+    // the attribute as dict[str, Any] | None, which pyright holds invariant.
     m.text += "    __pydantic_extra__: ";
     m.text += extra_annotation;
-    m.text += '\n';
+    m.text += "  # pyright: ignore[reportIncompatibleVariableOverride]\n";
   }
   for (const auto& f : fields) append_py_field(m.text, f, m.imports);
   m.text = rtrim(std::move(m.text));

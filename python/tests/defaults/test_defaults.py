@@ -2,7 +2,8 @@
 through a client talking to a server on 127.0.0.1: a member typed by an enum
 left out of a response, or out of a model the caller builds, holds its enum's
 member, and a default the enum does not list is no default; nor is a default
-any other member's type cannot hold."""
+any other member's type cannot hold.  Extra members typed by
+additionalProperties decode to their type."""
 
 import asyncio
 import json
@@ -20,6 +21,7 @@ from local_server import JsonServer, serving
 from defaults_client import (
     Client,
     Conference,
+    Counters,
     Format,
     Label,
     LabelRequest,
@@ -236,3 +238,16 @@ def test_a_required_member_whose_default_is_left_out_stays_required(base_url: st
     with pytest.raises(ValidationError):
         Poll.model_validate({})
 
+
+def test_extra_members_decode_to_their_type(base_url: str) -> None:
+    async def go(body: Counters) -> Counters:
+        async with Client(base_url=base_url, timeout=5.0) as c:
+            return await c.default.count_words(body)
+
+    stored = asyncio.run(go(Counters.model_validate({"total": 2, "apples": "3", "pears": 4})))
+    assert Server.received == [{"total": 2, "apples": 3, "pears": 4}]
+    assert stored.total == 2
+    assert stored.model_extra == {"apples": 3, "pears": 4}
+    assert all(type(v) is int for v in stored.__pydantic_extra__.values())
+    with pytest.raises(ValidationError):
+        Counters.model_validate({"apples": "many"})

@@ -4,5 +4,5 @@ from pydantic import BaseModel, ConfigDict
 class Tag(BaseModel):
     model_config = ConfigDict(populate_by_name=True, extra="allow")
 
-    __pydantic_extra__: dict[str, str]
+    __pydantic_extra__: dict[str, str]  # pyright: ignore[reportIncompatibleVariableOverride]
     label: str | None = None
