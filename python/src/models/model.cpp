@@ -168,11 +168,7 @@ std::optional<EnumTarget> enum_target_of_kind(const PyModelContext& cx, const Ty
       Overloaded{
           [&](const kind::Enum& e) -> std::optional<EnumTarget> {
             // Written as Literal[...] only with variants, all of them scalars.
-            if (e.variants.empty()) return std::nullopt;
-            for (const auto& variant : e.variants)
-              if (std::holds_alternative<JsonValue::Array>(variant.value.v) ||
-                  std::holds_alternative<JsonValue::Object>(variant.value.v))
-                return std::nullopt;
+            if (e.variants.empty() || !py_enum_is_literal(e)) return std::nullopt;
             return EnumTarget{&e, nullptr};
           },
           [&](const kind::AllOf& a) -> std::optional<EnumTarget> {
@@ -210,7 +206,11 @@ enum class DefaultFit : unsigned char { No, AsInteger, AsIs };
 
 class DefaultFitter {
  public:
-  DefaultFitter(const PyModelContext& cx, const JsonValue& value) : cx_(cx), value_(value) {}
+  DefaultFitter(const PyModelContext& cx, const JsonValue& value)
+      : cx_(cx),
+        value_(value),
+        is_integer_(std::holds_alternative<std::uint64_t>(value.v) || std::holds_alternative<std::int64_t>(value.v)),
+        number_(std::get_if<double>(&value.v)) {}
 
   DefaultFit ref(const TypeRef& ref, std::size_t depth) {
     if (!step(depth)) return DefaultFit::No;
@@ -229,17 +229,15 @@ class DefaultFitter {
   DefaultFit kind(const TypeKind& k, std::size_t depth) {
     if (!step(depth)) return DefaultFit::No;
     const auto& v = value_.v;
-    const bool is_integer = std::holds_alternative<std::uint64_t>(v) || std::holds_alternative<std::int64_t>(v);
-    const double* number = std::get_if<double>(&v);
     return std::visit(
         Overloaded{
             [&](const kind::Bool&) { return fit(std::holds_alternative<bool>(v)); },
             [&](const kind::Integer&) {
-              if (is_integer) return DefaultFit::AsIs;
-              const bool whole = number && std::isfinite(*number) && std::trunc(*number) == *number;
+              if (is_integer_) return DefaultFit::AsIs;
+              const bool whole = number_ && std::trunc(*number_) == *number_;
               return whole ? DefaultFit::AsInteger : DefaultFit::No;
             },
-            [&](const kind::Number&) { return fit(is_integer || (number && std::isfinite(*number))); },
+            [&](const kind::Number&) { return fit(is_integer_ || number_); },
             [&](const kind::String& s) {
               // A date, a time, a UUID or bytes would need the text parsed
               // into a value of its own; such a default is left out.
@@ -259,16 +257,10 @@ class DefaultFitter {
             },
             [&](const kind::Enum& e) {
               if (e.variants.empty()) return kind(*e.base, depth + 1);
-              // Written as Literal[...] of its values, or Any when one of
-              // them is a list or an object.
-              bool listed = false;
-              for (const auto& variant : e.variants) {
-                if (std::holds_alternative<JsonValue::Array>(variant.value.v) ||
-                    std::holds_alternative<JsonValue::Object>(variant.value.v))
-                  return DefaultFit::AsIs;
-                listed = listed || variant.value == value_;
-              }
-              return fit(listed);
+              // Literal[...] takes the values it lists; Any takes anything.
+              if (!py_enum_is_literal(e)) return DefaultFit::AsIs;
+              return fit(std::any_of(e.variants.begin(), e.variants.end(),
+                                     [&](const EnumVariant& variant) { return variant.value == value_; }));
             },
             [&](const kind::OneOf& o) { return o.variants.empty() ? DefaultFit::AsIs : any_of(o.variants, depth); },
             [&](const kind::AnyOf& a) { return a.variants.empty() ? DefaultFit::AsIs : any_of(a.variants, depth); },
@@ -288,6 +280,8 @@ class DefaultFitter {
   static constexpr std::size_t kMaxDepth = 64;
   const PyModelContext& cx_;
   const JsonValue& value_;
+  const bool is_integer_;
+  const double* const number_;  // a JsonValue's double is always finite
   // Unions of unions of named unions: a bound on the walk, past which the
   // default is left out.
   std::size_t steps_ = 4096;

@@ -551,6 +551,13 @@ std::string py_integer_literal(const JsonValue& value) {
   return py_value_literal(value);
 }
 
+bool py_enum_is_literal(const kind::Enum& e) {
+  return std::none_of(e.variants.begin(), e.variants.end(), [](const EnumVariant& variant) {
+    return std::holds_alternative<JsonValue::Array>(variant.value.v) ||
+           std::holds_alternative<JsonValue::Object>(variant.value.v);
+  });
+}
+
 std::string py_value_literal(const JsonValue& value) {
   return std::visit(
       Overloaded{
@@ -800,13 +807,7 @@ void append_py_inline_type(const PyModelNames& names, const TypeKind& kind, bool
           },
           [&](const kind::Enum& e) {
             if (e.variants.empty()) return append_py_inline_type(names, *e.base, quote_refs, out, imports);
-            // typing.Literal holds only scalars; a list or dict among the
-            // values leaves nothing Literal can say.
-            for (const auto& variant : e.variants) {
-              if (std::holds_alternative<JsonValue::Array>(variant.value.v) ||
-                  std::holds_alternative<JsonValue::Object>(variant.value.v))
-                return imported("Any", "typing", "Any");
-            }
+            if (!py_enum_is_literal(e)) return imported("Any", "typing", "Any");
             imported("Literal[", "typing", "Literal");
             const bool integer = e.base->get_if<kind::Integer>() != nullptr;
             for (std::size_t i = 0; i < e.variants.size(); ++i) {

@@ -171,6 +171,11 @@ std::string py_camel_name(std::string_view text);
 // UpperCamelCase of `text` made a usable Python name (for type variables).
 std::string py_type_var_name(std::string_view text);
 
+// Whether an enum with variants is written in place as Literal[...] of its
+// values: typing.Literal holds only scalars, so a list or an object among
+// them leaves nothing Literal can say (the enum is written Any).
+bool py_enum_is_literal(const kind::Enum& e);
+
 // The text of a JSON value as a Python expression: None, True, False,
 // numbers as the JSON writer writes them, strings through string_literal,
 // lists and dicts of the same.
